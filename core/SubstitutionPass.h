@@ -1,0 +1,34 @@
+// Running a whole table of find/replace pairs over a text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CharacterSet.h"
+
+namespace mutatesto {
+
+struct SubstitutionPair {
+  std::string FindText;
+  std::string ReplaceText;
+};
+
+using SubstitutionTable = std::vector<SubstitutionPair>;
+
+enum class PassDirection { Forward, Reverse };
+enum class PassOutcome { Changed, NotFound };
+
+struct PassResult {
+  std::string Text;
+  PassOutcome Outcome;
+};
+
+// Applies every pair in table order to the output of the pair before it: Forward
+// replaces FindText by ReplaceText, Reverse ReplaceText by FindText (same row order).
+// The outcome compares the result with `text` byte for byte. Never fails.
+[[nodiscard]] PassResult RunSubstitutionPass(std::string_view text, const SubstitutionTable& table,
+                                             bool ignore_case, PassDirection direction,
+                                             const CharacterSet& charset = CharacterSet::Current());
+
+}  // namespace mutatesto

@@ -1,0 +1,23 @@
+// What loading and saving need of the control that holds the document text.
+#pragma once
+
+#include <string_view>
+
+namespace mutatesto {
+
+class DocumentText {
+ public:
+  virtual ~DocumentText() = default;
+
+  // The whole text as the control holds it; valid until the text next changes.
+  [[nodiscard]] virtual std::string_view Text() const = 0;
+  // Replaces the whole text in one piece, taking it up to its first zero byte; nothing
+  // to undo afterwards, caret at the start. Throws EInvalidOperation
+  // ("Text exceeds memo capacity") when the control cannot hold it.
+  virtual void SetText(std::string_view text) = 0;
+  // Repainting is suspended between these two; EndUpdate repaints once.
+  virtual void BeginUpdate() = 0;
+  virtual void EndUpdate() = 0;
+};
+
+}  // namespace mutatesto
