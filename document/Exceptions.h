@@ -49,6 +49,9 @@ class EInvalidOperation : public Exception {
   using Exception::Exception;
 };
 
+// The message of EInvalidOperation when a text is too long for the memo.
+inline constexpr char kTextExceedsMemoCapacity[] = "Text exceeds memo capacity";
+
 class EOutOfMemory : public Exception {
  public:
   EOutOfMemory();  // "Out of memory"

@@ -1,0 +1,37 @@
+// Loading the memo's text from a text file and saving it back.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "DocumentText.h"
+
+namespace mutatesto {
+
+// The longest file that LoadDocument reads: its length must fit a signed 32-bit count.
+inline constexpr std::int64_t kMaxDocumentFileLength = std::numeric_limits<std::int32_t>::max();
+
+// Replaces the memo's text with the content of the file at path, read whole in one piece:
+// the text ends before the file's first zero byte and every lone CR or LF becomes CR LF
+// (NormalizeLineBreaks with the current character set). When the result equals the memo's
+// text the memo is left alone; otherwise SetText gets it between BeginUpdate and EndUpdate.
+// Once BeginUpdate has run, EndUpdate runs on every way out. Never changes the file.
+// Throws, with the memo's text unchanged unless SetText itself failed:
+//   EFOpenError(path)   missing, not a regular file, unreadable, locked by another copy of
+//                       the program for writing, or a read that fails or ends early;
+//   EInvalidOperation   (kTextExceedsMemoCapacity) a file longer than
+//                       kMaxDocumentFileLength, or whatever SetText throws;
+//   EOutOfMemory        no memory for the content or its normalised copy.
+void LoadDocument(DocumentText& memo, const std::string& path);
+
+// Writes the memo's whole text to the file at path, byte for byte, creating the file or
+// cutting an existing one; an empty text leaves a file of zero bytes. Never touches the memo.
+// Throws:
+//   EFCreateError(path) the file cannot be created or opened for writing, or another copy
+//                       of the program has it open; the file is then left as it was;
+//   EWriteError         a write or the closing fails (a full disk); what was written stays.
+//   EOutOfMemory        no memory at some step.
+void SaveDocument(const DocumentText& memo, const std::string& path);
+
+}  // namespace mutatesto
