@@ -2,6 +2,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,19 +12,29 @@ namespace mutatesto {
 
 // Describes the byte encoding of the user's text: how letters map to upper case and
 // which bytes begin a two-byte character. Built from the process locale at start-up
-// (and again when the locale changes); tests build their own.
+// (and again when the locale changes); tests build their own. Cheap to copy: the large
+// case tables are shared between copies.
 class CharacterSet final {
  public:
   enum class Kind { Utf8, SingleByte, DoubleByte };
 
-  // UTF-8; toupper maps one code point to its upper-case form (the locale's towupper).
+  // UTF-8 with the upper-case mapping of the C.UTF-8 locale (its towupper).
   [[nodiscard]] static CharacterSet Utf8();
+  // UTF-8 whose upper-case mapping is `to_upper`, asked once for every code point. A
+  // character is mapped only when its upper-case form takes as many UTF-8 bytes as it does.
+  [[nodiscard]] static CharacterSet Utf8(const std::function<char32_t(char32_t)>& to_upper);
   // A single-byte set whose upper-case image is the given 256-entry table.
   [[nodiscard]] static CharacterSet SingleByte(const std::array<unsigned char, 256>& upper);
-  // A double-byte set: single-byte upper-case table plus the lead-byte set.
+  // A double-byte set: single-byte upper-case table plus the lead-byte set. Two-byte
+  // characters keep their bytes in the image.
   [[nodiscard]] static CharacterSet DoubleByte(const std::array<unsigned char, 256>& upper,
                                                const std::array<bool, 256>& lead_bytes);
-  // Reads LC_CTYPE of the current process locale (nl_langinfo(CODESET), MB_CUR_MAX).
+  // The set of the named locale's LC_CTYPE (codeset, MB_CUR_MAX, toupper/towupper,
+  // mbrlen), or nothing when the machine does not have that locale. A double-byte set
+  // built this way also maps two-byte letters to their upper-case form.
+  [[nodiscard]] static std::optional<CharacterSet> FromLocale(const char* locale_name);
+  // The set of the process's current LC_CTYPE (as setlocale(LC_CTYPE, nullptr) names it);
+  // Utf8() if that locale cannot be opened.
   [[nodiscard]] static CharacterSet FromProcessLocale();
 
   [[nodiscard]] Kind kind() const { return kind_; }
@@ -30,17 +43,30 @@ class CharacterSet final {
 
   // The text with every lower-case letter turned to upper case; never changes the length.
   [[nodiscard]] std::string UpperCaseImage(std::string_view text) const;
+  // Writes the upper-case image of `text` to `out`, which has room for text.size() bytes
+  // and either is text.data() (in place) or does not overlap the text.
+  void WriteUpperCaseImage(std::string_view text, char* out) const;
 
   // The set the program uses; FromProcessLocale() until SetCurrent is called.
   [[nodiscard]] static const CharacterSet& Current();
   static void SetCurrent(CharacterSet set);
 
+  struct WideCaseMap;  // defined inside the core
+
  private:
   CharacterSet() = default;
+  void WriteSingleByteImage(const unsigned char* in, std::size_t size, unsigned char* out) const;
+  void WriteUtf8Image(const unsigned char* in, std::size_t size, unsigned char* out) const;
+  void WriteDoubleByteImage(const unsigned char* in, std::size_t size, unsigned char* out) const;
+
   Kind kind_ = Kind::SingleByte;
   std::array<unsigned char, 256> upper_{};
   std::array<bool, 256> lead_bytes_{};
   bool has_lead_bytes_ = false;
+  // Below 0x80 the table maps exactly 'a'..'z' to 'A'..'Z': runs of ASCII take a fast path.
+  bool plain_ascii_upper_ = false;
+  // Upper-case forms of multi-byte characters (UTF-8, or a double-byte locale); may be null.
+  std::shared_ptr<const WideCaseMap> wide_upper_;
 };
 
 }  // namespace mutatesto

@@ -1,0 +1,153 @@
+// The upper-case image of a text for each kind of character set.
+#include <algorithm>
+#include <cstring>
+
+#include "CharacterSet.h"
+#include "Utf8Sequence.h"
+#include "WideCaseMap.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace mutatesto {
+namespace {
+
+constexpr std::size_t kBlock = 16;
+
+// Upper-cases whole blocks of plain ASCII ('a'..'z' to 'A'..'Z') from the start of `in`,
+// stopping before the first block that holds a byte above 0x7F. Returns the bytes done.
+std::size_t UpperAsciiBlocks(const unsigned char* in, std::size_t size, unsigned char* out) {
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  const __m128i before_a = _mm_set1_epi8('a' - 1);
+  const __m128i after_z = _mm_set1_epi8('z' + 1);
+  const __m128i case_bit = _mm_set1_epi8(0x20);
+  for (; done + kBlock <= size; done += kBlock) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+    if (_mm_movemask_epi8(block) != 0) break;
+    const __m128i lower =
+        _mm_and_si128(_mm_cmpgt_epi8(block, before_a), _mm_cmplt_epi8(block, after_z));
+    block = _mm_sub_epi8(block, _mm_and_si128(lower, case_bit));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), block);
+  }
+#else
+  for (; done + kBlock <= size; done += kBlock) {
+    unsigned char any_high = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) any_high |= in[done + i];
+    if (any_high >= 0x80) break;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      const unsigned char c = in[done + i];
+      out[done + i] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+    }
+  }
+#endif
+  return done;
+}
+
+// Runs `step` (which handles one character at `i` and returns the next position) over
+// the text, letting runs of plain ASCII go through the block path when `ascii_blocks`.
+template <typename Step>
+void ForEachCharacter(const unsigned char* in, std::size_t size, unsigned char* out,
+                      bool ascii_blocks, Step step) {
+  std::size_t i = 0;
+  while (i < size) {
+    if (ascii_blocks) {
+      i += UpperAsciiBlocks(in + i, size - i, out + i);
+      if (i >= size) break;
+    }
+    // At most one block one character at a time, then back to the block path.
+    const std::size_t stop = ascii_blocks ? std::min(size, i + kBlock) : size;
+    while (i < stop) i = step(i);
+  }
+}
+
+char32_t AstralUpper(const CharacterSet::WideCaseMap& map, char32_t code_point) {
+  const auto& pairs = map.upper_astral;
+  const auto found = std::lower_bound(
+      pairs.begin(), pairs.end(), code_point,
+      [](const std::pair<char32_t, char32_t>& pair, char32_t value) { return pair.first < value; });
+  return found != pairs.end() && found->first == code_point ? found->second : code_point;
+}
+
+}  // namespace
+
+std::string CharacterSet::UpperCaseImage(std::string_view text) const {
+  std::string image(text);
+  WriteUpperCaseImage(image, image.data());
+  return image;
+}
+
+void CharacterSet::WriteUpperCaseImage(std::string_view text, char* out) const {
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  auto* image = reinterpret_cast<unsigned char*>(out);
+  switch (kind_) {
+    case Kind::Utf8:
+      WriteUtf8Image(in, text.size(), image);
+      break;
+    case Kind::SingleByte:
+      WriteSingleByteImage(in, text.size(), image);
+      break;
+    case Kind::DoubleByte:
+      if (has_lead_bytes_) {
+        WriteDoubleByteImage(in, text.size(), image);
+      } else {
+        WriteSingleByteImage(in, text.size(), image);
+      }
+      break;
+  }
+}
+
+void CharacterSet::WriteSingleByteImage(const unsigned char* in, std::size_t size,
+                                        unsigned char* out) const {
+  ForEachCharacter(in, size, out, plain_ascii_upper_, [&](std::size_t i) {
+    out[i] = upper_[in[i]];
+    return i + 1;
+  });
+}
+
+void CharacterSet::WriteUtf8Image(const unsigned char* in, std::size_t size,
+                                  unsigned char* out) const {
+  const WideCaseMap* map = wide_upper_.get();
+  ForEachCharacter(in, size, out, plain_ascii_upper_, [&](std::size_t i) {
+    const unsigned char lead = in[i];
+    if (lead < 0x80) {
+      out[i] = upper_[lead];
+      return i + 1;
+    }
+    const std::size_t length = utf8::WellFormedLength(in + i, size - i);
+    if (length == 0 || map == nullptr) {
+      // Malformed bytes are left as they are, one at a time.
+      out[i] = lead;
+      return i + 1;
+    }
+    const char32_t code_point = utf8::Decode(in + i, length);
+    const char32_t upper = length < 4 ? map->upper16[code_point] : AstralUpper(*map, code_point);
+    if (upper != code_point) {
+      utf8::Encode(upper, length, out + i);
+    } else if (out != in) {
+      std::memcpy(out + i, in + i, length);
+    }
+    return i + length;
+  });
+}
+
+void CharacterSet::WriteDoubleByteImage(const unsigned char* in, std::size_t size,
+                                        unsigned char* out) const {
+  const WideCaseMap* map = wide_upper_.get();
+  ForEachCharacter(in, size, out, plain_ascii_upper_, [&](std::size_t i) {
+    const unsigned char lead = in[i];
+    if (!lead_bytes_[lead] || i + 1 == size) {
+      out[i] = upper_[lead];
+      return i + 1;
+    }
+    // A two-byte character stays itself, or becomes its two-byte upper-case form.
+    const unsigned code = static_cast<unsigned>(lead) << 8 | in[i + 1];
+    const unsigned upper = map != nullptr ? map->upper16[code] : code;
+    out[i] = static_cast<unsigned char>(upper >> 8);
+    out[i + 1] = static_cast<unsigned char>(upper & 0xFF);
+    return i + 2;
+  });
+}
+
+}  // namespace mutatesto
