@@ -1,0 +1,239 @@
+#include "TStringGrid.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <utility>
+
+#include "EditorText.h"
+#include "TInplaceEdit.h"
+
+namespace mutatesto {
+
+namespace {
+constexpr int kInitialRowCount = 4;
+}  // namespace
+
+TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent), rows_(kInitialRowCount) {
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setLineWidth(1);
+  setFocusPolicy(Qt::StrongFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  verticalScrollBar()->installEventFilter(this);
+  viewport()->setBackgroundRole(QPalette::Base);
+  UpdateScrollBar();
+}
+
+TStringGrid::~TStringGrid() = default;
+
+int TStringGrid::RowCount() const { return static_cast<int>(rows_.size()); }
+
+void TStringGrid::SetRowCount(int rows) {
+  if (rows <= RowCount()) return;
+  rows_.resize(static_cast<std::size_t>(rows));
+  UpdateScrollBar();
+  viewport()->update();
+}
+
+const std::string& TStringGrid::Cell(int col, int row) const {
+  static const std::string kEmpty;
+  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return kEmpty;
+  return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+}
+
+void TStringGrid::SetCell(int col, int row, std::string text) {
+  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return;
+  rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = std::move(text);
+  viewport()->update();
+}
+
+TGridOptions TStringGrid::Options() const { return options_; }
+
+void TStringGrid::SetOptions(TGridOptions options) {
+  if (options == options_) return;
+  options_ = options;
+  viewport()->update();
+}
+
+int TStringGrid::DefaultColWidth() const { return colWidth_; }
+
+void TStringGrid::SetDefaultColWidth(int width) {
+  colWidth_ = std::max(1, width);
+  PlaceEditor();
+  viewport()->update();
+}
+
+int TStringGrid::DefaultRowHeight() const { return rowHeight_; }
+
+void TStringGrid::SetDefaultRowHeight(int height) {
+  rowHeight_ = std::max(1, height);
+  UpdateScrollBar();
+  PlaceEditor();
+  viewport()->update();
+}
+
+int TStringGrid::Col() const { return current_.col; }
+int TStringGrid::Row() const { return current_.row; }
+int TStringGrid::TopRow() const { return topRow_; }
+TInplaceEdit* TStringGrid::InplaceEditor() const { return editor_; }
+bool TStringGrid::EditorMode() const { return editorOpen_; }
+
+bool TStringGrid::WantsReturn() const { return EditingOn(); }
+bool TStringGrid::WantsEscape() const { return false; }
+bool TStringGrid::WantsTypedText() const { return EditingOn(); }
+
+bool TStringGrid::EditingOn() const { return (options_ & (1u << goEditing)) != 0; }
+
+GridGeometry TStringGrid::Geometry() const {
+  return GridGeometry{.colWidth = colWidth_,
+                      .rowHeight = rowHeight_,
+                      .colCount = ColCount(),
+                      .rowCount = RowCount(),
+                      .topRow = topRow_};
+}
+
+void TStringGrid::MoveCurrentTo(GridCell cell, bool extend) {
+  cell.col = std::clamp(cell.col, 0, ColCount() - 1);
+  cell.row = std::clamp(cell.row, 1, RowCount() - 1);
+  if (cell != current_) CloseEditor();
+  current_ = cell;
+  if (!extend || (options_ & (1u << goRangeSelect)) == 0) anchor_ = cell;
+  ScrollToCurrent();
+  viewport()->update();
+}
+
+void TStringGrid::ScrollToCurrent() {
+  const int visible = Geometry().FullyVisibleRows(viewport()->height());
+  int top = topRow_;
+  if (current_.row < top) {
+    top = current_.row;
+  } else if (current_.row >= top + visible) {
+    top = current_.row - visible + 1;
+  }
+  verticalScrollBar()->setValue(top - 1);
+}
+
+// The scroll bar's value is the first pair row in view, less one; one step is one row.
+void TStringGrid::UpdateScrollBar() {
+  const GridGeometry geometry = Geometry();
+  const int height = viewport()->height();
+  QScrollBar* bar = verticalScrollBar();
+  bar->setRange(0, geometry.MaxTopRow(height) - 1);
+  bar->setPageStep(geometry.FullyVisibleRows(height));
+  bar->setSingleStep(1);
+}
+
+void TStringGrid::scrollContentsBy(int /*dx*/, int /*dy*/) {
+  topRow_ = verticalScrollBar()->value() + 1;
+  PlaceEditor();
+  viewport()->update();
+}
+
+void TStringGrid::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollBar();
+}
+
+bool TStringGrid::OpenEditor(EditorStart start) {
+  if (editorOpen_) return true;
+  if (!EditingOn()) return false;
+  ScrollToCurrent();
+  if (editor_ == nullptr) {
+    editor_ = new TInplaceEdit(this);
+    connect(editor_, &QPlainTextEdit::textChanged, this, [this] { EditorTextChanged(); });
+  }
+  editorCell_ = current_;
+  {
+    const QSignalBlocker loadingReportsNothing(editor_);
+    editor_->setPlainText(CellToEditorText(Cell(current_.col, current_.row)));
+  }
+  editorChanged_ = false;
+  if (start == EditorStart::SelectAll) {
+    editor_->selectAll();
+  } else {
+    editor_->moveCursor(QTextCursor::End);
+  }
+  editorOpen_ = true;
+  PlaceEditor();
+  editor_->show();
+  editor_->setFocus(Qt::OtherFocusReason);
+  viewport()->update();
+  return true;
+}
+
+void TStringGrid::CloseEditor() {
+  if (!editorOpen_) return;
+  editorOpen_ = false;
+  // Qt hands the focus of a widget being hidden on to the next control; keep it in the grid.
+  if (editor_->hasFocus()) setFocus(Qt::OtherFocusReason);
+  editor_->hide();
+  viewport()->update();
+  const std::optional<GridCell> cell = std::exchange(editorCell_, std::nullopt);
+  if (!cell) return;
+  // Text the user did not touch is reported as stored: bytes that do not decode in the
+  // character set would not survive a round trip through the editor.
+  std::string text =
+      editorChanged_ ? EditorTextToCell(editor_->RawText()) : Cell(cell->col, cell->row);
+  Report(*cell, std::move(text));
+}
+
+void TStringGrid::PlaceEditor() {
+  if (!editorOpen_ || !editorCell_) return;
+  QRect rect = Geometry().CellRect(*editorCell_);
+  // A cell scrolled out above the view keeps its editor open but out of sight.
+  if (rect.isEmpty()) rect = QRect(0, -2 * rowHeight_, colWidth_, rowHeight_);
+  editor_->setGeometry(rect);
+}
+
+void TStringGrid::EditorTextChanged() {
+  if (!editorCell_) return;
+  editorChanged_ = true;
+  Report(*editorCell_, EditorTextToCell(editor_->RawText()));
+}
+
+void TStringGrid::EditorLostFocus(Qt::FocusReason reason) {
+  if (!editorOpen_) return;
+  // A context menu or another window takes the focus only for a while.
+  if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
+  // Focus moving to the grid itself is the grid's own doing (see focusInEvent).
+  const QWidget* now = QApplication::focusWidget();
+  if (now != nullptr && (now == this || isAncestorOf(now))) return;
+  CloseEditor();
+}
+
+bool TStringGrid::EditorFocusNextPrev(bool next) {
+  CloseEditor();
+  return focusNextPrevChild(next);
+}
+
+void TStringGrid::Report(GridCell cell, std::string text) {
+  std::string& stored =
+      rows_[static_cast<std::size_t>(cell.row)][static_cast<std::size_t>(cell.col)];
+  if (stored != text) {
+    stored = text;
+    viewport()->update();
+  }
+  // `text` is our own copy: the handler may append rows, which moves the stored cells.
+  if (OnSetEditText) OnSetEditText(this, cell.col, cell.row, text);
+}
+
+void TStringGrid::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  if (editorOpen_) {
+    if (event->reason() == Qt::MouseFocusReason) {
+      CloseEditor();  // a click into the grid outside the editor
+    } else {
+      editor_->setFocus(event->reason());
+    }
+  }
+  viewport()->update();
+}
+
+void TStringGrid::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
+}
+
+}  // namespace mutatesto

@@ -2,19 +2,36 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "GridGeometry.h"
 #include "KeyRoles.h"
+
+class QPainter;
 
 namespace mutatesto {
 
 // Members of the grid's option set, bit numbers as stored.
 enum TGridOption : unsigned {
-  goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
-  goDrawFocusSelected, goRowSizing, goColSizing, goRowMoving, goColMoving,
-  goEditing, goTabs, goRowSelect, goAlwaysShowEditor, goThumbTracking
+  goFixedVertLine,
+  goFixedHorzLine,
+  goVertLine,
+  goHorzLine,
+  goRangeSelect,
+  goDrawFocusSelected,
+  goRowSizing,
+  goColSizing,
+  goRowMoving,
+  goColMoving,
+  goEditing,
+  goTabs,
+  goRowSelect,
+  goAlwaysShowEditor,
+  goThumbTracking
 };
 using TGridOptions = unsigned;
 inline constexpr TGridOptions DefaultGridOptions = 31;  // editing off
@@ -22,6 +39,11 @@ inline constexpr TGridOptions EditingGridOptions = DefaultGridOptions | (1u << g
 
 class TInplaceEdit;
 
+// Row 0 is a fixed header row that never becomes current; rows 1 to RowCount()-1 hold the
+// pairs. Cells hold bytes in the program's character set. While editing is on (goEditing in
+// Options()), the user edits the current cell in a TInplaceEdit; every change typed there is
+// stored in the cell at once and reported through OnSetEditText, and so is the text once
+// more when the editor closes. The grid never adds or removes rows by itself.
 class TStringGrid final : public QAbstractScrollArea, public KeyRoles {
   Q_OBJECT
  public:
@@ -33,19 +55,30 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles {
 
   [[nodiscard]] int ColCount() const { return 2; }
   [[nodiscard]] int RowCount() const;
-  void SetRowCount(int rows);  // only grows; new rows are empty
+  // Only grows; new rows are empty. Neither the current cell, the editor nor the view move.
+  void SetRowCount(int rows);
 
-  // A cell never written reads as the empty text.
+  // A cell never written reads as the empty text, and so does a cell outside the grid.
   [[nodiscard]] const std::string& Cell(int col, int row) const;
-  void SetCell(int col, int row, std::string text);  // reports nothing
+  // Stores the text and repaints the cell; reports nothing and leaves an open editor alone.
+  // Writes outside the grid are ignored.
+  void SetCell(int col, int row, std::string text);
 
   [[nodiscard]] TGridOptions Options() const;
+  // Switching editing off leaves an open editor open until it closes in a usual way.
   void SetOptions(TGridOptions options);
+
+  // Column width and row height in pixels, grid lines excluded (70 and 20 unless set).
+  [[nodiscard]] int DefaultColWidth() const;
+  void SetDefaultColWidth(int width);
+  [[nodiscard]] int DefaultRowHeight() const;
+  void SetDefaultRowHeight(int height);
 
   [[nodiscard]] int Col() const;  // current cell
   [[nodiscard]] int Row() const;
+  [[nodiscard]] int TopRow() const;                   // first pair row in view
   [[nodiscard]] TInplaceEdit* InplaceEditor() const;  // nullptr until first edit
-  [[nodiscard]] bool EditorMode() const;               // editor open
+  [[nodiscard]] bool EditorMode() const;              // editor open
 
   TSetEditEvent OnSetEditText;
 
@@ -53,9 +86,71 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles {
   [[nodiscard]] bool WantsEscape() const override;
   [[nodiscard]] bool WantsTypedText() const override;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
-  struct Impl;
-  Impl* d_;
+  friend class TInplaceEdit;
+
+  enum class EditorStart { SelectAll, CaretAtEnd };
+
+  [[nodiscard]] bool EditingOn() const;
+  [[nodiscard]] GridGeometry Geometry() const;
+  [[nodiscard]] GridCell Current() const { return current_; }
+
+  // Moves the current cell, clamped to the pair cells. An open editor closes first unless
+  // the cell stays where it is. Without `extend` the selected range shrinks to the cell.
+  void MoveCurrentTo(GridCell cell, bool extend);
+  // Handles a navigation key (arrows, Home, End, PgUp, PgDn); false for any other key.
+  bool MoveByKey(const QKeyEvent& event);
+  void MoveByWheel(QWheelEvent& event);
+  void ScrollToCurrent();
+  void UpdateScrollBar();
+
+  // Opens the editor on the current cell with its text; does nothing with editing off.
+  bool OpenEditor(EditorStart start);
+  // Closes an open editor and reports its text once more.
+  void CloseEditor();
+  void PlaceEditor();
+  // Called by the editor.
+  void EditorTextChanged();
+  void EditorLostFocus(Qt::FocusReason reason);
+  [[nodiscard]] bool EditorKey(QKeyEvent& event);
+  void EditorWheel(QWheelEvent& event);
+  bool EditorFocusNextPrev(bool next);
+
+  // Stores the text in the cell if it differs, then raises OnSetEditText.
+  void Report(GridCell cell, std::string text);
+
+  void PaintCell(QPainter& painter, GridCell cell, const QRect& rect) const;
+  [[nodiscard]] bool IsSelected(GridCell cell) const;
+
+  std::vector<std::array<std::string, 2>> rows_;
+  TGridOptions options_ = DefaultGridOptions;
+  int colWidth_ = 70;
+  int rowHeight_ = 20;
+  int topRow_ = 1;
+  GridCell current_;
+  GridCell anchor_;         // the other corner of the selected range
+  bool selecting_ = false;  // dragging a range with the left button
+  int wheelDelta_ = 0;      // wheel rotation not yet turned into row moves
+
+  TInplaceEdit* editor_ = nullptr;
+  bool editorOpen_ = false;
+  std::optional<GridCell> editorCell_;  // the cell the editor is bound to
+  bool editorLoading_ = false;          // true while a cell's text is loaded into the editor
+  bool editorChanged_ = false;          // the user changed the text since it was loaded
 };
 
 }  // namespace mutatesto

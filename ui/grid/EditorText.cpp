@@ -1,0 +1,25 @@
+#include "EditorText.h"
+
+#include "TextCodec.h"
+
+namespace mutatesto {
+
+QString CellToEditorText(std::string_view bytes) {
+  // QPlainTextEdit::setPlainText turns CR LF, CR and LF alike into one block break.
+  return DecodeText(bytes);
+}
+
+std::string EditorTextToCell(const QString& rawText) {
+  QString text;
+  text.reserve(rawText.size());
+  for (const QChar ch : rawText) {
+    if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) {
+      text += u"\r\n";
+    } else if (ch != QChar::Null) {
+      text += ch;
+    }
+  }
+  return EncodeText(text);
+}
+
+}  // namespace mutatesto

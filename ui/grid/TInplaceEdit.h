@@ -1,0 +1,38 @@
+// The grid's cell editor: a borderless multi-line text field laid over the current cell.
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include "KeyRoles.h"
+
+namespace mutatesto {
+
+class TStringGrid;
+
+// Created by the grid the first time a cell is edited and kept until the grid goes. It
+// takes Enter (which closes it), Esc (which does nothing) and typed text for itself. The
+// grid decides what its keys, wheel and focus changes do; see TStringGrid.
+class TInplaceEdit final : public QPlainTextEdit, public KeyRoles {
+  Q_OBJECT
+ public:
+  // Child of the grid's viewport, hidden until the grid opens it.
+  explicit TInplaceEdit(TStringGrid* grid);
+
+  // The text as the user sees it; line breaks as U+2029, non-breaking spaces kept.
+  [[nodiscard]] QString RawText() const;
+
+  [[nodiscard]] bool WantsReturn() const override { return true; }
+  [[nodiscard]] bool WantsEscape() const override { return true; }
+  [[nodiscard]] bool WantsTypedText() const override { return true; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  TStringGrid* grid_;
+};
+
+}  // namespace mutatesto

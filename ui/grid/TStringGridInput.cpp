@@ -1,0 +1,183 @@
+// The grid's keyboard and mouse handling.
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <memory>
+
+#include "TInplaceEdit.h"
+#include "TStringGrid.h"
+
+namespace mutatesto {
+
+namespace {
+
+constexpr int kWheelNotch = 120;  // angleDelta of one step of a mouse wheel
+
+Qt::KeyboardModifiers Modifiers(const QKeyEvent& event) {
+  return event.modifiers() & ~Qt::KeypadModifier;
+}
+
+bool IsEnter(const QKeyEvent& event) {
+  return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+// A key that types a character: letters, digits, punctuation, Space.
+bool IsTypedCharacter(const QKeyEvent& event) {
+  return !event.text().isEmpty() && event.text().front().isPrint();
+}
+
+}  // namespace
+
+bool TStringGrid::MoveByKey(const QKeyEvent& event) {
+  const bool ctrl = (Modifiers(event) & Qt::ControlModifier) != 0;
+  const bool shift = (Modifiers(event) & Qt::ShiftModifier) != 0;
+  const int page = Geometry().FullyVisibleRows(viewport()->height());
+  GridCell target = current_;
+  switch (event.key()) {
+    case Qt::Key_Up:
+      target.row -= 1;
+      break;
+    case Qt::Key_Down:
+      target.row += 1;
+      break;
+    case Qt::Key_PageUp:
+      target.row -= page;
+      break;
+    case Qt::Key_PageDown:
+      target.row += page;
+      break;
+    case Qt::Key_Left:
+      target.col -= 1;
+      break;
+    case Qt::Key_Right:
+      target.col += 1;
+      break;
+    case Qt::Key_Home:
+      target = ctrl ? GridCell{0, 1} : GridCell{0, current_.row};
+      break;
+    case Qt::Key_End:
+      target = ctrl ? GridCell{1, RowCount() - 1} : GridCell{1, current_.row};
+      break;
+    default:
+      return false;
+  }
+  target.col = std::clamp(target.col, 0, ColCount() - 1);
+  target.row = std::clamp(target.row, 1, RowCount() - 1);
+  const bool paging = event.key() == Qt::Key_PageUp || event.key() == Qt::Key_PageDown;
+  if (paging && target != current_) {
+    // The view turns a page with the current cell, which keeps its place on screen.
+    CloseEditor();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + (target.row - current_.row));
+  }
+  MoveCurrentTo(target, shift);
+  return true;
+}
+
+void TStringGrid::MoveByWheel(QWheelEvent& event) {
+  event.accept();
+  wheelDelta_ += event.angleDelta().y();
+  while (wheelDelta_ >= kWheelNotch) {  // turned away from the user: one row up
+    wheelDelta_ -= kWheelNotch;
+    MoveCurrentTo({current_.col, current_.row - 1}, false);
+  }
+  while (wheelDelta_ <= -kWheelNotch) {
+    wheelDelta_ += kWheelNotch;
+    MoveCurrentTo({current_.col, current_.row + 1}, false);
+  }
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+  if (MoveByKey(*event)) return;
+  const bool plain =
+      (Modifiers(*event) & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+  if (EditingOn() && plain) {
+    if (IsEnter(*event)) {
+      OpenEditor(EditorStart::SelectAll);
+      return;
+    }
+    if (event->key() == Qt::Key_F2) {
+      OpenEditor(EditorStart::CaretAtEnd);
+      return;
+    }
+    if (IsTypedCharacter(*event) || event->key() == Qt::Key_Backspace) {
+      // The key replaces the cell's whole text, which the editor opens selected.
+      OpenEditor(EditorStart::SelectAll);
+      const std::unique_ptr<QEvent> key(event->clone());
+      QCoreApplication::sendEvent(editor_, key.get());
+      return;
+    }
+  }
+  if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Insert) return;
+  // Enter, Esc and letters not taken here belong to the window.
+  event->ignore();
+}
+
+bool TStringGrid::EditorKey(QKeyEvent& event) {
+  if (IsEnter(event)) {
+    CloseEditor();
+    return true;
+  }
+  switch (event.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      // At the first or last row nothing moves and the editor stays open.
+      return MoveByKey(event);
+    default:
+      return false;
+  }
+}
+
+void TStringGrid::EditorWheel(QWheelEvent& event) { MoveByWheel(event); }
+
+void TStringGrid::wheelEvent(QWheelEvent* event) { MoveByWheel(*event); }
+
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
+  CloseEditor();  // any click in the grid outside the editor
+  const std::optional<GridCell> cell = Geometry().CellAt(event->position().toPoint());
+  if (event->button() != Qt::LeftButton || !cell || cell->row == 0) return;
+  const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+  if (!shift && *cell == current_ && OpenEditor(EditorStart::SelectAll)) return;
+  MoveCurrentTo(*cell, shift);
+  selecting_ = true;
+}
+
+void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
+  if (!selecting_ || (event->buttons() & Qt::LeftButton) == 0) return;
+  const GridGeometry geometry = Geometry();
+  // Dragging past the edges selects up to the nearest pair cell.
+  const QPoint point(std::clamp(event->position().toPoint().x(), 0,
+                                geometry.colCount * (geometry.colWidth + 1) - 1),
+                     std::max(event->position().toPoint().y(), 0));
+  const std::optional<GridCell> hit = geometry.CellAt(point);
+  const GridCell cell = hit ? *hit : GridCell{geometry.CellAt({point.x(), 0})->col, RowCount() - 1};
+  MoveCurrentTo({cell.col, std::max(cell.row, topRow_)}, true);
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent* /*event*/) { selecting_ = false; }
+
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A double click only makes the cell current; it never opens the editor.
+  CloseEditor();
+  const std::optional<GridCell> cell = Geometry().CellAt(event->position().toPoint());
+  if (event->button() != Qt::LeftButton || !cell || cell->row == 0) return;
+  MoveCurrentTo(*cell, (event->modifiers() & Qt::ShiftModifier) != 0);
+}
+
+bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == verticalScrollBar()) {
+    if (event->type() == QEvent::MouseButtonPress) CloseEditor();
+    if (event->type() == QEvent::Wheel) {
+      MoveByWheel(*static_cast<QWheelEvent*>(event));
+      return true;
+    }
+  }
+  return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+}  // namespace mutatesto

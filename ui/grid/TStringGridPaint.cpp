@@ -1,0 +1,80 @@
+// Drawing the grid: header row, pair cells, grid lines, current cell and selected range.
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+#include <algorithm>
+
+#include "TStringGrid.h"
+#include "TextCodec.h"
+
+namespace mutatesto {
+
+namespace {
+constexpr int kTextInset = 2;  // text starts this far in from the cell's left and top edges
+}  // namespace
+
+bool TStringGrid::IsSelected(GridCell cell) const {
+  return cell.row >= std::min(anchor_.row, current_.row) &&
+         cell.row <= std::max(anchor_.row, current_.row) &&
+         cell.col >= std::min(anchor_.col, current_.col) &&
+         cell.col <= std::max(anchor_.col, current_.col);
+}
+
+void TStringGrid::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(viewport());
+  const GridGeometry geometry = Geometry();
+  const int height = viewport()->height();
+  auto paintRow = [&](int row) {
+    for (int col = 0; col < ColCount(); ++col) {
+      const GridCell cell{col, row};
+      PaintCell(painter, cell, geometry.CellRect(cell));
+    }
+  };
+  paintRow(0);
+  for (int row = topRow_; row < RowCount(); ++row) {
+    if (geometry.CellRect({0, row}).top() >= height) break;
+    paintRow(row);
+  }
+}
+
+void TStringGrid::PaintCell(QPainter& painter, GridCell cell, const QRect& rect) const {
+  const bool header = cell.row == 0;
+  // The current cell of the focused grid shows a focus frame instead of the highlight.
+  const bool focusFrame = cell == current_ && hasFocus();
+  const bool highlighted = !header && !focusFrame && IsSelected(cell);
+
+  QColor background = palette().color(QPalette::Base);
+  QColor foreground = palette().color(QPalette::Text);
+  if (header) {
+    background = palette().color(QPalette::Button);
+    foreground = palette().color(QPalette::ButtonText);
+  } else if (highlighted) {
+    background = palette().color(QPalette::Highlight);
+    foreground = palette().color(QPalette::HighlightedText);
+  }
+  painter.fillRect(rect, background);
+
+  painter.save();
+  painter.setClipRect(rect);
+  painter.setPen(foreground);
+  painter.drawText(rect.adjusted(kTextInset, kTextInset, 0, 0),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                   DecodeText(Cell(cell.col, cell.row)));
+  painter.restore();
+
+  if (focusFrame) {
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = rect;
+    option.backgroundColor = background;
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+  }
+
+  // The lines right of and below the cell.
+  const QColor line = palette().color(header ? QPalette::Dark : QPalette::Button);
+  constexpr int kLine = GridGeometry::kLineWidth;
+  painter.fillRect(QRect(rect.right() + 1, rect.top(), kLine, rect.height() + kLine), line);
+  painter.fillRect(QRect(rect.left(), rect.bottom() + 1, rect.width() + kLine, kLine), line);
+}
+
+}  // namespace mutatesto
