@@ -1,0 +1,220 @@
+// ReplaceAllText, RunSubstitutionPass and the upper-case image against the plain model of
+// Reference.h, over many random cases made from a small alphabet per character set.
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <wctype.h>
+
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CharacterSet.h"
+#include "Reference.h"
+#include "ReplaceAllText.h"
+#include "SubstitutionPass.h"
+#include "TestCharsets.h"
+
+namespace mutatesto::test {
+namespace {
+
+using namespace std::string_literals;
+
+struct Subject {
+  std::string name;
+  CharacterSet charset;
+  ReferenceCharset model;
+  // The alphabet: byte strings from which texts, patterns and cells are put together.
+  std::vector<std::string> tokens;
+};
+
+ReferenceCharset Utf8Model(std::function<char32_t(char32_t)> to_upper) {
+  ReferenceCharset model;
+  model.kind = CharacterSet::Kind::Utf8;
+  model.to_upper = std::move(to_upper);
+  return model;
+}
+
+// Letters in both cases, letters whose upper-case form is longer or shorter, malformed
+// pieces (a lone lead byte, a stray continuation byte, an overlong form, a cut sequence).
+std::vector<std::string> Utf8Tokens() {
+  return {"a"s,
+          "A"s,
+          "b"s,
+          "B"s,
+          "i"s,
+          "I"s,
+          "s"s,
+          "\r"s,
+          "\n"s,
+          "\0"s,
+          "é"s,
+          "É"s,
+          "ı"s,
+          "ſ"s,
+          "ǆ"s,
+          "Ǆ"s,
+          "ⱥ"s,
+          "\U00010428"s,
+          "\U00010400"s,
+          "\xC3"s,
+          "\xA9"s,
+          "\x89"s,
+          "\xC0\xA9"s,
+          "\xE2\xB1"s,
+          "\xED\xA0\x80"s,
+          "aaaaaaaaaaaaaaaaaaaa"s};
+}
+
+Subject SmallUtf8Subject() {
+  return {"Utf8WithSmallMapping", CharacterSet::Utf8(SmallUpperMapping),
+          Utf8Model(SmallUpperMapping), Utf8Tokens()};
+}
+
+Subject CUtf8Subject(locale_t c_utf8) {
+  auto to_upper = [c_utf8](char32_t c) {
+    return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), c_utf8));
+  };
+  return {"Utf8OfCLocale", CharacterSet::Utf8(), Utf8Model(to_upper), Utf8Tokens()};
+}
+
+Subject Latin9Subject() {
+  ReferenceCharset model;
+  model.kind = CharacterSet::Kind::SingleByte;
+  model.upper = Latin9UpperTable();
+  return {"Latin9",
+          Latin9Set(),
+          model,
+          {"a"s, "A"s, "b"s, "B"s, "\r"s, "\n"s, "\0"s, "\xE9"s, "\xC9"s, "\xFF"s, "\xBE"s, "\xF7"s,
+           "\xA9"s, "\xC3"s, "bbbbbbbbbbbbbbbbbbbbbbbbb"s}};
+}
+
+// Lead bytes, trail bytes that are letters, pairs, and bytes above 0x7F that the table
+// maps (they count only where a lead byte stands alone at the end).
+Subject GbkLikeSubject() {
+  ReferenceCharset model;
+  model.kind = CharacterSet::Kind::DoubleByte;
+  model.upper = Latin9UpperTable();
+  model.lead = GbkLeadBytes();
+  return {"GbkLike",
+          CharacterSet::DoubleByte(model.upper, model.lead),
+          model,
+          {"a"s, "A"s, "b"s, "B"s, "\r"s, "\n"s, "\0"s, "\x81"s, "\xB0"s, "\xE9"s, "\xC9"s,
+           "\x81\x61"s, "\xB0\xA1"s, "@"s, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"s}};
+}
+
+class Random final {
+ public:
+  explicit Random(std::uint32_t seed) : engine_(seed) {}
+  std::size_t Below(std::size_t bound) { return engine_() % bound; }
+  bool OneIn(std::size_t n) { return Below(n) == 0; }
+
+  std::string Tokens(const std::vector<std::string>& alphabet, std::size_t max_count) {
+    std::string out;
+    const std::size_t count = Below(max_count + 1);
+    for (std::size_t i = 0; i < count; ++i) out += alphabet[Below(alphabet.size())];
+    return out;
+  }
+
+  // A text: mostly short, now and then long enough for the sixteen-byte paths.
+  std::string Text(const std::vector<std::string>& alphabet) {
+    return Tokens(alphabet, OneIn(8) ? 120 : 14);
+  }
+
+  // Half the time a piece cut out of the text (it may split a character), otherwise new.
+  std::string Piece(const std::string& text, const std::vector<std::string>& alphabet) {
+    if (!text.empty() && OneIn(2)) {
+      const std::size_t start = Below(text.size());
+      return text.substr(start, 1 + Below(5));
+    }
+    return Tokens(alphabet, 3);
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
+std::string FlagsName(ReplaceFlags flags) {
+  std::string name = (flags & ReplaceAll) != 0 ? "ReplaceAll" : "first only";
+  if ((flags & IgnoreCase) != 0) name += " | IgnoreCase";
+  return name;
+}
+
+std::string Describe(const SubstitutionTable& table) {
+  std::ostringstream out;
+  for (const SubstitutionPair& pair : table) {
+    out << "\n    (" << Escaped(pair.FindText) << ", " << Escaped(pair.ReplaceText) << ")";
+  }
+  return out.str();
+}
+
+std::vector<Subject> Subjects() {
+  std::vector<Subject> subjects = {SmallUtf8Subject(), Latin9Subject(), GbkLikeSubject()};
+  static const locale_t c_utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  if (c_utf8 != locale_t{}) subjects.push_back(CUtf8Subject(c_utf8));
+  return subjects;
+}
+
+TEST(DifferentialTest, UpperCaseImageAgreesWithTheModel) {
+  for (const Subject& subject : Subjects()) {
+    Random random(20240601);
+    for (int round = 0; round < 3000; ++round) {
+      const std::string text = random.Tokens(subject.tokens, 80);
+      const std::string expected = ReferenceUpperCaseImage(text, subject.model);
+      ASSERT_EQ(Escaped(subject.charset.UpperCaseImage(text)), Escaped(expected))
+          << subject.name << " round " << round << "\n  text " << Escaped(text);
+    }
+  }
+}
+
+TEST(DifferentialTest, ReplaceAllTextAgreesWithTheModel) {
+  const ReplaceFlags kFlagChoices[] = {ReplaceAll, ReplaceAll | IgnoreCase, 0, IgnoreCase};
+  for (const Subject& subject : Subjects()) {
+    Random random(7);
+    for (int round = 0; round < 20000; ++round) {
+      const std::string text = random.Text(subject.tokens);
+      const std::string pattern = random.Piece(text, subject.tokens);
+      const std::string replacement = random.Tokens(subject.tokens, 3);
+      const ReplaceFlags flags = kFlagChoices[random.Below(4)];
+      const std::string expected =
+          ReferenceReplaceAllText(text, pattern, replacement, flags, subject.model);
+      const std::string actual = ReplaceAllText(text, pattern, replacement, flags, subject.charset);
+      ASSERT_EQ(Escaped(actual), Escaped(expected))
+          << subject.name << " round " << round << "\n  text        " << Escaped(text)
+          << "\n  pattern     " << Escaped(pattern) << "\n  replacement " << Escaped(replacement)
+          << "\n  flags       " << FlagsName(flags);
+    }
+  }
+}
+
+TEST(DifferentialTest, RunSubstitutionPassAgreesWithTheModel) {
+  for (const Subject& subject : Subjects()) {
+    Random random(99);
+    for (int round = 0; round < 5000; ++round) {
+      const std::string text = random.Text(subject.tokens);
+      SubstitutionTable table(random.Below(5));
+      for (SubstitutionPair& pair : table) {
+        pair.FindText = random.OneIn(4) ? "" : random.Piece(text, subject.tokens);
+        pair.ReplaceText = random.OneIn(4) ? "" : random.Piece(text, subject.tokens);
+      }
+      const bool ignore_case = random.OneIn(2);
+      const PassDirection direction =
+          random.OneIn(2) ? PassDirection::Forward : PassDirection::Reverse;
+      const PassResult expected =
+          ReferenceSubstitutionPass(text, table, ignore_case, direction, subject.model);
+      const PassResult actual =
+          RunSubstitutionPass(text, table, ignore_case, direction, subject.charset);
+      const auto context = [&] {
+        return subject.name + " round " + std::to_string(round) + "\n  text " + Escaped(text) +
+               "\n  table" + Describe(table) + "\n  ignore case " + (ignore_case ? "yes" : "no") +
+               ", " + (direction == PassDirection::Forward ? "Forward" : "Reverse");
+      };
+      ASSERT_EQ(Escaped(actual.Text), Escaped(expected.Text)) << context();
+      ASSERT_EQ(actual.Outcome, expected.Outcome) << context();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mutatesto::test

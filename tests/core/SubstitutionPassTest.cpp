@@ -1,0 +1,194 @@
+// RunSubstitutionPass: row order, both directions, and the outcome, one named row per case.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "SubstitutionPass.h"
+#include "TestCharsets.h"
+
+namespace mutatesto::test {
+namespace {
+
+constexpr PassDirection kForward = PassDirection::Forward;
+constexpr PassDirection kReverse = PassDirection::Reverse;
+constexpr PassOutcome kChanged = PassOutcome::Changed;
+constexpr PassOutcome kNotFound = PassOutcome::NotFound;
+
+struct Case {
+  const char* name;
+  std::string text;
+  SubstitutionTable table;
+  bool ignore_case;
+  PassDirection direction;
+  std::string expected;
+  PassOutcome outcome;
+};
+
+const Case kCases[] = {
+    // Nothing to do.
+    {"EmptyTableLeavesTheText", "ciao", {}, false, kForward, "ciao", kNotFound},
+    {"AllRowsEmptyLeaveTheText",
+     "ciao",
+     {{"", ""}, {"", ""}, {"", ""}},
+     true,
+     kForward,
+     "ciao",
+     kNotFound},
+    {"EmptyTextIsNotFound", "", {{"a", "b"}}, false, kForward, "", kNotFound},
+    {"EmptyTextIsNotFoundInReverse", "", {{"a", "b"}}, true, kReverse, "", kNotFound},
+    {"EmptyFindTextDoesNothingForward", "abc", {{"", "x"}}, false, kForward, "abc", kNotFound},
+    {"EmptyReplaceTextDoesNothingInReverse", "x", {{"x", ""}}, false, kReverse, "x", kNotFound},
+    {"ForwardRowDeletesItsFindText", "axbx", {{"x", ""}}, false, kForward, "ab", kChanged},
+    // Outcome by bytes.
+    {"SameCellsExactlyIsNotFound", "ciao", {{"ciao", "ciao"}}, false, kForward, "ciao", kNotFound},
+    {"SameCellsIgnoringCaseRewriteInTheCellsCase",
+     "CIAO",
+     {{"ciao", "ciao"}},
+     true,
+     kForward,
+     "ciao",
+     kChanged},
+    {"OutcomeComparesCaseExactly", "ciao", {{"ciao", "Ciao"}}, true, kForward, "Ciao", kChanged},
+    {"ExactPassMissesAnotherCase", "CIAO", {{"ciao", "salve"}}, false, kForward, "CIAO", kNotFound},
+    {"RowsThatUndoEachOtherAreNotFound",
+     "a",
+     {{"a", "b"}, {"b", "a"}},
+     false,
+     kForward,
+     "a",
+     kNotFound},
+    {"RowsThatUndoEachOtherOverMoreText",
+     "ab",
+     {{"a", "b"}, {"b", "a"}},
+     false,
+     kForward,
+     "aa",
+     kChanged},
+    // Row order.
+    {"LaterRowSeesTextAnEarlierRowInserted",
+     "a",
+     {{"a", "b"}, {"b", "c"}},
+     false,
+     kForward,
+     "c",
+     kChanged},
+    {"ReverseWalksTheRowsTopToBottom",
+     "c",
+     {{"a", "b"}, {"b", "c"}},
+     false,
+     kReverse,
+     "b",
+     kChanged},
+    {"ReverseTurnsEveryReplaceTextBack",
+     "due due",
+     {{"uno", "due"}},
+     false,
+     kReverse,
+     "uno uno",
+     kChanged},
+    {"ReverseInsertsTheFindTextAsTyped",
+     "salve salve",
+     {{"ciao", "salve"}},
+     true,
+     kReverse,
+     "ciao ciao",
+     kChanged},
+    {"ForwardIgnoringCaseInsertsTheReplaceTextAsTyped",
+     "Ciao CIAO",
+     {{"ciao", "salve"}},
+     true,
+     kForward,
+     "salve salve",
+     kChanged},
+    {"ReverseOverTextEditedByHand", "xbx", {{"a", "b"}}, false, kReverse, "xax", kChanged},
+    {"IgnoreCaseLaterRowSearchesTheNewText",
+     "a",
+     {{"a", "xyz"}, {"Z", "-"}},
+     true,
+     kForward,
+     "xy-",
+     kChanged},
+    {"IgnoreCaseLaterRowNoLongerFindsReplacedText",
+     "ab",
+     {{"B", "c"}, {"b", "d"}},
+     true,
+     kForward,
+     "ac",
+     kChanged},
+    // Cells are plain bytes.
+    {"SpaceCellReplacesEverySpace", "a b  c", {{" ", "_"}}, false, kForward, "a_b__c", kChanged},
+    {"LineBreakCellIsSearched",
+     "uno\r\ndue",
+     {{"\r\n", " "}},
+     false,
+     kForward,
+     "uno due",
+     kChanged},
+    {"OccurrenceMaySpanALineBreak",
+     "uno\r\ndue",
+     {{"o\r\nd", "O D"}},
+     false,
+     kForward,
+     "unO Due",
+     kChanged},
+    {"NoWildcardsOrEscapes",
+     "a.b*c\\n",
+     {{".", "!"}, {"*", "?"}, {"\\n", "N"}},
+     false,
+     kForward,
+     "a!b?cN",
+     kChanged},
+};
+
+// Failure messages name the row instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class SubstitutionPassCase : public testing::TestWithParam<Case> {};
+
+TEST_P(SubstitutionPassCase, GivesTheExpectedTextAndOutcome) {
+  const Case& c = GetParam();
+  const PassResult result =
+      RunSubstitutionPass(c.text, c.table, c.ignore_case, c.direction, CharacterSet::Utf8());
+  EXPECT_EQ(Escaped(result.Text), Escaped(c.expected));
+  EXPECT_EQ(result.Outcome, c.outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, SubstitutionPassCase, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(SubstitutionPass, ReverseDoesNotRestoreADeletion) {
+  const SubstitutionTable table = {{"x", ""}};
+  const PassResult forward =
+      RunSubstitutionPass("axb", table, false, kForward, CharacterSet::Utf8());
+  const PassResult reverse =
+      RunSubstitutionPass(forward.Text, table, false, kReverse, CharacterSet::Utf8());
+  EXPECT_EQ(forward.Text, "ab");
+  EXPECT_EQ(reverse.Text, "ab");
+  EXPECT_EQ(reverse.Outcome, kNotFound);
+}
+
+TEST(SubstitutionPass, HonoursTheLeadBytesOfTheCharacterSet) {
+  const SubstitutionTable table = {{"A", "x"}};
+  EXPECT_EQ(RunSubstitutionPass("\x81\x41", table, false, kForward, GbkLikeSet()).Outcome,
+            kNotFound);
+  EXPECT_EQ(RunSubstitutionPass("\x81\x41", table, false, kForward, Latin9Set()).Text, "\x81x");
+}
+
+// Many rows over a long text: every row works on the output of the one before, also when
+// the buffers of the pass change roles and sizes from row to row.
+TEST(SubstitutionPass, LongChainOfRowsOverALongText) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "Ciao mondo, perché no?\r\n";
+  const SubstitutionTable table = {{"ciao", "salve"}, {"", "x"},         {"MONDO", "gente"},
+                                   {"zzz", "y"},      {"salve", "CIAO"}, {"perché", "Perché"},
+                                   {"\r\n", "\n"},    {"?", ""}};
+  std::string expected;
+  for (int i = 0; i < 2000; ++i) expected += "CIAO gente, Perché no\n";
+  const PassResult result = RunSubstitutionPass(text, table, true, kForward, CharacterSet::Utf8());
+  EXPECT_EQ(result.Text, expected);
+  EXPECT_EQ(result.Outcome, kChanged);
+}
+
+}  // namespace
+}  // namespace mutatesto::test
