@@ -77,6 +77,12 @@ void TStringGrid::SetDefaultRowHeight(int height) {
 int TStringGrid::Col() const { return current_.col; }
 int TStringGrid::Row() const { return current_.row; }
 int TStringGrid::TopRow() const { return topRow_; }
+void TStringGrid::FocusCell(int col, int row) { MoveCurrentTo({col, row}, false); }
+
+TGridRect TStringGrid::Selection() const {
+  return {std::min(anchor_.col, current_.col), std::min(anchor_.row, current_.row),
+          std::max(anchor_.col, current_.col), std::max(anchor_.row, current_.row)};
+}
 TInplaceEdit* TStringGrid::InplaceEditor() const { return editor_; }
 bool TStringGrid::EditorMode() const { return editorOpen_; }
 

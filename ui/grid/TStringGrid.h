@@ -39,6 +39,15 @@ inline constexpr TGridOptions EditingGridOptions = DefaultGridOptions | (1u << g
 
 class TInplaceEdit;
 
+// A rectangle of cells, both corners included.
+struct TGridRect {
+  int Left = 0;
+  int Top = 1;
+  int Right = 0;
+  int Bottom = 1;
+  friend bool operator==(const TGridRect&, const TGridRect&) = default;
+};
+
 // Row 0 is a fixed header row that never becomes current; rows 1 to RowCount()-1 hold the
 // pairs. Cells hold bytes in the program's character set. While editing is on (goEditing in
 // Options()), the user edits the current cell in a TInplaceEdit; every change typed there is
@@ -76,7 +85,12 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles {
 
   [[nodiscard]] int Col() const;  // current cell
   [[nodiscard]] int Row() const;
-  [[nodiscard]] int TopRow() const;                   // first pair row in view
+  [[nodiscard]] int TopRow() const;  // first pair row in view
+  // Makes the pair cell current (clamped to the pair cells) and scrolls it into view, as a
+  // click would, but never opens the editor. An open editor on another cell closes first.
+  void FocusCell(int col, int row);
+  // The selected range: the current cell and the cell where the selection started.
+  [[nodiscard]] TGridRect Selection() const;
   [[nodiscard]] TInplaceEdit* InplaceEditor() const;  // nullptr until first edit
   [[nodiscard]] bool EditorMode() const;              // editor open
 

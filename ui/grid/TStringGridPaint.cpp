@@ -14,10 +14,9 @@ constexpr int kTextInset = 2;  // text starts this far in from the cell's left a
 }  // namespace
 
 bool TStringGrid::IsSelected(GridCell cell) const {
-  return cell.row >= std::min(anchor_.row, current_.row) &&
-         cell.row <= std::max(anchor_.row, current_.row) &&
-         cell.col >= std::min(anchor_.col, current_.col) &&
-         cell.col <= std::max(anchor_.col, current_.col);
+  const TGridRect range = Selection();
+  return cell.col >= range.Left && cell.col <= range.Right && cell.row >= range.Top &&
+         cell.row <= range.Bottom;
 }
 
 void TStringGrid::paintEvent(QPaintEvent* /*event*/) {
