@@ -1,1 +1,17 @@
-int main() { return 0; }
+// Mutatesto: batch find-and-replace in a plain text file.
+#include "ExceptionBoundary.h"
+#include "TApplication.h"
+#include "Unit1.h"
+
+int main(int argc, char* argv[]) {
+  mutatesto::TApplication application(argc, argv);
+  mutatesto::TApplication::setApplicationVersion(QStringLiteral(MUTATESTO_VERSION));
+  mutatesto::TApplication::setDesktopFileName(QStringLiteral("mutatesto"));
+
+  mutatesto::TForm1 Form1;
+  // A failure here is shown, and start-up goes on with the window as far as it got.
+  mutatesto::CallHandler([&Form1] { Form1.FormCreate(); });
+  Form1.show();
+  application.exec();
+  return 0;
+}

@@ -1,0 +1,131 @@
+#include "Unit1.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "TBitBtn.h"
+#include "TCheckBox.h"
+#include "TMemo.h"
+#include "TStatusBar.h"
+#include "TStringGrid.h"
+
+namespace mutatesto {
+
+namespace {
+
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+
+// Empty, or nothing but bytes up to 32: spaces, tabs, line breaks, control characters.
+bool IsBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char byte) { return static_cast<unsigned char>(byte) <= ' '; });
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : TForm(parent) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Mutatesto"));
+  SetClientSize(688, 472);
+  move(56, 53);
+  CreateComponents();
+  ConnectHandlers();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateComponents() {
+  Memo = new TMemo(this);
+  Memo->setObjectName(QStringLiteral("Memo"));
+  Place(Memo, 185, 8, 500, 440);
+
+  BtnApri = AddButton("BtnApri", QStringLiteral("&Apri..."), bkOK, 8, 8);
+  BtnSalva = AddButton("BtnSalva", QStringLiteral("&Salva"), bkRetry, 96, 8);
+  BtnOk = AddButton("BtnOk", QStringLiteral("&Ok"), bkAll, 8, 240);
+  BtnAnnulla = AddButton("BtnAnnulla", QStringLiteral("Ann&ulla"), bkAbort, 96, 240);
+
+  IgnoraMaiuscole = new TCheckBox(QStringLiteral("Ignora maiuscole"), this);
+  IgnoraMaiuscole->setObjectName(QStringLiteral("IgnoraMaiuscole"));
+  Place(IgnoraMaiuscole, 8, 190, 120, 17);
+
+  StatusBar1 = new TStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  DockBottom(StatusBar1, 19);
+
+  Ricerca = new TStringGrid(this);
+  Ricerca->setObjectName(QStringLiteral("Ricerca"));
+  Place(Ricerca, 8, 100, 163, 86);
+  Ricerca->SetDefaultColWidth(Scaled(70));
+  Ricerca->SetDefaultRowHeight(Scaled(20));
+  Ricerca->SetRowCount(4);
+
+  BtnChiudi = AddButton("BtnChiudi", QStringLiteral("&Chiudi"), bkClose, 8, 40);
+  BtnCancella = AddButton("BtnCancella", QStringLiteral("Ca&ncella"), bkCancel, 96, 40);
+
+  SetTabOrder({Memo, BtnApri, BtnSalva, BtnOk, BtnAnnulla, IgnoraMaiuscole, Ricerca, BtnChiudi,
+               BtnCancella});
+}
+
+TBitBtn* TForm1::AddButton(const char* name, const QString& caption, TBitBtnKind kind, int left,
+                           int top) {
+  auto* button = new TBitBtn(this);
+  button->setObjectName(QLatin1String(name));
+  button->SetCaption(caption);
+  button->SetKind(kind);
+  Place(button, left, top, kButtonWidth, kButtonHeight);
+  return button;
+}
+
+void TForm1::ConnectHandlers() {
+  BtnApri->OnClick = [this] { BtnApriClick(); };
+  BtnSalva->OnClick = [this] { BtnSalvaClick(); };
+  BtnOk->OnClick = [this] { BtnOkClick(); };
+  BtnAnnulla->OnClick = [this] { BtnAnnullaClick(); };
+  BtnChiudi->OnClick = [this] { BtnChiudiClick(); };
+  BtnCancella->OnClick = [this] { BtnCancellaClick(); };
+  Ricerca->OnSetEditText = [this](TStringGrid* sender, int col, int row, const std::string& value) {
+    RicercaSetEditText(sender, col, row, value);
+  };
+}
+
+void TForm1::FormCreate() {
+  Memo->setEnabled(false);
+  Ricerca->SetCell(0, 0, "Trova");
+  Ricerca->SetCell(1, 0, "Sostituisci");
+  BtnSalva->setEnabled(false);
+  BtnCancella->setEnabled(false);
+  IgnoraMaiuscole->setEnabled(false);
+  BtnOk->setEnabled(false);
+  BtnAnnulla->setEnabled(false);
+}
+
+void TForm1::BtnApriClick() {
+  // Opening a file comes with the open dialog.
+}
+
+void TForm1::BtnSalvaClick() {
+  // Saving comes with the save dialog.
+}
+
+void TForm1::BtnChiudiClick() { close(); }
+
+void TForm1::BtnCancellaClick() {
+  // Returning to the start state comes with the commands.
+}
+
+void TForm1::RicercaSetEditText(TStringGrid* /*Sender*/, int /*ACol*/, int ARow,
+                                const std::string& Value) {
+  if (IsBlank(Value)) return;
+  if (ARow == Ricerca->RowCount() - 1) Ricerca->SetRowCount(Ricerca->RowCount() + 1);
+}
+
+void TForm1::BtnOkClick() {
+  // The forward pass comes with the commands.
+}
+
+void TForm1::BtnAnnullaClick() {
+  // The reverse pass comes with the commands.
+}
+
+}  // namespace mutatesto

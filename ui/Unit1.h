@@ -1,0 +1,58 @@
+// The main window: the memo, the substitution grid, the check box and the six buttons.
+#pragma once
+
+#include <string>
+
+#include "TForm.h"
+
+namespace mutatesto {
+
+class TBitBtn;
+class TCheckBox;
+class TMemo;
+class TStatusBar;
+class TStringGrid;
+enum TBitBtnKind : int;
+
+// The window owns its components; each also carries its name as its Qt objectName. Every
+// button press and grid edit reaches the handler named after the component and the event.
+class TForm1 final : public TForm {
+  Q_OBJECT
+ public:
+  // Builds the window and its components from the stored layout, hidden; FormCreate has
+  // not run yet.
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  TBitBtn* BtnApri = nullptr;
+  TBitBtn* BtnSalva = nullptr;
+  TBitBtn* BtnOk = nullptr;
+  TBitBtn* BtnAnnulla = nullptr;
+  TCheckBox* IgnoraMaiuscole = nullptr;
+  TMemo* Memo = nullptr;
+  TStatusBar* StatusBar1 = nullptr;
+  TStringGrid* Ricerca = nullptr;
+  TBitBtn* BtnChiudi = nullptr;
+  TBitBtn* BtnCancella = nullptr;
+
+  // Puts the controls into the start state: memo and every command that needs a file
+  // disabled, the grid's header written. Run before the window is first shown, and by
+  // "Ca&ncella".
+  void FormCreate();
+  void BtnApriClick();
+  void BtnSalvaClick();
+  // Closes the window, which ends the program. "&Chiudi" itself closes through its kind.
+  void BtnChiudiClick();
+  void BtnCancellaClick();
+  // The grid's growth: a text that is not blank in the last row appends an empty row.
+  void RicercaSetEditText(TStringGrid* Sender, int ACol, int ARow, const std::string& Value);
+  void BtnOkClick();
+  void BtnAnnullaClick();
+
+ private:
+  void CreateComponents();
+  void ConnectHandlers();
+  TBitBtn* AddButton(const char* name, const QString& caption, TBitBtnKind kind, int left, int top);
+};
+
+}  // namespace mutatesto

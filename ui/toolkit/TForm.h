@@ -1,0 +1,64 @@
+// A fixed-size top-level window that owns the window-level keys of its controls.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+namespace mutatesto {
+
+class TBitBtn;
+
+// The base of the program's window. Its layout is given in design pixels (96 pixels per
+// inch, window font with "0" 13 pixels high) and scaled to the window font on this screen.
+//
+// It handles, before the focused control sees them:
+// - Tab and Shift+Tab: the next or previous enabled tab stop, wrapping at both ends; from
+//   the window itself, the first or the last one.
+// - Enter and Esc without modifiers, unless the focused control takes them (KeyRoles):
+//   Enter presses the active button, Esc the cancel button, each only when enabled.
+// - Access keys (the letter after "&" in a button caption): with Alt wherever the focus is,
+//   alone while the focused control takes no typed text. The focus stays where it is.
+// When a handler disables the focused control, the window itself gets the focus.
+class TForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm(QWidget* parent = nullptr);
+  ~TForm() override;
+
+  // Design pixels to pixels on this screen.
+  [[nodiscard]] int Scaled(int design_pixels) const;
+  // Fixes the size of the client area.
+  void SetClientSize(int width, int height);
+  void Place(QWidget* control, int left, int top, int width, int height);
+  // Lays the control along the bottom edge over the whole width.
+  void DockBottom(QWidget* control, int height);
+  // The controls that Tab visits, in this order.
+  void SetTabOrder(const std::vector<QWidget*>& controls);
+
+  // The button of kind bkOK and the one of kind bkCancel, if any.
+  [[nodiscard]] TBitBtn* DefaultButton() const;
+  [[nodiscard]] TBitBtn* CancelButton() const;
+  // The button that has the focus, or the default button while no button has it.
+  [[nodiscard]] TBitBtn* ActiveButton() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  [[nodiscard]] std::vector<TBitBtn*> Buttons() const;
+  [[nodiscard]] TBitBtn* ButtonForAccessKey(int key) const;
+  // Handles a key that reached the focused control (or the window); true when used up.
+  bool HandleKey(const QKeyEvent& event);
+  void MoveFocus(bool forward);
+  void Press(TBitBtn* button);
+  // The active button is drawn with the heavier outline of a default button.
+  void ShowActiveButton();
+
+  int text_height_;
+  std::vector<QPointer<QWidget>> tab_order_;
+};
+
+}  // namespace mutatesto

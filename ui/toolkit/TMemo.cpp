@@ -1,0 +1,201 @@
+#include "TMemo.h"
+
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <limits>
+#include <new>
+
+#include "CharacterSet.h"
+#include "Exceptions.h"
+
+namespace mutatesto {
+
+namespace {
+
+// Without SC_DOCUMENTOPTION_TEXT_LARGE the document keeps its positions in an int.
+constexpr std::size_t kCapacity = std::numeric_limits<int>::max();
+
+constexpr int kStyleText = 0;
+
+}  // namespace
+
+TMemo::TMemo(QWidget* parent) : QsciScintilla(parent) {
+  UseDocumentWithoutStyles();
+  const long margins = SendScintilla(SCI_GETMARGINS);
+  for (long margin = 0; margin < margins; ++margin) {
+    SendScintilla(SCI_SETMARGINWIDTHN, static_cast<unsigned long>(margin), 0L);
+  }
+  setWrapMode(WrapNone);
+  setFolding(NoFoldStyle);
+  SendScintilla(SCI_SETHSCROLLBAR, 1UL);
+  SendScintilla(SCI_SETVSCROLLBAR, 1UL);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The width grows to the widest line drawn, so a long line can be scrolled to its end.
+  SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
+  SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+  SendScintilla(SCI_HIDESELECTION, 1UL);
+  BindPlainTextKeys(*this);
+  ApplyFont();
+  ApplyColours();
+}
+
+void TMemo::UseDocumentWithoutStyles() {
+  // The default document keeps a style byte for every text byte; a lexer-less memo never
+  // reads them.
+  void* document = reinterpret_cast<void*>(
+      SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE)));
+  SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+  SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+  // Both belong to the document, so they are set on the new one.
+  SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
+  ApplyCodePage();
+}
+
+void TMemo::ApplyCodePage() {
+  const bool utf8 = CharacterSet::Current().kind() == CharacterSet::Kind::Utf8;
+  SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(utf8 ? SC_CP_UTF8 : 0));
+}
+
+void TMemo::ApplyFont() {
+  const QFont& font = this->font();
+  // Scintilla takes sizes in points.
+  const double points =
+      font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / logicalDpiY();
+  const QByteArray family = font.family().toUtf8();
+  for (const int style : {kStyleText, static_cast<int>(STYLE_DEFAULT)}) {
+    const auto which = static_cast<unsigned long>(style);
+    SendScintilla(SCI_STYLESETFONT, which, family.constData());
+    SendScintilla(SCI_STYLESETSIZEFRACTIONAL, which,
+                  static_cast<long>(points * static_cast<int>(SC_FONT_SIZE_MULTIPLIER) + 0.5));
+    SendScintilla(SCI_STYLESETBOLD, which, static_cast<long>(font.bold()));
+    SendScintilla(SCI_STYLESETITALIC, which, static_cast<long>(font.italic()));
+  }
+}
+
+void TMemo::ApplyColours() {
+  const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+  setPaper(palette().color(group, QPalette::Base));
+  setColor(palette().color(group, QPalette::Text));
+  SendScintilla(SCI_SETCARETFORE, palette().color(QPalette::Active, QPalette::Text));
+}
+
+std::string_view TMemo::Text() const {
+  const auto length = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
+  if (length == 0) return {};
+  const auto* bytes = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+  return {bytes, length};
+}
+
+void TMemo::SetText(std::string_view text) {
+  if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
+    text = text.substr(0, zero);
+  }
+  if (text.size() > kCapacity) throw EInvalidOperation("Text exceeds memo capacity");
+  if (text == Text()) return;
+  ReplaceAll(text);
+}
+
+void TMemo::ReplaceAll(std::string_view text) {
+  SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
+  SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+  SendScintilla(SCI_CLEARALL);
+  bool held = true;
+  try {
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + 1));
+    SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.data());
+  } catch (const std::bad_alloc&) {
+    held = false;
+  }
+  if (SendScintilla(SCI_GETSTATUS) != SC_STATUS_OK) held = false;
+  if (!held) {
+    SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
+    SendScintilla(SCI_CLEARALL);
+  }
+  SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+  SendScintilla(SCI_EMPTYUNDOBUFFER);
+  SendScintilla(SCI_SETSAVEPOINT);
+  SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+  SendScintilla(SCI_GOTOPOS, 0UL);
+  SendScintilla(SCI_SETXOFFSET, 0UL);
+  if (!held) throw EInvalidOperation("Text exceeds memo capacity");
+}
+
+void TMemo::BeginUpdate() {
+  if (update_depth_++ == 0) setUpdatesEnabled(false);
+}
+
+void TMemo::EndUpdate() {
+  if (update_depth_ == 0 || --update_depth_ > 0) return;
+  setUpdatesEnabled(true);
+  viewport()->update();
+}
+
+void TMemo::changeEvent(QEvent* event) {
+  QsciScintilla::changeEvent(event);
+  switch (event->type()) {
+    case QEvent::FontChange:
+      ApplyFont();
+      break;
+    case QEvent::EnabledChange:
+    case QEvent::PaletteChange:
+      ApplyColours();
+      break;
+    case QEvent::LocaleChange:
+      ApplyCodePage();
+      break;
+    default:
+      break;
+  }
+}
+
+void TMemo::contextMenuEvent(QContextMenuEvent* event) {
+  // QScintilla's own menu speaks English only.
+  const bool selection = SendScintilla(SCI_GETSELECTIONEMPTY) == 0;
+  QMenu menu(this);
+  auto add = [&](const QString& caption, bool enabled, int command) {
+    QAction* action = menu.addAction(caption, this, [this, command] { SendScintilla(command); });
+    action->setEnabled(enabled);
+  };
+  add(QStringLiteral("&Annulla"), SendScintilla(SCI_CANUNDO) != 0, SCI_UNDO);
+  menu.addSeparator();
+  add(QStringLiteral("&Taglia"), selection, SCI_CUT);
+  add(QStringLiteral("&Copia"), selection, SCI_COPY);
+  add(QStringLiteral("I&ncolla"), SendScintilla(SCI_CANPASTE) != 0, SCI_PASTE);
+  add(QStringLiteral("&Elimina"), selection, SCI_CLEAR);
+  menu.addSeparator();
+  add(QStringLiteral("Seleziona &tutto"), SendScintilla(SCI_GETLENGTH) > 0, SCI_SELECTALL);
+  menu.exec(event->globalPos());
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event) {
+  // Scintilla types the letter of an unbound Ctrl or Alt combination; a text area does not.
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+    QKeyEvent command(event->type(), event->key(), event->modifiers(), QString(),
+                      event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    QsciScintilla::keyPressEvent(&command);
+    event->setAccepted(command.isAccepted());
+    return;
+  }
+  QsciScintilla::keyPressEvent(event);
+}
+
+void TMemo::focusInEvent(QFocusEvent* event) {
+  SendScintilla(SCI_HIDESELECTION, 0UL);
+  QsciScintilla::focusInEvent(event);
+}
+
+void TMemo::focusOutEvent(QFocusEvent* event) {
+  // The selection shows only while the memo has the focus.
+  SendScintilla(SCI_HIDESELECTION, 1UL);
+  QsciScintilla::focusOutEvent(event);
+}
+
+bool TMemo::focusNextPrevChild(bool next) {
+  // QScintilla keeps Tab for itself; here it moves the focus like in any other control.
+  return QWidget::focusNextPrevChild(next);
+}
+
+}  // namespace mutatesto

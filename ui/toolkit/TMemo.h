@@ -1,0 +1,63 @@
+// The multi-line text area that holds the document text, byte for byte.
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <string_view>
+
+#include "DocumentText.h"
+#include "KeyRoles.h"
+
+namespace mutatesto {
+
+// A plain text area on QScintilla: no margins, no lexer, no folding, no line wrap, both
+// scroll bars, the window font. The text is bytes in the program's character set (UTF-8
+// code page in a UTF-8 locale, single bytes otherwise) and is read and written only as
+// bytes, so a load and a save keep every byte. Enter inserts CR LF; Tab and Shift+Tab move
+// the focus. Enter, Esc and typed letters are the memo's own, never the window's.
+class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
+  Q_OBJECT
+ public:
+  explicit TMemo(QWidget* parent = nullptr);
+
+  // The bytes the memo holds; valid until the text next changes.
+  [[nodiscard]] std::string_view Text() const override;
+  // Takes the text up to its first zero byte. Nothing happens when it equals the current
+  // text; otherwise afterwards the caret is at the start, the first line in view and there
+  // is nothing to undo. Throws EInvalidOperation ("Text exceeds memo capacity") when the
+  // memo cannot hold it; the memo is then empty.
+  void SetText(std::string_view text) override;
+  void BeginUpdate() override;
+  void EndUpdate() override;
+
+  [[nodiscard]] bool WantsReturn() const override { return true; }
+  [[nodiscard]] bool WantsEscape() const override { return true; }
+  [[nodiscard]] bool WantsTypedText() const override { return true; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  // QScintilla's QString text replaces bytes it cannot decode; use Text() and SetText().
+  using QsciScintilla::setText;
+  using QsciScintilla::text;
+
+  void UseDocumentWithoutStyles();
+  void ApplyCodePage();
+  void ApplyFont();
+  void ApplyColours();
+  void ReplaceAll(std::string_view text);
+
+  int update_depth_ = 0;
+};
+
+// Gives the memo the key bindings of a plain text area (caret moves, selection, Delete,
+// Backspace, Enter, clipboard, undo and select all) and nothing else.
+void BindPlainTextKeys(QsciScintillaBase& editor);
+
+}  // namespace mutatesto
