@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+#include <sys/file.h>
+
+#include <string>
+#include <vector>
+
+#include "Exceptions.h"
+#include "FakeMemo.h"
+#include "OtherProcess.h"
+#include "TestFiles.h"
+#include "TextFile.h"
+#include "ThrownMessage.h"
+
+namespace mutatesto {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class FileLockTest : public ::testing::Test {
+ protected:
+  const std::string content_ = "content of the file\r\n";
+  TempFolder folder_;
+  const std::string path_ = folder_.WriteFile("shared.txt", content_);
+};
+
+TEST_F(FileLockTest, FileBeingWrittenByAnotherCopyCanNeitherBeLoadedNorSaved) {
+  FakeMemo memo("unsaved edits");
+  {
+    const LockInOtherProcess writer(path_, LOCK_EX);
+    ASSERT_TRUE(writer.holds());
+
+    EXPECT_EQ(ThrownMessage<EFOpenError>([&] { LoadDocument(memo, path_); }),
+              "Cannot open file " + path_);
+    EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument(memo, path_); }),
+              "Cannot create file " + path_);
+
+    EXPECT_EQ(memo.Text(), "unsaved edits");
+    EXPECT_EQ(memo.calls, Calls{});
+    EXPECT_EQ(ReadFileBytes(path_), content_);
+  }
+  SaveDocument(memo, path_);
+  EXPECT_EQ(ReadFileBytes(path_), "unsaved edits");
+}
+
+TEST_F(FileLockTest, FileBeingReadByAnotherCopyCanBeLoadedButNotSaved) {
+  FakeMemo memo;
+  {
+    const LockInOtherProcess reader(path_, LOCK_SH);
+    ASSERT_TRUE(reader.holds());
+
+    LoadDocument(memo, path_);
+    EXPECT_EQ(memo.Text(), content_);
+
+    const FakeMemo edited("edited");
+    EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument(edited, path_); }),
+              "Cannot create file " + path_);
+    EXPECT_EQ(ReadFileBytes(path_), content_);
+  }
+  SaveDocument(FakeMemo("edited"), path_);
+  EXPECT_EQ(ReadFileBytes(path_), "edited");
+}
+
+TEST_F(FileLockTest, WhileLoadingOthersMayReadTheFileButNotWriteIt) {
+  FakeMemo memo;
+  bool others_may_read = false;
+  bool others_may_write = true;
+  memo.on_access = [&] {
+    others_may_read = OtherProcessCanLock(path_, LOCK_SH);
+    others_may_write = OtherProcessCanLock(path_, LOCK_EX);
+  };
+
+  LoadDocument(memo, path_);
+
+  EXPECT_TRUE(others_may_read);
+  EXPECT_FALSE(others_may_write);
+  EXPECT_TRUE(OtherProcessCanLock(path_, LOCK_EX));
+}
+
+TEST_F(FileLockTest, WhileSavingNoOtherCopyMayOpenTheFile) {
+  FakeMemo memo("new text");
+  bool others_may_read = true;
+  memo.on_access = [&] { others_may_read = OtherProcessCanLock(path_, LOCK_SH); };
+
+  SaveDocument(memo, path_);
+
+  EXPECT_FALSE(others_may_read);
+  EXPECT_TRUE(OtherProcessCanLock(path_, LOCK_EX));
+}
+
+}  // namespace
+}  // namespace mutatesto
