@@ -20,6 +20,14 @@
 #include "TextFile.h"
 #include "ThrownMessage.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MUTATESTO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MUTATESTO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace mutatesto {
 namespace {
 
@@ -161,6 +169,24 @@ TEST_F(TextFileFailureTest, FileOfTwoGibibytesIsRefusedAsTooLongForTheMemo) {
   EXPECT_EQ(memo.calls, (Calls{"BeginUpdate", "EndUpdate"}));
   EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(length));
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
+}
+
+TEST_F(TextFileFailureTest, LongestFileThatFitsTheLengthButNotTheMemoryIsOutOfMemory) {
+#if MUTATESTO_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer ends the process instead of throwing std::bad_alloc";
+#endif
+  const std::string path = folder_.Path("huge.txt");
+  std::filesystem::resize_file(folder_.WriteFile("huge.txt", ""), kMaxDocumentFileLength);
+
+  // A child with one GiB of address space cannot hold the two GiB of content.
+  const std::string message = MessageFromChildProcess([&] {
+    const rlimit limit{std::uintmax_t{1} << 30, std::uintmax_t{1} << 30};
+    ::setrlimit(RLIMIT_AS, &limit);
+    FakeMemo memo;
+    LoadDocument(memo, path);
+  });
+
+  EXPECT_EQ(message, "Out of memory");
 }
 
 TEST_F(TextFileFailureTest, MemoThatRefusesTheTextStillRepaintsAndTheFileIsReleased) {
