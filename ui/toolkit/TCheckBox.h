@@ -7,6 +7,7 @@ namespace mutatesto {
 
 // A click or Space toggles the tick; it never shows a third state.
 class TCheckBox final : public QCheckBox {
+  Q_OBJECT
  public:
   using QCheckBox::QCheckBox;
 

@@ -1,8 +1,5 @@
 #include "TextCodec.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 #include "CharacterSet.h"
 
 namespace mutatesto {
@@ -11,20 +8,16 @@ namespace {
 bool IsUtf8() { return CharacterSet::Current().kind() == CharacterSet::Kind::Utf8; }
 }  // namespace
 
+// Outside UTF-8 the memo (QScintilla, code page 0) shows and types each byte as the
+// Latin-1 character of that code; the grid does the same, so that a cell's bytes are the
+// ones the user sees in the memo. Qt's "System" codec would be UTF-8 on every Unix.
 QString DecodeText(std::string_view bytes) {
-  if (IsUtf8()) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QStringDecoder decoder(QStringDecoder::System);
-  return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  const auto size = static_cast<qsizetype>(bytes.size());
+  return IsUtf8() ? QString::fromUtf8(bytes.data(), size) : QString::fromLatin1(bytes.data(), size);
 }
 
 std::string EncodeText(const QString& text) {
-  QByteArray bytes;
-  if (IsUtf8()) {
-    bytes = text.toUtf8();
-  } else {
-    QStringEncoder encoder(QStringEncoder::System);
-    bytes = encoder.encode(text);
-  }
+  const QByteArray bytes = IsUtf8() ? text.toUtf8() : text.toLatin1();
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
