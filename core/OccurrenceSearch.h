@@ -3,20 +3,52 @@
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 #include "CharacterSet.h"
 
 namespace mutatesto {
 
-// Collects into `positions` (emptied first) the start of every occurrence of `needle` in
-// `haystack`, or of the first one only when `all` is false. Occurrences are found left to
-// right and never overlap: after each one the search goes on behind it, as if the bytes up
-// to its end were gone. A candidate that begins inside a character is passed over: in
-// UTF-8 a continuation byte of a well-formed sequence that starts in the remaining text, in
-// a double-byte set a byte preceded by an odd number of lead bytes in the remaining text.
-// An empty needle occurs nowhere.
-void FindOccurrences(std::string_view haystack, std::string_view needle,
-                     const CharacterSet& charset, bool all, std::vector<std::size_t>& positions);
+inline constexpr std::size_t kNoOccurrence = static_cast<std::size_t>(-1);
+
+// Finds the occurrences of `needle` in `haystack` one after the other. A candidate that
+// begins inside a character is passed over: in UTF-8 a continuation byte of a well-formed
+// sequence that starts in the search text, in a double-byte set a byte preceded by an odd
+// number of lead bytes in the search text. An empty needle occurs nowhere. Reads only the
+// haystack bytes at and after the `from` of each call, so the bytes before it may change.
+class OccurrenceFinder final {
+ public:
+  OccurrenceFinder(std::string_view haystack, std::string_view needle, const CharacterSet& charset);
+
+  // The first occurrence at or after `from` in the search text that starts at `from`, or
+  // kNoOccurrence.
+  [[nodiscard]] std::size_t Next(std::size_t from) { return Next(from, from); }
+  // The same, for a caller that already knows there is none before `scan_start` (which is
+  // at least `from`).
+  [[nodiscard]] std::size_t Next(std::size_t from, std::size_t scan_start);
+
+  // How many occurrences follow one another from the start, each search going on behind
+  // the occurrence before it.
+  [[nodiscard]] std::size_t CountAll();
+
+ private:
+  [[nodiscard]] std::size_t NextExact(std::size_t from) const;
+  [[nodiscard]] std::size_t NextExactLong(std::size_t from, std::size_t last_start) const;
+  [[nodiscard]] bool MiddleMatches(std::size_t start) const;
+  [[nodiscard]] bool BeginsInsideCharacter(std::size_t candidate);
+  [[nodiscard]] bool AfterOddLeadBytes(std::size_t candidate);
+  [[nodiscard]] bool InsideUtf8Sequence(std::size_t candidate) const;
+
+  enum class StartCheck { None, Utf8, LeadBytes };
+
+  const unsigned char* hay_;
+  std::size_t hay_size_;
+  const unsigned char* needle_;
+  std::size_t needle_size_;
+  const CharacterSet& charset_;
+  StartCheck check_ = StartCheck::None;
+  std::size_t from_ = 0;
+  // A position at or after from_ known to begin a character of the search text.
+  std::size_t known_start_ = 0;
+};
 
 }  // namespace mutatesto

@@ -1,9 +1,6 @@
 #include "ReplaceAllText.h"
 
-#include <vector>
-
-#include "OccurrenceSearch.h"
-#include "Splice.h"
+#include "ReplaceInPlace.h"
 
 namespace mutatesto {
 
@@ -11,23 +8,25 @@ std::string ReplaceAllText(std::string_view text, std::string_view pattern,
                            std::string_view replacement, ReplaceFlags flags,
                            const CharacterSet& charset) {
   if (pattern.empty() || pattern.size() > text.size()) return std::string(text);
+  const bool all = (flags & ReplaceAll) != 0;
   // Under IgnoreCase the search runs over the images, the copying over the text itself:
   // the image has the text's length, so a position means the same in both.
-  std::string text_image;
+  std::string whole_image;
   std::string pattern_image;
-  std::string_view haystack = text;
+  SearchIn search;
   std::string_view needle = pattern;
   if ((flags & IgnoreCase) != 0) {
-    text_image = charset.UpperCaseImage(text);
     pattern_image = charset.UpperCaseImage(pattern);
-    haystack = text_image;
     needle = pattern_image;
+    search = UpperCaseSearch(text, charset, whole_image);
   }
-  std::vector<std::size_t> positions;
-  FindOccurrences(haystack, needle, charset, (flags & ReplaceAll) != 0, positions);
-  if (positions.empty()) return std::string(text);
+  const bool grows = replacement.size() > pattern.size();
+  const std::size_t count = CountOccurrences(text, needle, charset, search, grows && all);
+  if (count == 0) return std::string(text);
   std::string result;
-  SpliceReplacements(text, positions, pattern.size(), replacement, result);
+  result.reserve(text.size() + GrowthOf(text.size(), count, pattern.size(), replacement.size()));
+  result.assign(text);
+  ReplaceInPlace(result, needle, replacement, all, charset, search, grows ? count : kCountNotKnown);
   return result;
 }
 

@@ -1,67 +1,82 @@
 #include "SubstitutionPass.h"
 
-#include <utility>
-#include <vector>
+#include <algorithm>
+#include <string>
 
-#include "OccurrenceSearch.h"
-#include "Splice.h"
+#include "ReplaceInPlace.h"
 
 namespace mutatesto {
 namespace {
 
-// The text of a pass as the rows change it. Two buffers take turns as source and
-// destination, so a long pass allocates its storage once; a row that finds nothing copies
-// nothing, and the upper-case image is remade only after the text has changed.
+// The text of a pass as the rows change it. Until a row finds something it is the given
+// text itself; from then on one buffer of our own that every later row edits in place.
 class PassText final {
  public:
   PassText(std::string_view original, const CharacterSet& charset)
       : current_(original), charset_(charset) {}
 
   [[nodiscard]] std::string_view Current() const { return current_; }
-  [[nodiscard]] bool EverChanged() const { return ever_changed_; }
+  [[nodiscard]] bool EverChanged() const { return owns_text_; }
 
   // Replaces every occurrence of `pattern` (compared through the upper-case images when
   // `ignore_case`) by `replacement`, exactly as ReplaceAllText with ReplaceAll does.
   void ReplaceAll(std::string_view pattern, std::string_view replacement, bool ignore_case) {
     if (pattern.empty() || pattern.size() > current_.size()) return;
-    std::string_view haystack = current_;
     std::string_view needle = pattern;
+    SearchIn search;
     if (ignore_case) {
-      if (!image_is_current_) {
-        image_.resize(current_.size());
-        charset_.WriteUpperCaseImage(current_, image_.data());
-        image_is_current_ = true;
-      }
       pattern_image_.assign(pattern);
       charset_.WriteUpperCaseImage(pattern_image_, pattern_image_.data());
-      haystack = image_;
       needle = pattern_image_;
+      search = ImageSearch();
     }
-    FindOccurrences(haystack, needle, charset_, true, positions_);
-    if (positions_.empty()) return;
-    SpliceReplacements(current_, positions_, pattern.size(), replacement, spare_);
-    owned_.swap(spare_);
-    current_ = owned_;
+    const bool grows = replacement.size() > pattern.size();
+    const std::size_t count = CountOccurrences(current_, needle, charset_, search, grows);
+    if (count == 0) return;  // the text stays as it is, uncopied
+    if (!owns_text_) {
+      TakeOwnCopy(GrowthOf(current_.size(), count, pattern.size(), replacement.size()));
+    }
+    ReplaceInPlace(text_, needle, replacement, true, charset_, search,
+                   grows ? count : kCountNotKnown);
+    current_ = text_;
     image_is_current_ = false;
-    ever_changed_ = true;
   }
 
   // The text as it stands, taken out of this object once the rows are done.
   [[nodiscard]] std::string Take() {
-    if (!ever_changed_) return std::string(current_);
-    return std::move(owned_);
+    if (!owns_text_) return std::string(current_);
+    return std::move(text_);
   }
 
  private:
+  // Where to search under IgnoreCase. A whole image, when the set needs one, is made
+  // again only after the text has changed.
+  SearchIn ImageSearch() {
+    if (!image_is_current_) {
+      image_search_ = UpperCaseSearch(current_, charset_, image_);
+      image_is_current_ = true;
+    }
+    return image_search_;
+  }
+
+  void TakeOwnCopy(std::size_t first_growth) {
+    // Room for later rows to grow the text without moving it; storage never written costs
+    // no memory.
+    const std::size_t size = current_.size();
+    text_.reserve(size + std::max(first_growth, size / 4));
+    text_.assign(current_);
+    current_ = text_;
+    owns_text_ = true;
+  }
+
   std::string_view current_;
   const CharacterSet& charset_;
-  std::string owned_;
-  std::string spare_;
+  std::string text_;
   std::string image_;
+  SearchIn image_search_;
   std::string pattern_image_;
-  std::vector<std::size_t> positions_;
+  bool owns_text_ = false;
   bool image_is_current_ = false;
-  bool ever_changed_ = false;
 };
 
 }  // namespace

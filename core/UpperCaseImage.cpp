@@ -15,21 +15,24 @@ namespace {
 
 constexpr std::size_t kBlock = 16;
 
+#if defined(__SSE2__)
+// Upper-cases 'a'..'z' in a block of sixteen bytes; every other byte stays as it is.
+__m128i UpperAsciiLetters(__m128i block) {
+  const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('a' - 1)),
+                                      _mm_cmplt_epi8(block, _mm_set1_epi8('z' + 1)));
+  return _mm_sub_epi8(block, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
+}
+#endif
+
 // Upper-cases whole blocks of plain ASCII ('a'..'z' to 'A'..'Z') from the start of `in`,
 // stopping before the first block that holds a byte above 0x7F. Returns the bytes done.
 std::size_t UpperAsciiBlocks(const unsigned char* in, std::size_t size, unsigned char* out) {
   std::size_t done = 0;
 #if defined(__SSE2__)
-  const __m128i before_a = _mm_set1_epi8('a' - 1);
-  const __m128i after_z = _mm_set1_epi8('z' + 1);
-  const __m128i case_bit = _mm_set1_epi8(0x20);
   for (; done + kBlock <= size; done += kBlock) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
     if (_mm_movemask_epi8(block) != 0) break;
-    const __m128i lower =
-        _mm_and_si128(_mm_cmpgt_epi8(block, before_a), _mm_cmplt_epi8(block, after_z));
-    block = _mm_sub_epi8(block, _mm_and_si128(lower, case_bit));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), block);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), UpperAsciiLetters(block));
   }
 #else
   for (; done + kBlock <= size; done += kBlock) {
@@ -59,6 +62,50 @@ void ForEachCharacter(const unsigned char* in, std::size_t size, unsigned char* 
     // At most one block one character at a time, then back to the block path.
     const std::size_t stop = ascii_blocks ? std::min(size, i + kBlock) : size;
     while (i < stop) i = step(i);
+  }
+}
+
+// For texts whose characters beyond ASCII are made of bytes above 0x7F only (UTF-8 and
+// single-byte sets): every block takes the ASCII step, then `high_step` handles each
+// character that begins with a byte above 0x7F in it, writing all its bytes and returning
+// where the next character begins. A character may run into the next block; the bytes it
+// wrote there are put back after that block's ASCII step has copied over them.
+template <typename HighStep>
+void UpperBlocksThenHighCharacters(const unsigned char* in, std::size_t size, unsigned char* out,
+                                   HighStep high_step) {
+  std::size_t i = 0;
+  std::size_t handled_to = 0;  // bytes before this were written by high_step
+#if defined(__SSE2__)
+  unsigned char carried[4];
+  for (; i + kBlock <= size; i += kBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), UpperAsciiLetters(block));
+    auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+    if (handled_to > i) {
+      const std::size_t carry = handled_to - i;
+      std::memcpy(out + i, carried, carry);
+      high &= ~((1u << carry) - 1);
+    }
+    while (high != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(high));
+      handled_to = high_step(at);
+      const std::size_t block_end = i + kBlock;
+      if (handled_to >= block_end) {
+        std::memcpy(carried, out + block_end, handled_to - block_end);
+        break;
+      }
+      high &= ~((1u << (handled_to - i)) - 1);
+    }
+  }
+#endif
+  for (i = std::max(i, handled_to); i < size;) {
+    if (in[i] < 0x80) {
+      const unsigned char c = in[i];
+      out[i] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+      ++i;
+    } else {
+      i = high_step(i);
+    }
   }
 }
 
@@ -100,20 +147,32 @@ void CharacterSet::WriteUpperCaseImage(std::string_view text, char* out) const {
 
 void CharacterSet::WriteSingleByteImage(const unsigned char* in, std::size_t size,
                                         unsigned char* out) const {
-  ForEachCharacter(in, size, out, plain_ascii_upper_, [&](std::size_t i) {
-    out[i] = upper_[in[i]];
-    return i + 1;
-  });
+  if (plain_ascii_upper_) {
+    UpperBlocksThenHighCharacters(in, size, out, [&](std::size_t i) {
+      out[i] = upper_[in[i]];
+      return i + 1;
+    });
+    return;
+  }
+  for (std::size_t i = 0; i < size; ++i) out[i] = upper_[in[i]];
 }
 
 void CharacterSet::WriteUtf8Image(const unsigned char* in, std::size_t size,
                                   unsigned char* out) const {
   const WideCaseMap* map = wide_upper_.get();
-  ForEachCharacter(in, size, out, plain_ascii_upper_, [&](std::size_t i) {
+  const auto step = [&](std::size_t i) {
     const unsigned char lead = in[i];
     if (lead < 0x80) {
       out[i] = upper_[lead];
       return i + 1;
+    }
+    if (map != nullptr && lead >= 0xC2 && lead <= 0xDF && i + 1 < size &&
+        utf8::IsContinuation(in[i + 1])) {
+      // Two-byte characters (accented Latin letters among them) are the common case.
+      const char32_t upper = map->upper16[utf8::Decode(in + i, 2)];
+      out[i] = static_cast<unsigned char>(0xC0 | (upper >> 6));
+      out[i + 1] = static_cast<unsigned char>(0x80 | (upper & 0x3F));
+      return i + 2;
     }
     const std::size_t length = utf8::WellFormedLength(in + i, size - i);
     if (length == 0 || map == nullptr) {
@@ -129,7 +188,12 @@ void CharacterSet::WriteUtf8Image(const unsigned char* in, std::size_t size,
       std::memcpy(out + i, in + i, length);
     }
     return i + length;
-  });
+  };
+  if (plain_ascii_upper_) {
+    UpperBlocksThenHighCharacters(in, size, out, step);
+  } else {
+    for (std::size_t i = 0; i < size;) i = step(i);
+  }
 }
 
 void CharacterSet::WriteDoubleByteImage(const unsigned char* in, std::size_t size,

@@ -175,16 +175,16 @@ TEST(SubstitutionPass, HonoursTheLeadBytesOfTheCharacterSet) {
   EXPECT_EQ(RunSubstitutionPass("\x81\x41", table, false, kForward, Latin9Set()).Text, "\x81x");
 }
 
-// Many rows over a long text: every row works on the output of the one before, also when
-// the buffers of the pass change roles and sizes from row to row.
+// Many rows over a text longer than a search window: every row works on the output of the
+// one before, also when the text grows and shrinks from row to row.
 TEST(SubstitutionPass, LongChainOfRowsOverALongText) {
   std::string text;
-  for (int i = 0; i < 2000; ++i) text += "Ciao mondo, perché no?\r\n";
+  for (int i = 0; i < 6000; ++i) text += "Ciao mondo, perché no?\r\n";
   const SubstitutionTable table = {{"ciao", "salve"}, {"", "x"},         {"MONDO", "gente"},
                                    {"zzz", "y"},      {"salve", "CIAO"}, {"perché", "Perché"},
                                    {"\r\n", "\n"},    {"?", ""}};
   std::string expected;
-  for (int i = 0; i < 2000; ++i) expected += "CIAO gente, Perché no\n";
+  for (int i = 0; i < 6000; ++i) expected += "CIAO gente, Perché no\n";
   const PassResult result = RunSubstitutionPass(text, table, true, kForward, CharacterSet::Utf8());
   EXPECT_EQ(result.Text, expected);
   EXPECT_EQ(result.Outcome, kChanged);

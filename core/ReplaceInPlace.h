@@ -1,0 +1,51 @@
+// Replacing the occurrences of a pattern inside a text's own storage (internal to the core).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "CharacterSet.h"
+
+namespace mutatesto {
+
+inline constexpr std::size_t kCountNotKnown = static_cast<std::size_t>(-1);
+
+// Where occurrences are looked for: in the text itself, or in its upper-case image. The
+// image is made a window at a time, except for character sets with lead bytes, whose
+// image the caller makes beforehand (their character-start rule may look back any
+// distance).
+struct SearchIn {
+  bool upper_case_image = false;
+  const std::string* whole_image = nullptr;
+};
+
+// Where to look in `text` under IgnoreCase; fills `whole_image` when the set needs it.
+[[nodiscard]] SearchIn UpperCaseSearch(std::string_view text, const CharacterSet& charset,
+                                       std::string& whole_image);
+
+// How many occurrences of `needle` follow one another in `text` (at most one when `all`
+// is false).
+[[nodiscard]] std::size_t CountOccurrences(std::string_view text, std::string_view needle,
+                                           const CharacterSet& charset, const SearchIn& search,
+                                           bool all);
+
+// Replaces in `text` the occurrences of `needle` by `replacement`: all of them, or the
+// first only when `all` is false. `needle` has the pattern's length (under IgnoreCase it is
+// the pattern's image). Returns how many were replaced.
+//
+// Works inside the text's storage: a replacement no longer than the needle moves the bytes
+// towards the front as it goes; a longer one first shifts the text to the end of its grown
+// storage, then does the same. The caller may pass the number of occurrences when it knows
+// it, which spares counting them again for a longer replacement.
+std::size_t ReplaceInPlace(std::string& text, std::string_view needle, std::string_view replacement,
+                           bool all, const CharacterSet& charset, const SearchIn& search,
+                           std::size_t known_count = kCountNotKnown);
+
+// How much a text grows when `count` occurrences of a `needle_size`-byte needle are replaced
+// by `replacement_size` bytes (0 if it does not grow). Throws std::bad_alloc when the
+// result could not be held in memory at all.
+[[nodiscard]] std::size_t GrowthOf(std::size_t text_size, std::size_t count,
+                                   std::size_t needle_size, std::size_t replacement_size);
+
+}  // namespace mutatesto
