@@ -23,6 +23,13 @@ std::optional<GridCell> GridGeometry::CellAt(QPoint point) const {
   return GridCell{col, row};
 }
 
+GridCell GridGeometry::NearestPairCell(QPoint point) const {
+  const int col = std::clamp(std::max(point.x(), 0) / (colWidth + kLineWidth), 0, colCount - 1);
+  const int displayRow = std::max(point.y(), 0) / (rowHeight + kLineWidth);
+  const int row = std::clamp(topRow + displayRow - 1, topRow, rowCount - 1);
+  return {col, row};
+}
+
 int GridGeometry::FullyVisibleRows(int viewportHeight) const {
   // Pair row k (from 0) on screen starts at (k + 1) * (rowHeight + line) and needs rowHeight,
   // so it fits while k + 1 <= (height - rowHeight) / (rowHeight + line).

@@ -34,6 +34,10 @@ struct GridGeometry {
   // Nothing for points right of the last column or below the last row.
   [[nodiscard]] std::optional<GridCell> CellAt(QPoint point) const;
 
+  // The pair cell nearest to the point, for a drag that leaves the cells: points over the
+  // header give the first row in view, points beyond the edges the last column or row.
+  [[nodiscard]] GridCell NearestPairCell(QPoint point) const;
+
   // How many pair rows fit whole below the header in a viewport this high (their closing
   // grid line need not fit); at least 1, so that paging always moves.
   [[nodiscard]] int FullyVisibleRows(int viewportHeight) const;

@@ -121,7 +121,6 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles {
 
   [[nodiscard]] bool EditingOn() const;
   [[nodiscard]] GridGeometry Geometry() const;
-  [[nodiscard]] GridCell Current() const { return current_; }
 
   // Moves the current cell, clamped to the pair cells. An open editor closes first unless
   // the cell stays where it is. Without `extend` the selected range shrinks to the cell.
@@ -137,10 +136,11 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles {
   // Closes an open editor and reports its text once more.
   void CloseEditor();
   void PlaceEditor();
-  // Called by the editor.
+  // Called by the editor. EditorKey takes Enter and the row-moving keys, and says whether
+  // it took the key.
   void EditorTextChanged();
   void EditorLostFocus(Qt::FocusReason reason);
-  [[nodiscard]] bool EditorKey(QKeyEvent& event);
+  [[nodiscard]] bool EditorKey(const QKeyEvent& event);
   void EditorWheel(QWheelEvent& event);
   bool EditorFocusNextPrev(bool next);
 
@@ -163,7 +163,6 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles {
   TInplaceEdit* editor_ = nullptr;
   bool editorOpen_ = false;
   std::optional<GridCell> editorCell_;  // the cell the editor is bound to
-  bool editorLoading_ = false;          // true while a cell's text is loaded into the editor
   bool editorChanged_ = false;          // the user changed the text since it was loaded
 };
 

@@ -116,7 +116,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
   event->ignore();
 }
 
-bool TStringGrid::EditorKey(QKeyEvent& event) {
+bool TStringGrid::EditorKey(const QKeyEvent& event) {
   if (IsEnter(event)) {
     CloseEditor();
     return true;
@@ -149,14 +149,7 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
 
 void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
   if (!selecting_ || (event->buttons() & Qt::LeftButton) == 0) return;
-  const GridGeometry geometry = Geometry();
-  // Dragging past the edges selects up to the nearest pair cell.
-  const QPoint point(std::clamp(event->position().toPoint().x(), 0,
-                                geometry.colCount * (geometry.colWidth + 1) - 1),
-                     std::max(event->position().toPoint().y(), 0));
-  const std::optional<GridCell> hit = geometry.CellAt(point);
-  const GridCell cell = hit ? *hit : GridCell{geometry.CellAt({point.x(), 0})->col, RowCount() - 1};
-  MoveCurrentTo({cell.col, std::max(cell.row, topRow_)}, true);
+  MoveCurrentTo(Geometry().NearestPairCell(event->position().toPoint()), true);
 }
 
 void TStringGrid::mouseReleaseEvent(QMouseEvent* /*event*/) { selecting_ = false; }

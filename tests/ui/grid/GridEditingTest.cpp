@@ -1,4 +1,5 @@
 // Editing cells: what is stored, what is reported, and how the grid grows.
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -25,6 +26,7 @@ class GridEditingTest final : public QObject {
   void TypingIntoTheLastRowGrows_data();
   void TypingIntoTheLastRowGrows();
   void GrowingLeavesEditorAndViewInPlace();
+  void PastingOnlyBlanksAddsNoRow();
   void DeletingTextNeverRemovesRows();
   void EveryKeystrokeIsStoredAndReported();
   void OpeningKeyDecidesReplaceOrAppend_data();
@@ -104,6 +106,12 @@ void GridEditingTest::TypingIntoTheLastRowGrows() {
   QVERIFY(host_->EditorHasFocus());
   QCOMPARE(QPoint(grid.Col(), grid.Row()), cell);
   QCOMPARE(QString::fromStdString(grid.Cell(cell.x(), cell.y())), typed);
+
+  // Enter reports the text once more; the edited row is no longer the last, so no row comes.
+  const std::size_t reports = host_->reports.size();
+  host_->Press(Qt::Key_Return);
+  QCOMPARE(host_->reports.size(), reports + 1);
+  QCOMPARE(grid.RowCount(), rowCount);
 }
 
 void GridEditingTest::GrowingLeavesEditorAndViewInPlace() {
@@ -125,6 +133,20 @@ void GridEditingTest::GrowingLeavesEditorAndViewInPlace() {
   host_->Press(Qt::Key_Down);
   QCOMPARE(grid.Row(), 4);
   QCOMPARE(grid.TopRow(), 2);
+}
+
+void GridEditingTest::PastingOnlyBlanksAddsNoRow() {
+  TStringGrid& grid = *host_->grid;
+  grid.FocusCell(1, 3);
+  QApplication::clipboard()->setText(QStringLiteral("\t \n\t"));
+  host_->Press(Qt::Key_F2);
+  host_->Press(Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(grid.Cell(1, 3), std::string("\t \r\n\t"));
+  QCOMPARE(grid.RowCount(), 4);
+  QApplication::clipboard()->setText(QStringLiteral("x"));
+  host_->Press(Qt::Key_Insert, Qt::ShiftModifier);
+  QCOMPARE(grid.Cell(1, 3), std::string("\t \r\n\tx"));
+  QCOMPARE(grid.RowCount(), 5);
 }
 
 void GridEditingTest::DeletingTextNeverRemovesRows() {
