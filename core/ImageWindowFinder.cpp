@@ -32,8 +32,8 @@ std::size_t ImageWindowFinder::Next(std::size_t from) {
       // The window holds every byte the search and the character-start rule look at: the
       // rule stops at `from` or kLookBack bytes back, and the window keeps that much.
       const std::size_t window_from = from > begin_ ? from - begin_ : 0;
-      OccurrenceFinder finder(image_, needle_, charset_);
-      const std::size_t found = finder.Next(window_from, scan_start - begin_);
+      if (!finder_) finder_.emplace(image_, needle_, charset_);
+      const std::size_t found = finder_->Next(window_from, scan_start - begin_);
       if (found != kNoOccurrence) return begin_ + found;
     }
     if (end_ == text_.size()) return kNoOccurrence;
@@ -70,6 +70,7 @@ void ImageWindowFinder::Slide(std::size_t keep_from) {
   image_.resize(old_size + (limit - end_));
   charset_.WriteUpperCaseImage(text_.substr(end_, limit - end_), image_.data() + old_size);
   end_ = limit;
+  finder_.reset();
 }
 
 }  // namespace mutatesto

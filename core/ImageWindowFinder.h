@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,8 @@ class ImageWindowFinder final {
   std::string_view needle_;
   const CharacterSet& charset_;
   std::size_t window_;
-  std::string image_;  // the image of text_[begin_, end_)
+  std::string image_;                       // the image of text_[begin_, end_)
+  std::optional<OccurrenceFinder> finder_;  // over image_, made again when it slides
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
 };

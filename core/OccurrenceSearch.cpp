@@ -1,5 +1,6 @@
 #include "OccurrenceSearch.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Utf8Sequence.h"
@@ -47,40 +48,21 @@ std::size_t OccurrenceFinder::CountAll() {
   return count;
 }
 
-std::size_t OccurrenceFinder::NextExact(std::size_t from) const {
-  if (needle_size_ == 0 || needle_size_ > hay_size_) return kNoOccurrence;
-  const std::size_t last_start = hay_size_ - needle_size_;
-  if (from > last_start) return kNoOccurrence;
-  if (needle_size_ == 1) {
-    const void* found = std::memchr(hay_ + from, needle_[0], hay_size_ - from);
-    return found != nullptr
-               ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - hay_)
-               : kNoOccurrence;
-  }
-  return NextExactLong(from, last_start);
-}
-
 bool OccurrenceFinder::MiddleMatches(std::size_t start) const {
   return needle_size_ <= 2 || std::memcmp(hay_ + start + 1, needle_ + 1, needle_size_ - 2) == 0;
 }
 
 namespace {
 
-// The filters look at a block of candidate positions at a time and keep those where the
-// needle's first and last byte stand, before the bytes between are compared. They give the
-// first match, or kNoOccurrence and the position where fewer than a block was left.
-struct FilterResult {
-  std::size_t found;
-  std::size_t resume;
-};
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(MUTATESTO_NO_AVX2)
 #define MUTATESTO_HAVE_AVX2_PATH 1
-template <typename Middle>
-__attribute__((target("avx2"))) FilterResult FilterAvx2(const unsigned char* hay, std::size_t from,
-                                                        std::size_t last_start, unsigned char first,
-                                                        unsigned char last, std::size_t needle_size,
-                                                        Middle middle_matches) {
+// The first block of 32 candidate positions from `from` in which the needle's first and
+// last byte stand somewhere, with a bit for each such position; or mask 0 and the position
+// where fewer than a block of candidates was left.
+__attribute__((target("avx2"))) CandidateBlock FilterAvx2(const unsigned char* hay,
+                                                          std::size_t from, std::size_t last_start,
+                                                          unsigned char first, unsigned char last,
+                                                          std::size_t needle_size) {
   const __m256i first_block = _mm256_set1_epi8(static_cast<char>(first));
   const __m256i last_block = _mm256_set1_epi8(static_cast<char>(last));
   std::size_t start = from;
@@ -88,23 +70,23 @@ __attribute__((target("avx2"))) FilterResult FilterAvx2(const unsigned char* hay
     const __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + start));
     const __m256i tails =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + start + needle_size - 1));
-    auto mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
+    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
         _mm256_cmpeq_epi8(heads, first_block), _mm256_cmpeq_epi8(tails, last_block))));
-    while (mask != 0) {
-      const std::size_t candidate = start + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (middle_matches(candidate)) return {candidate, start};
-      mask &= mask - 1;
-    }
+    if (mask != 0) return {start, mask, 32};
   }
-  return {kNoOccurrence, start};
+  return {start, 0, 32};
+}
+
+bool CpuHasAvx2() {
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  return has_avx2;
 }
 #endif
 
 #if defined(__SSE2__)
-template <typename Middle>
-FilterResult FilterSse2(const unsigned char* hay, std::size_t from, std::size_t last_start,
-                        unsigned char first, unsigned char last, std::size_t needle_size,
-                        Middle middle_matches) {
+// The same sixteen positions at a time.
+CandidateBlock FilterSse2(const unsigned char* hay, std::size_t from, std::size_t last_start,
+                          unsigned char first, unsigned char last, std::size_t needle_size) {
   const __m128i first_block = _mm_set1_epi8(static_cast<char>(first));
   const __m128i last_block = _mm_set1_epi8(static_cast<char>(last));
   std::size_t start = from;
@@ -112,49 +94,70 @@ FilterResult FilterSse2(const unsigned char* hay, std::size_t from, std::size_t 
     const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + start));
     const __m128i tails =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + start + needle_size - 1));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+    const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(
         _mm_and_si128(_mm_cmpeq_epi8(heads, first_block), _mm_cmpeq_epi8(tails, last_block))));
-    while (mask != 0) {
-      const std::size_t candidate = start + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (middle_matches(candidate)) return {candidate, start};
-      mask &= mask - 1;
-    }
+    if (mask != 0) return {start, mask, 16};
   }
-  return {kNoOccurrence, start};
+  return {start, 0, 16};
 }
 #endif
-
-bool CpuHasAvx2() {
-#if defined(MUTATESTO_HAVE_AVX2_PATH)
-  static const bool has_avx2 = __builtin_cpu_supports("avx2");
-  return has_avx2;
-#else
-  return false;
-#endif
-}
 
 }  // namespace
 
-std::size_t OccurrenceFinder::NextExactLong(std::size_t from, std::size_t last_start) const {
+CandidateBlock OccurrenceFinder::NextBlock(std::size_t from, std::size_t last_start) const {
   const unsigned char first = needle_[0];
   const unsigned char last = needle_[needle_size_ - 1];
-  const auto middle_matches = [this](std::size_t candidate) { return MiddleMatches(candidate); };
-  std::size_t start = from;
 #if defined(MUTATESTO_HAVE_AVX2_PATH)
   if (CpuHasAvx2()) {
-    const auto result =
-        FilterAvx2(hay_, start, last_start, first, last, needle_size_, middle_matches);
-    if (result.found != kNoOccurrence) return result.found;
-    start = result.resume;
+    const CandidateBlock block = FilterAvx2(hay_, from, last_start, first, last, needle_size_);
+    if (block.mask != 0) return block;
+    from = block.start;
   }
 #endif
 #if defined(__SSE2__)
-  const auto result =
-      FilterSse2(hay_, start, last_start, first, last, needle_size_, middle_matches);
-  if (result.found != kNoOccurrence) return result.found;
-  start = result.resume;
+  return FilterSse2(hay_, from, last_start, first, last, needle_size_);
+#else
+  return {from, 0, 0};
 #endif
-  for (; start <= last_start; ++start) {
+}
+
+// Candidates are filtered on the needle's first and last byte a block at a time, before the
+// bytes between are compared. The block where the last match was found is kept, so that
+// with matches close together each one costs a few instructions and no new scan.
+std::size_t OccurrenceFinder::NextExact(std::size_t from) {
+  if (needle_size_ == 0 || needle_size_ > hay_size_) return kNoOccurrence;
+  const std::size_t last_start = hay_size_ - needle_size_;
+  if (from > last_start) return kNoOccurrence;
+  if (kept_.mask != 0 && from >= kept_.start && from - kept_.start < kept_.width) {
+    std::uint32_t mask = kept_.mask & ~((std::uint32_t{1} << (from - kept_.start)) - 1);
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t candidate = kept_.start + static_cast<std::size_t>(__builtin_ctz(mask));
+      if (MiddleMatches(candidate)) {
+        kept_.mask = mask;
+        return candidate;
+      }
+    }
+    from = kept_.start + kept_.width;
+  }
+  kept_.mask = 0;
+  for (;;) {
+    const CandidateBlock block = NextBlock(from, last_start);
+    if (block.mask == 0) {
+      from = block.start;
+      break;
+    }
+    for (std::uint32_t mask = block.mask; mask != 0; mask &= mask - 1) {
+      const std::size_t candidate = block.start + static_cast<std::size_t>(__builtin_ctz(mask));
+      if (MiddleMatches(candidate)) {
+        kept_ = {block.start, mask, block.width};
+        return candidate;
+      }
+    }
+    from = block.start + block.width;
+  }
+  const unsigned char first = needle_[0];
+  const unsigned char last = needle_[needle_size_ - 1];
+  for (std::size_t start = from; start <= last_start; ++start) {
     if (hay_[start] == first && hay_[start + needle_size_ - 1] == last && MiddleMatches(start)) {
       return start;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "CharacterSet.h"
@@ -9,6 +10,14 @@
 namespace mutatesto {
 
 inline constexpr std::size_t kNoOccurrence = static_cast<std::size_t>(-1);
+
+// Candidate positions start, start + 1, ... start + width - 1, with a bit set in `mask` for
+// each where the needle's first and last byte stand.
+struct CandidateBlock {
+  std::size_t start = 0;
+  std::uint32_t mask = 0;
+  std::size_t width = 0;
+};
 
 // Finds the occurrences of `needle` in `haystack` one after the other. A candidate that
 // begins inside a character is passed over: in UTF-8 a continuation byte of a well-formed
@@ -31,8 +40,8 @@ class OccurrenceFinder final {
   [[nodiscard]] std::size_t CountAll();
 
  private:
-  [[nodiscard]] std::size_t NextExact(std::size_t from) const;
-  [[nodiscard]] std::size_t NextExactLong(std::size_t from, std::size_t last_start) const;
+  [[nodiscard]] std::size_t NextExact(std::size_t from);
+  [[nodiscard]] CandidateBlock NextBlock(std::size_t from, std::size_t last_start) const;
   [[nodiscard]] bool MiddleMatches(std::size_t start) const;
   [[nodiscard]] bool BeginsInsideCharacter(std::size_t candidate);
   [[nodiscard]] bool AfterOddLeadBytes(std::size_t candidate);
@@ -49,6 +58,9 @@ class OccurrenceFinder final {
   std::size_t from_ = 0;
   // A position at or after from_ known to begin a character of the search text.
   std::size_t known_start_ = 0;
+  // The block of candidates where the last exact match was found, with the bits before it
+  // cleared.
+  CandidateBlock kept_;
 };
 
 }  // namespace mutatesto

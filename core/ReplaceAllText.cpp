@@ -1,5 +1,6 @@
 #include "ReplaceAllText.h"
 
+#include "LargeBuffer.h"
 #include "ReplaceInPlace.h"
 
 namespace mutatesto {
@@ -24,7 +25,8 @@ std::string ReplaceAllText(std::string_view text, std::string_view pattern,
   const std::size_t count = CountOccurrences(text, needle, charset, search, grows && all);
   if (count == 0) return std::string(text);
   std::string result;
-  result.reserve(text.size() + GrowthOf(text.size(), count, pattern.size(), replacement.size()));
+  const std::size_t growth = GrowthOf(text.size(), count, pattern.size(), replacement.size());
+  ReserveLarge(result, text.size() + growth, text.size() + growth);
   result.assign(text);
   ReplaceInPlace(result, needle, replacement, all, charset, search, grows ? count : kCountNotKnown);
   return result;

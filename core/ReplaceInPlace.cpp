@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ImageWindowFinder.h"
+#include "LargeBuffer.h"
 #include "OccurrenceSearch.h"
 
 namespace mutatesto {
@@ -32,6 +33,7 @@ SearchIn UpperCaseSearch(std::string_view text, const CharacterSet& charset,
   SearchIn search;
   search.upper_case_image = true;
   if (charset.HasLeadBytes()) {
+    if (whole_image.capacity() < text.size()) ReserveLarge(whole_image, text.size(), text.size());
     whole_image.resize(text.size());
     charset.WriteUpperCaseImage(text, whole_image.data());
     search.whole_image = &whole_image;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "LargeBuffer.h"
 #include "ReplaceInPlace.h"
 
 namespace mutatesto {
@@ -63,7 +64,7 @@ class PassText final {
     // Room for later rows to grow the text without moving it; storage never written costs
     // no memory.
     const std::size_t size = current_.size();
-    text_.reserve(size + std::max(first_growth, size / 4));
+    ReserveLarge(text_, size + std::max(first_growth, size / 4), size + first_growth);
     text_.assign(current_);
     current_ = text_;
     owns_text_ = true;

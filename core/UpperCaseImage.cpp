@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CharacterSet.h"
+#include "LargeBuffer.h"
 #include "Utf8Sequence.h"
 #include "WideCaseMap.h"
 
@@ -120,7 +121,9 @@ char32_t AstralUpper(const CharacterSet::WideCaseMap& map, char32_t code_point) 
 }  // namespace
 
 std::string CharacterSet::UpperCaseImage(std::string_view text) const {
-  std::string image(text);
+  std::string image;
+  ReserveLarge(image, text.size(), text.size());
+  image.assign(text);
   WriteUpperCaseImage(image, image.data());
   return image;
 }

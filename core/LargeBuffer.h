@@ -1,0 +1,16 @@
+// Reserving storage for large texts so that filling it is cheap (internal to the core).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace mutatesto {
+
+// Gives `buffer` room for `capacity` bytes (its contents are unchanged) and, for a large
+// buffer on Linux, asks the kernel to back it with huge pages and to map its first
+// `about_to_fill` bytes at once. Fresh memory otherwise arrives one 4 KiB page fault at a
+// time, which on some machines costs far more than the copying that follows. The advice is
+// only a hint: where the kernel declines it nothing changes.
+void ReserveLarge(std::string& buffer, std::size_t capacity, std::size_t about_to_fill);
+
+}  // namespace mutatesto
