@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "ExceptionBoundary.h"
 #include "TBitBtn.h"
 #include "TCheckBox.h"
 #include "TMemo.h"
@@ -84,8 +85,9 @@ void TForm1::ConnectHandlers() {
   BtnAnnulla->OnClick = [this] { BtnAnnullaClick(); };
   BtnChiudi->OnClick = [this] { BtnChiudiClick(); };
   BtnCancella->OnClick = [this] { BtnCancellaClick(); };
+  // The buttons guard their handlers themselves; the grid's report arrives from inside Qt.
   Ricerca->OnSetEditText = [this](TStringGrid* sender, int col, int row, const std::string& value) {
-    RicercaSetEditText(sender, col, row, value);
+    CallHandler([&] { RicercaSetEditText(sender, col, row, value); });
   };
 }
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <clocale>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -145,6 +146,12 @@ class ToolkitTest final : public QObject {
     QCOMPARE(ApplicationTitle(), QStringLiteral("toolkit_tests"));
   }
 
+  void QtsOwnTextsFollowTheUserLanguage() {
+    if (QLocale().language() != QLocale::Italian) QSKIP("run with LANG=it_IT.UTF-8");
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annulla"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("Apri"));
+  }
+
   void MessageBoxCarriesTitleAndOneOkButton_data() {
     QTest::addColumn<int>("closing_key");
     QTest::newRow("closed by Enter") << int(Qt::Key_Return);
@@ -270,6 +277,32 @@ class ToolkitTest final : public QObject {
     memo.SetText(bytes);
 
     QCOMPARE(std::string(memo.Text()), bytes);
+  }
+
+  void LocaleChangeRenewsTheCharacterSetAndTheMemoCodePage() {
+    const std::string original = setlocale(LC_CTYPE, nullptr);
+    if (setlocale(LC_CTYPE, "C.UTF-8") == nullptr) QSKIP("no C.UTF-8 locale here");
+    TMemo memo;
+    memo.show();
+    auto announce = [] {
+      QEvent change(QEvent::LocaleChange);
+      QApplication::sendEvent(qApp, &change);
+    };
+
+    announce();
+    const bool utf8 = CharacterSet::Current().kind() == CharacterSet::Kind::Utf8;
+    const long utf8_page = memo.SendScintilla(Sci::SCI_GETCODEPAGE);
+    setlocale(LC_CTYPE, "C");
+    announce();
+    const bool single = CharacterSet::Current().kind() == CharacterSet::Kind::SingleByte;
+    const long single_page = memo.SendScintilla(Sci::SCI_GETCODEPAGE);
+    setlocale(LC_CTYPE, original.c_str());
+    announce();
+
+    QVERIFY(utf8);
+    QCOMPARE(utf8_page, long(Sci::SC_CP_UTF8));
+    QVERIFY(single);
+    QCOMPARE(single_page, 0L);
   }
 
   void MemoTakesTextUpToItsFirstZeroByte() {

@@ -42,10 +42,15 @@ TForm::TForm(QWidget* parent)
   setFont(WindowFont(screen != nullptr ? screen->logicalDotsPerInchY() : kDesignDpi));
   text_height_ = QFontMetrics(font()).height();
   qApp->installEventFilter(this);
-  connect(qApp, &QApplication::focusChanged, this, &TForm::ShowActiveButton);
+  focus_changes_ = connect(qApp, &QApplication::focusChanged, this, &TForm::ShowActiveButton);
 }
 
-TForm::~TForm() { qApp->removeEventFilter(this); }
+TForm::~TForm() {
+  // QWidget's destructor moves the focus while it deletes the controls; by then this part of
+  // the window is gone.
+  disconnect(focus_changes_);
+  qApp->removeEventFilter(this);
+}
 
 int TForm::Scaled(int design_pixels) const {
   if (text_height_ == kDesignTextHeight) return design_pixels;

@@ -59,6 +59,7 @@ class TForm : public QWidget {
 
   int text_height_;
   std::vector<QPointer<QWidget>> tab_order_;
+  QMetaObject::Connection focus_changes_;
 };
 
 }  // namespace mutatesto
