@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -277,6 +278,7 @@ class ToolkitTest final : public QObject {
     memo.SetText(bytes);
 
     QCOMPARE(std::string(memo.Text()), bytes);
+    QCOMPARE(memo.SendScintilla(Sci::SCI_GETCODEPAGE), utf8 ? long(Sci::SC_CP_UTF8) : 0L);
   }
 
   void LocaleChangeRenewsTheCharacterSetAndTheMemoCodePage() {
@@ -323,6 +325,8 @@ class ToolkitTest final : public QObject {
     QCOMPARE(memo.SendScintilla(Sci::SCI_GETCURRENTPOS), 0L);
     QCOMPARE(memo.SendScintilla(Sci::SCI_GETANCHOR), 0L);
     QCOMPARE(memo.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE), 0L);
+    QTest::keyClicks(&memo, "z");
+    QVERIFY(memo.SendScintilla(Sci::SCI_CANUNDO) != 0);
   }
 
   void SettingTheSameTextLeavesTheMemoAlone() {
@@ -338,7 +342,8 @@ class ToolkitTest final : public QObject {
   void EnterInTheMemoInsertsCrLf() {
     TMemo memo;
     memo.show();
-    QTest::keyClicks(&memo, "a");
+    memo.SetText("a");
+    QTest::keyClick(&memo, Qt::Key_End);
     QTest::keyClick(&memo, Qt::Key_Return);
     QTest::keyClicks(&memo, "b");
     QCOMPARE(std::string(memo.Text()), std::string("a\r\nb"));
@@ -376,6 +381,9 @@ class ToolkitTest final : public QObject {
 
   void MemoIsAPlainTextArea() {
     TMemo memo;
+    QSignalSpy changes(&memo, &QsciScintilla::textChanged);
+    memo.SetText("testo");
+    QCOMPARE(changes.count(), 1);
     const long margins = memo.SendScintilla(Sci::SCI_GETMARGINS);
     for (long margin = 0; margin < margins; ++margin) {
       QCOMPARE(memo.SendScintilla(Sci::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(margin)),

@@ -19,10 +19,14 @@ constexpr std::size_t kCapacity = std::numeric_limits<int>::max();
 
 constexpr int kStyleText = 0;
 
+// Room left after a new text: Text() needs a byte for its terminating zero, and a full
+// buffer would be copied whole to make it.
+constexpr std::size_t kSpareBytes = 64;
+
 }  // namespace
 
 TMemo::TMemo(QWidget* parent) : QsciScintilla(parent) {
-  UseDocumentWithoutStyles();
+  UseNewDocument(0);
   const long margins = SendScintilla(SCI_GETMARGINS);
   for (long margin = 0; margin < margins; ++margin) {
     SendScintilla(SCI_SETMARGINWIDTHN, static_cast<unsigned long>(margin), 0L);
@@ -42,14 +46,17 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent) {
   ApplyColours();
 }
 
-void TMemo::UseDocumentWithoutStyles() {
+void TMemo::UseNewDocument(std::size_t capacity) {
   // The default document keeps a style byte for every text byte; a lexer-less memo never
   // reads them.
   void* document = reinterpret_cast<void*>(
-      SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE)));
+      SendScintilla(SCI_CREATEDOCUMENT, static_cast<unsigned long>(capacity),
+                    static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE)));
+  if (document == nullptr) throw std::bad_alloc();
+  // The old document goes with its last reference: freeing it is cheaper than emptying it.
   SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
   SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
-  // Both belong to the document, so they are set on the new one.
+  // Both belong to the document, so they are set on each new one.
   SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
   ApplyCodePage();
 }
@@ -94,32 +101,41 @@ void TMemo::SetText(std::string_view text) {
     text = text.substr(0, zero);
   }
   if (text.size() > kCapacity) throw EInvalidOperation("Text exceeds memo capacity");
-  if (text == Text()) return;
+  // Text() may move the whole buffer; the length alone tells most texts apart.
+  if (text.size() == static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)) && text == Text()) {
+    return;
+  }
   ReplaceAll(text);
 }
 
 void TMemo::ReplaceAll(std::string_view text) {
+  // QScintilla turns the text of every change notice into a QString and a copy of its
+  // bytes: three times the size of the text for nothing, as no one here listens.
+  const long notices = SendScintilla(SCI_GETMODEVENTMASK);
+  SendScintilla(SCI_SETMODEVENTMASK, 0UL);
   SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
-  SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-  SendScintilla(SCI_CLEARALL);
   bool held = true;
   try {
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + 1));
+    UseNewDocument(text.size() + kSpareBytes);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.data());
+    held = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
   } catch (const std::bad_alloc&) {
     held = false;
   }
-  if (SendScintilla(SCI_GETSTATUS) != SC_STATUS_OK) held = false;
   if (!held) {
     SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
-    SendScintilla(SCI_CLEARALL);
+    UseNewDocument(0);
   }
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
-  SendScintilla(SCI_SETSAVEPOINT);
+  SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(notices));
   SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
   SendScintilla(SCI_GOTOPOS, 0UL);
   SendScintilla(SCI_SETXOFFSET, 0UL);
+  // QScintilla hears nothing of the change while notices are off; its textChanged signal
+  // and the accessibility layer learn of it here.
+  emit textChanged();
   if (!held) throw EInvalidOperation("Text exceeds memo capacity");
 }
 

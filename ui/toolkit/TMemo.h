@@ -47,7 +47,8 @@ class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
   using QsciScintilla::setText;
   using QsciScintilla::text;
 
-  void UseDocumentWithoutStyles();
+  // Displays a new empty document that can take `capacity` bytes without growing.
+  void UseNewDocument(std::size_t capacity);
   void ApplyCodePage();
   void ApplyFont();
   void ApplyColours();
