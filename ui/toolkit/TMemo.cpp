@@ -26,7 +26,7 @@ constexpr std::size_t kSpareBytes = 64;
 }  // namespace
 
 TMemo::TMemo(QWidget* parent) : QsciScintilla(parent) {
-  UseNewDocument(0);
+  UseDocumentWithoutStyles();
   const long margins = SendScintilla(SCI_GETMARGINS);
   for (long margin = 0; margin < margins; ++margin) {
     SendScintilla(SCI_SETMARGINWIDTHN, static_cast<unsigned long>(margin), 0L);
@@ -46,17 +46,15 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent) {
   ApplyColours();
 }
 
-void TMemo::UseNewDocument(std::size_t capacity) {
+void TMemo::UseDocumentWithoutStyles() {
   // The default document keeps a style byte for every text byte; a lexer-less memo never
   // reads them.
   void* document = reinterpret_cast<void*>(
-      SendScintilla(SCI_CREATEDOCUMENT, static_cast<unsigned long>(capacity),
-                    static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE)));
+      SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE)));
   if (document == nullptr) throw std::bad_alloc();
-  // The old document goes with its last reference: freeing it is cheaper than emptying it.
   SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
   SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
-  // Both belong to the document, so they are set on each new one.
+  // Both belong to the document, so they are set on the new one.
   SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
   ApplyCodePage();
 }
@@ -114,10 +112,12 @@ void TMemo::ReplaceAll(std::string_view text) {
   const long notices = SendScintilla(SCI_GETMODEVENTMASK);
   SendScintilla(SCI_SETMODEVENTMASK, 0UL);
   SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
+  SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+  // Emptied in place, so that the buffer of the old text takes the new one.
+  SendScintilla(SCI_CLEARALL);
   bool held = true;
   try {
-    UseNewDocument(text.size() + kSpareBytes);
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + kSpareBytes));
     SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.data());
     held = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
   } catch (const std::bad_alloc&) {
@@ -125,7 +125,7 @@ void TMemo::ReplaceAll(std::string_view text) {
   }
   if (!held) {
     SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
-    UseNewDocument(0);
+    SendScintilla(SCI_CLEARALL);
   }
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);

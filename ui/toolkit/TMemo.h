@@ -47,8 +47,7 @@ class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
   using QsciScintilla::setText;
   using QsciScintilla::text;
 
-  // Displays a new empty document that can take `capacity` bytes without growing.
-  void UseNewDocument(std::size_t capacity);
+  void UseDocumentWithoutStyles();
   void ApplyCodePage();
   void ApplyFont();
   void ApplyColours();
