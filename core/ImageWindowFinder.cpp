@@ -43,6 +43,18 @@ std::size_t ImageWindowFinder::Next(std::size_t from) {
   }
 }
 
+std::size_t ImageWindowFinder::NextBatch(std::size_t from, std::size_t* found,
+                                         std::size_t capacity) {
+  std::size_t count = 0;
+  while (count < capacity) {
+    const std::size_t at = Next(from);
+    if (at == kNoOccurrence) break;
+    found[count++] = at;
+    from = at + needle_.size();
+  }
+  return count;
+}
+
 std::size_t ImageWindowFinder::CountAll() {
   std::size_t count = 0;
   for (std::size_t found = Next(0); found != kNoOccurrence; found = Next(found + needle_.size())) {

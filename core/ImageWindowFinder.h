@@ -27,6 +27,7 @@ class ImageWindowFinder final {
                     const CharacterSet& charset, std::size_t window = kDefaultWindow);
 
   [[nodiscard]] std::size_t Next(std::size_t from);
+  std::size_t NextBatch(std::size_t from, std::size_t* found, std::size_t capacity);
   [[nodiscard]] std::size_t CountAll();
 
  private:

@@ -51,4 +51,11 @@ void ReserveLarge(std::string& buffer, std::size_t capacity, std::size_t about_t
 #endif
 }
 
+std::string CopyOf(std::string_view text) {
+  std::string copy;
+  ReserveLarge(copy, text.size(), text.size());
+  copy.assign(text);
+  return copy;
+}
+
 }  // namespace mutatesto

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace mutatesto {
 
@@ -12,5 +13,8 @@ namespace mutatesto {
 // time, which on some machines costs far more than the copying that follows. The advice is
 // only a hint: where the kernel declines it nothing changes.
 void ReserveLarge(std::string& buffer, std::size_t capacity, std::size_t about_to_fill);
+
+// A copy of `text` in storage reserved as above.
+[[nodiscard]] std::string CopyOf(std::string_view text);
 
 }  // namespace mutatesto

@@ -40,7 +40,20 @@ std::size_t OccurrenceFinder::Next(std::size_t from, std::size_t scan_start) {
   return kNoOccurrence;
 }
 
+std::size_t OccurrenceFinder::NextBatch(std::size_t from, std::size_t* found,
+                                        std::size_t capacity) {
+  std::size_t count = 0;
+  while (count < capacity) {
+    const std::size_t at = Next(from);
+    if (at == kNoOccurrence) break;
+    found[count++] = at;
+    from = at + needle_size_;
+  }
+  return count;
+}
+
 std::size_t OccurrenceFinder::CountAll() {
+  if (needle_size_ == 1 && check_ == StartCheck::None) return CountByte();
   std::size_t count = 0;
   for (std::size_t found = Next(0); found != kNoOccurrence; found = Next(found + needle_size_)) {
     ++count;
@@ -102,6 +115,15 @@ CandidateBlock FilterSse2(const unsigned char* hay, std::size_t from, std::size_
 }
 #endif
 
+// Without -mpopcnt __builtin_popcount becomes a library call; this is a handful of
+// instructions.
+std::size_t BitCount(std::uint32_t bits) {
+  bits = bits - ((bits >> 1) & 0x55555555u);
+  bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
+  return (bits * 0x01010101u) >> 24;
+}
+
 }  // namespace
 
 CandidateBlock OccurrenceFinder::NextBlock(std::size_t from, std::size_t last_start) const {
@@ -119,6 +141,25 @@ CandidateBlock OccurrenceFinder::NextBlock(std::size_t from, std::size_t last_st
 #else
   return {from, 0, 0};
 #endif
+}
+
+// A one-byte needle cannot overlap itself: every candidate is an occurrence.
+std::size_t OccurrenceFinder::CountByte() const {
+  if (hay_size_ == 0) return 0;
+  const std::size_t last_start = hay_size_ - 1;
+  std::size_t count = 0;
+  std::size_t from = 0;
+  for (;;) {
+    const CandidateBlock block = NextBlock(from, last_start);
+    if (block.mask == 0) {
+      from = block.start;
+      break;
+    }
+    count += BitCount(block.mask);
+    from = block.start + block.width;
+  }
+  for (; from < hay_size_; ++from) count += hay_[from] == needle_[0] ? 1 : 0;
+  return count;
 }
 
 // Candidates are filtered on the needle's first and last byte a block at a time, before the

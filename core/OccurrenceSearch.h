@@ -35,12 +35,17 @@ class OccurrenceFinder final {
   // at least `from`).
   [[nodiscard]] std::size_t Next(std::size_t from, std::size_t scan_start);
 
+  // Up to `capacity` occurrences one after the other, the first found from `from` and each
+  // next one behind the one before, written to `found`; returns how many.
+  std::size_t NextBatch(std::size_t from, std::size_t* found, std::size_t capacity);
+
   // How many occurrences follow one another from the start, each search going on behind
   // the occurrence before it.
   [[nodiscard]] std::size_t CountAll();
 
  private:
   [[nodiscard]] std::size_t NextExact(std::size_t from);
+  [[nodiscard]] std::size_t CountByte() const;
   [[nodiscard]] CandidateBlock NextBlock(std::size_t from, std::size_t last_start) const;
   [[nodiscard]] bool MiddleMatches(std::size_t start) const;
   [[nodiscard]] bool BeginsInsideCharacter(std::size_t candidate);

@@ -8,7 +8,7 @@ namespace mutatesto {
 std::string ReplaceAllText(std::string_view text, std::string_view pattern,
                            std::string_view replacement, ReplaceFlags flags,
                            const CharacterSet& charset) {
-  if (pattern.empty() || pattern.size() > text.size()) return std::string(text);
+  if (pattern.empty() || pattern.size() > text.size()) return CopyOf(text);
   const bool all = (flags & ReplaceAll) != 0;
   // Under IgnoreCase the search runs over the images, the copying over the text itself:
   // the image has the text's length, so a position means the same in both.
@@ -23,7 +23,7 @@ std::string ReplaceAllText(std::string_view text, std::string_view pattern,
   }
   const bool grows = replacement.size() > pattern.size();
   const std::size_t count = CountOccurrences(text, needle, charset, search, grows && all);
-  if (count == 0) return std::string(text);
+  if (count == 0) return CopyOf(text);
   std::string result;
   const std::size_t growth = GrowthOf(text.size(), count, pattern.size(), replacement.size());
   ReserveLarge(result, text.size() + growth, text.size() + growth);

@@ -1,11 +1,13 @@
 #include "ReplaceInPlace.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "ImageWindowFinder.h"
 #include "LargeBuffer.h"
 #include "OccurrenceSearch.h"
+#include "Utf8Sequence.h"
 
 namespace mutatesto {
 namespace {
@@ -24,6 +26,30 @@ std::size_t WithFinder(std::string_view text, std::string_view needle, const Cha
   }
   OccurrenceFinder finder(text, needle, charset);
   return body(finder);
+}
+
+// memmove for the short stretches between matches close together, without the call:
+// each pair of loads comes before its stores, so it is right for overlapping ranges too.
+inline void MoveBytes(char* to, const char* from, std::size_t size) {
+  if (size >= 8 && size <= 16) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + size - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + size - 8, &tail, 8);
+  } else if (size >= 4 && size < 8) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + size - 4, &tail, 4);
+  } else if (size < 4) {
+    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+  } else {
+    std::memmove(to, from, size);
+  }
 }
 
 }  // namespace
@@ -58,53 +84,115 @@ std::size_t GrowthOf(std::size_t text_size, std::size_t count, std::size_t needl
   return count * per_occurrence;
 }
 
-std::size_t ReplaceInPlace(std::string& text, std::string_view needle, std::string_view replacement,
-                           bool all, const CharacterSet& charset, const SearchIn& search,
-                           std::size_t known_count) {
+namespace {
+
+// One buffer being edited in place: where the result goes and where its source bytes stand.
+struct Strip {
+  char* result;
+  const char* source;
+};
+
+// Grows `buffer` by `shift` bytes and moves its `size` bytes to the end.
+Strip ShiftToEnd(std::string& buffer, std::size_t size, std::size_t shift) {
+  if (shift != 0) {
+    buffer.resize(size + shift);
+    std::memmove(buffer.data() + shift, buffer.data(), size);
+  }
+  return {buffer.data(), buffer.data() + shift};
+}
+
+// Does the replacing for both forms of ReplaceInPlace. With `in_step` the image is
+// searched and edited along with the text, otherwise `search` says where to look.
+std::size_t Replace(std::string& text, std::string_view needle, std::string_view replacement,
+                    bool all, const CharacterSet& charset, const SearchIn& search,
+                    ImageInStep* in_step, std::size_t known_count) {
   const std::size_t size = text.size();
   const std::size_t needle_size = needle.size();
   const std::size_t replacement_size = replacement.size();
+  SearchIn counting = search;
+  if (in_step != nullptr) counting = SearchIn{true, in_step->image};
   std::size_t shift = 0;
   if (replacement_size > needle_size) {
     const std::size_t count = known_count != kCountNotKnown
                                   ? known_count
-                                  : CountOccurrences(text, needle, charset, search, all);
+                                  : CountOccurrences(text, needle, charset, counting, all);
     if (count == 0) return 0;
     shift = GrowthOf(size, count, needle_size, replacement_size);
-    text.resize(size + shift);
-    std::memmove(text.data() + shift, text.data(), size);
   }
   // The source bytes stand `shift` bytes further on than where the result goes. Writing
   // never overtakes reading: each write ends before the source byte read next, and the
   // finders read nothing before the point they resume from.
-  char* const result = text.data();
-  const char* const source = result + shift;
+  const Strip text_strip = ShiftToEnd(text, size, shift);
+  Strip image_strip{nullptr, nullptr};
+  bool seams_safe = true;
+  if (in_step != nullptr) {
+    image_strip = ShiftToEnd(*in_step->image, size, shift);
+    // A character could run from the bytes before an occurrence into a replacement that
+    // starts with a continuation byte. (Into the occurrence itself it cannot: the search
+    // passes over such candidates, and one that began before the last occurrence's end is
+    // caught at that end below.)
+    seams_safe = charset.kind() != CharacterSet::Kind::Utf8 || replacement.empty() ||
+                 !utf8::IsContinuation(static_cast<unsigned char>(replacement[0]));
+  }
+  const bool check_back_edges = in_step != nullptr && charset.kind() == CharacterSet::Kind::Utf8;
   std::size_t written = 0;
   std::size_t read = 0;
-  const std::size_t replaced =
-      WithFinder(std::string_view(source, size), needle, charset, search, [&](auto& finder) {
-        std::size_t count = 0;
-        for (std::size_t found = finder.Next(0); found != kNoOccurrence;
-             found = finder.Next(read)) {
-          const std::size_t gap = found - read;
-          if (result + written != source + read) {
-            std::memmove(result + written, source + read, gap);
-          }
-          written += gap;
-          if (replacement_size != 0) {
-            std::memcpy(result + written, replacement.data(), replacement_size);
-          }
-          written += replacement_size;
-          read = found + needle_size;
-          ++count;
-          if (!all) break;
+  const auto move_gap = [&](std::size_t gap) {
+    if (text_strip.result + written == text_strip.source + read) return;
+    MoveBytes(text_strip.result + written, text_strip.source + read, gap);
+    if (in_step != nullptr) MoveBytes(image_strip.result + written, image_strip.source + read, gap);
+  };
+  const std::string_view haystack = in_step != nullptr ? std::string_view(image_strip.source, size)
+                                                       : std::string_view(text_strip.source, size);
+  const SearchIn finding = in_step != nullptr ? SearchIn{} : search;
+  const std::size_t replaced = WithFinder(haystack, needle, charset, finding, [&](auto& finder) {
+    // Found in batches, so that matches close together cost no call each.
+    constexpr std::size_t kBatch = 256;
+    std::size_t batch[kBatch];
+    std::size_t count = 0;
+    for (;;) {
+      const std::size_t found = finder.NextBatch(read, batch, all ? kBatch : 1);
+      for (std::size_t i = 0; i < found; ++i) {
+        move_gap(batch[i] - read);
+        written += batch[i] - read;
+        MoveBytes(text_strip.result + written, replacement.data(), replacement_size);
+        if (in_step != nullptr) {
+          MoveBytes(image_strip.result + written, in_step->replacement_image.data(),
+                    replacement_size);
         }
-        return count;
-      });
-  const std::size_t tail = size - read;
-  if (result + written != source + read) std::memmove(result + written, source + read, tail);
-  text.resize(written + tail);
+        written += replacement_size;
+        read = batch[i] + needle_size;
+        if (check_back_edges && read < size &&
+            utf8::IsContinuation(static_cast<unsigned char>(text_strip.source[read]))) {
+          seams_safe = false;
+        }
+      }
+      count += found;
+      if (found < kBatch || !all) return count;
+    }
+  });
+  move_gap(size - read);
+  written += size - read;
+  text.resize(written);
+  if (in_step != nullptr) {
+    in_step->image->resize(written);
+    if (replaced != 0 && !seams_safe) in_step->still_exact = false;
+  }
   return replaced;
+}
+
+}  // namespace
+
+std::size_t ReplaceInPlace(std::string& text, std::string_view needle, std::string_view replacement,
+                           bool all, const CharacterSet& charset, const SearchIn& search,
+                           std::size_t known_count) {
+  return Replace(text, needle, replacement, all, charset, search, nullptr, known_count);
+}
+
+std::size_t ReplaceInPlace(std::string& text, std::string_view needle, std::string_view replacement,
+                           const CharacterSet& charset, ImageInStep& in_step,
+                           std::size_t known_count) {
+  return Replace(text, needle, replacement, true, charset, SearchIn{}, &in_step, known_count);
 }
 
 }  // namespace mutatesto

@@ -42,6 +42,24 @@ std::size_t ReplaceInPlace(std::string& text, std::string_view needle, std::stri
                            bool all, const CharacterSet& charset, const SearchIn& search,
                            std::size_t known_count = kCountNotKnown);
 
+// An upper-case image that ReplaceInPlace searches and edits in step with the text, so that
+// it is the image of the new text afterwards without being made again. That holds when no
+// character runs across the edge of a replaced stretch, which is always so in a single-byte
+// set and in UTF-8 unless the byte behind the edge is a continuation byte; when it may not
+// hold, `still_exact` turns false and the image must be made again. Not for sets with lead
+// bytes, where a change anywhere may pair the bytes after it differently.
+struct ImageInStep {
+  std::string* image = nullptr;
+  std::string_view replacement_image;
+  bool still_exact = true;
+};
+
+// ReplaceInPlace with ReplaceAll, searching `in_step.image` for `needle` (the pattern's
+// image) and editing it alike.
+std::size_t ReplaceInPlace(std::string& text, std::string_view needle, std::string_view replacement,
+                           const CharacterSet& charset, ImageInStep& in_step,
+                           std::size_t known_count = kCountNotKnown);
+
 // How much a text grows when `count` occurrences of a `needle_size`-byte needle are replaced
 // by `replacement_size` bytes (0 if it does not grow). Throws std::bad_alloc when the
 // result could not be held in memory at all.

@@ -23,20 +23,23 @@ class PassText final {
   // `ignore_case`) by `replacement`, exactly as ReplaceAllText with ReplaceAll does.
   void ReplaceAll(std::string_view pattern, std::string_view replacement, bool ignore_case) {
     if (pattern.empty() || pattern.size() > current_.size()) return;
+    if (ignore_case && !charset_.HasLeadBytes()) {
+      ReplaceAllInImage(pattern, replacement);
+      return;
+    }
     std::string_view needle = pattern;
     SearchIn search;
     if (ignore_case) {
-      pattern_image_.assign(pattern);
-      charset_.WriteUpperCaseImage(pattern_image_, pattern_image_.data());
-      needle = pattern_image_;
-      search = ImageSearch();
+      needle = ImageOf(pattern, pattern_image_);
+      // A double-byte image is made again after every change: it pairs bytes from the start.
+      if (!image_is_current_) search_ = UpperCaseSearch(current_, charset_, image_);
+      image_is_current_ = true;
+      search = search_;
     }
     const bool grows = replacement.size() > pattern.size();
     const std::size_t count = CountOccurrences(current_, needle, charset_, search, grows);
     if (count == 0) return;  // the text stays as it is, uncopied
-    if (!owns_text_) {
-      TakeOwnCopy(GrowthOf(current_.size(), count, pattern.size(), replacement.size()));
-    }
+    PrepareToChange(pattern.size(), replacement.size(), count);
     ReplaceInPlace(text_, needle, replacement, true, charset_, search,
                    grows ? count : kCountNotKnown);
     current_ = text_;
@@ -45,19 +48,45 @@ class PassText final {
 
   // The text as it stands, taken out of this object once the rows are done.
   [[nodiscard]] std::string Take() {
-    if (!owns_text_) return std::string(current_);
+    if (!owns_text_) return CopyOf(current_);
     return std::move(text_);
   }
 
  private:
-  // Where to search under IgnoreCase. A whole image, when the set needs one, is made
-  // again only after the text has changed.
-  SearchIn ImageSearch() {
+  // Under IgnoreCase in a set without lead bytes: one image of the whole text, searched by
+  // every row and edited along with the text, made again only when an edit could have
+  // changed how the bytes around it form characters.
+  void ReplaceAllInImage(std::string_view pattern, std::string_view replacement) {
     if (!image_is_current_) {
-      image_search_ = UpperCaseSearch(current_, charset_, image_);
+      const std::size_t size = current_.size();
+      if (image_.capacity() < size) ReserveLarge(image_, size + size / 4, size);
+      image_.resize(size);
+      charset_.WriteUpperCaseImage(current_, image_.data());
       image_is_current_ = true;
     }
-    return image_search_;
+    const std::string_view needle = ImageOf(pattern, pattern_image_);
+    const bool grows = replacement.size() > pattern.size();
+    const std::size_t count =
+        CountOccurrences(current_, needle, charset_, SearchIn{true, &image_}, grows);
+    if (count == 0) return;
+    PrepareToChange(pattern.size(), replacement.size(), count);
+    ImageInStep in_step{&image_, ImageOf(replacement, replacement_image_)};
+    ReplaceInPlace(text_, needle, replacement, charset_, in_step, grows ? count : kCountNotKnown);
+    current_ = text_;
+    image_is_current_ = in_step.still_exact;
+  }
+
+  std::string_view ImageOf(std::string_view bytes, std::string& image) const {
+    image.assign(bytes);
+    charset_.WriteUpperCaseImage(image, image.data());
+    return image;
+  }
+
+  // Before the first change the pass takes its own copy of the text to edit.
+  void PrepareToChange(std::size_t pattern_size, std::size_t replacement_size, std::size_t count) {
+    if (!owns_text_) {
+      TakeOwnCopy(GrowthOf(current_.size(), count, pattern_size, replacement_size));
+    }
   }
 
   void TakeOwnCopy(std::size_t first_growth) {
@@ -74,8 +103,9 @@ class PassText final {
   const CharacterSet& charset_;
   std::string text_;
   std::string image_;
-  SearchIn image_search_;
+  SearchIn search_;
   std::string pattern_image_;
+  std::string replacement_image_;
   bool owns_text_ = false;
   bool image_is_current_ = false;
 };

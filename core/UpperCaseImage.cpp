@@ -121,9 +121,7 @@ char32_t AstralUpper(const CharacterSet::WideCaseMap& map, char32_t code_point) 
 }  // namespace
 
 std::string CharacterSet::UpperCaseImage(std::string_view text) const {
-  std::string image;
-  ReserveLarge(image, text.size(), text.size());
-  image.assign(text);
+  std::string image = CopyOf(text);
   WriteUpperCaseImage(image, image.data());
   return image;
 }
