@@ -1,0 +1,23 @@
+// Benchmark material: a deterministic Italian-like text and the substitution tables run over it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "SubstitutionPass.h"
+
+namespace mutatesto::bench {
+
+// About `size` bytes (cut at a line end) of Italian-looking sentences in UTF-8, lines of
+// about seventy characters ended by CR LF. The same size and seed give the same bytes.
+[[nodiscard]] std::string MakeItalianText(std::size_t size, std::uint64_t seed = 1);
+
+// Ten rows of words that occur often in that text, with replacements shorter, longer and
+// of the same length.
+[[nodiscard]] SubstitutionTable TenRowTable();
+
+// One row whose find text is a single letter: millions of short matches.
+[[nodiscard]] SubstitutionTable OneLetterTable();
+
+}  // namespace mutatesto::bench

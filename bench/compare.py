@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Times one Forward substitution pass of ours against a Python chain of bytes.replace and
+GNU sed (one s///g per row), on the same generated Italian-like text with CR LF lines and
+the same ten-row table, and prints the ratios.
+
+    compare.py --tools BUILD/bench [--work DIR] [--mebibytes 100] [--repeat 3]
+
+The tools folder holds make_bench_data, pass_driver and copy_baseline. Wall-clock times
+are of whole processes (reading the text, the pass, writing the result); the pass itself
+is also timed inside pass_driver. Each case runs --repeat times and the best time counts,
+except sed with the I flag, which runs once.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import time
+
+PYTHON_CHAIN = r"""
+import sys
+text = open(sys.argv[1], 'rb').read()
+for line in open(sys.argv[2], 'rb').read().split(b'\n'):
+    find, tab, replace = line.partition(b'\t')
+    if find:
+        text = text.replace(find, replace)
+open(sys.argv[3], 'wb').write(text)
+"""
+
+UTF8_ENV = dict(os.environ, LC_ALL="C.UTF-8")
+
+
+def sed_script(rows, flags):
+    def pattern(b):
+        return re.sub(rb"([\\/.*\[\]^$])", rb"\\\1", b).replace(b"\n", b"\\n")
+
+    def replacement(b):
+        return re.sub(rb"([\\/&])", rb"\\\1", b).replace(b"\n", b"\\n")
+
+    return b"".join(b"s/" + pattern(f) + b"/" + replacement(r) + b"/" + flags + b"\n"
+                    for f, r in rows if f)
+
+
+def read_table(path):
+    rows = []
+    for line in open(path, "rb").read().split(b"\n"):
+        if line:
+            find, _, replace = line.partition(b"\t")
+            rows.append((find, replace))
+    return rows
+
+
+def timed(command, stdout=None, env=None):
+    """Runs the command; returns its wall time and its standard error."""
+    start = time.perf_counter()
+    done = subprocess.run(command, stdout=stdout, stderr=subprocess.PIPE, env=env, check=True)
+    return time.perf_counter() - start, done.stderr.decode()
+
+
+def best_of(repeat, run):
+    results = [run() for _ in range(repeat)]
+    return min(results, key=lambda result: result[0])
+
+
+def pass_seconds(stderr):
+    found = re.search(r"pass_seconds=([0-9.]+)", stderr)
+    return float(found.group(1)) if found else float("nan")
+
+
+def same_file(a, b):
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        while True:
+            block_a, block_b = fa.read(1 << 20), fb.read(1 << 20)
+            if block_a != block_b:
+                return False
+            if not block_a:
+                return True
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--tools", required=True)
+    parser.add_argument("--work", default=os.path.join(os.path.dirname(__file__), "out"))
+    parser.add_argument("--mebibytes", type=int, default=100)
+    parser.add_argument("--repeat", type=int, default=3)
+    args = parser.parse_args()
+
+    tool = lambda name: os.path.join(args.tools, name)
+    work = os.path.abspath(args.work)
+    os.makedirs(work, exist_ok=True)
+    path = lambda name: os.path.join(work, name)
+    text, table, one_letter = path("text.txt"), path("table.tsv"), path("one_letter.tsv")
+
+    print(f"Generating {args.mebibytes} MiB of text in {work} ...", flush=True)
+    subprocess.run([tool("make_bench_data"), work, str(args.mebibytes)], check=True)
+    rows = read_table(table)
+    with open(path("table.sed"), "wb") as f:
+        f.write(sed_script(rows, b"g"))
+    with open(path("table_i.sed"), "wb") as f:
+        f.write(sed_script(rows, b"gI"))
+    with open(path("chain.py"), "w") as f:
+        f.write(PYTHON_CHAIN)
+    size = os.path.getsize(text)
+    matches = open(text, "rb").read().count(read_table(one_letter)[0][0])
+
+    def driver(flag, table_file, out):
+        command = [tool("pass_driver")] + ([flag] if flag else []) + [text, table_file, path(out)]
+        return lambda: timed(command)
+
+    def sed(script, out):
+        def run():
+            with open(path(out), "wb") as f:
+                return timed(["sed", "-z", "-f", path(script), text], stdout=f, env=UTF8_ENV)
+        return run
+
+    print("Timing (best of %d) ..." % args.repeat, flush=True)
+    ours_wall, ours_err = best_of(args.repeat, driver(None, table, "out_ours.txt"))
+    python_wall, _ = best_of(args.repeat,
+                             lambda: timed([sys.executable, path("chain.py"), text, table,
+                                            path("out_python.txt")]))
+    sed_wall, _ = best_of(args.repeat, sed("table.sed", "out_sed.txt"))
+    ours_i_wall, ours_i_err = best_of(args.repeat, driver("-i", table, "out_ours_i.txt"))
+    sed_i_wall, _ = sed("table_i.sed", "out_sed_i.txt")()
+    memcpy_seconds = float(subprocess.run([tool("copy_baseline"), text], check=True,
+                                          stdout=subprocess.PIPE).stdout)
+    letter_wall, letter_err = best_of(args.repeat, driver(None, one_letter, "out_letter.txt"))
+
+    ours_pass, ours_i_pass, letter_pass = map(pass_seconds, (ours_err, ours_i_err, letter_err))
+    same_as_python = same_file(path("out_ours.txt"), path("out_python.txt"))
+    same_as_sed = same_file(path("out_ours.txt"), path("out_sed.txt"))
+    same_as_sed_i = same_file(path("out_ours_i.txt"), path("out_sed_i.txt"))
+
+    print()
+    print(f"Text: {size / 2**20:.0f} MiB, {len(rows)} rows; one-letter row: {matches} matches")
+    print(f"{'case':44} {'wall s':>8} {'pass s':>8}")
+    for name, wall, inner in [
+        ("ours, Forward pass", ours_wall, ours_pass),
+        ("Python chain of bytes.replace", python_wall, None),
+        ("sed -z -f, s///g per row", sed_wall, None),
+        ("ours, Forward pass ignoring case", ours_i_wall, ours_i_pass),
+        ("sed -z -f, s///gI per row", sed_i_wall, None),
+        ("ten memcpy of the text", None, memcpy_seconds),
+        ("ours, one-letter row", letter_wall, letter_pass),
+    ]:
+        wall_text = f"{wall:8.3f}" if wall is not None else f"{'':8}"
+        inner_text = f"{inner:8.3f}" if inner is not None else ""
+        print(f"{name:44} {wall_text} {inner_text}")
+    print()
+    print(f"same result as the Python chain: {'yes' if same_as_python else 'NO'}; "
+          f"as sed: {'yes' if same_as_sed else 'NO'}; "
+          f"ignoring case, as sed I: {'yes' if same_as_sed_i else 'no'}")
+    print()
+
+    def verdict(ok):
+        return "met" if ok else "NOT met"
+
+    vs_python = python_wall / ours_wall
+    vs_sed_i = sed_i_wall / ours_i_wall
+    vs_memcpy = ours_pass / memcpy_seconds
+    print(f"Python chain / ours (wall):          {vs_python:6.1f}x   target >= 5x   {verdict(vs_python >= 5)}")
+    print(f"sed I / ours ignoring case (wall):   {vs_sed_i:6.1f}x   target >= 20x  {verdict(vs_sed_i >= 20)}")
+    print(f"our pass / ten memcpy:               {vs_memcpy:6.1f}x   target <= 4x   {verdict(vs_memcpy <= 4)}")
+    print(f"one-letter row: {letter_pass / matches * 1e9:.1f} ns per match (pass time / matches)")
+    return 0 if same_as_python and same_as_sed else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
