@@ -1,14 +1,19 @@
 #include "Unit1.h"
 
+#include <QFile>
 #include <algorithm>
 #include <string_view>
 
+#include "BusyCursor.h"
+#include "Dialogs.h"
 #include "ExceptionBoundary.h"
 #include "TBitBtn.h"
 #include "TCheckBox.h"
+#include "TFileDialog.h"
 #include "TMemo.h"
 #include "TStatusBar.h"
 #include "TStringGrid.h"
+#include "TextFile.h"
 
 namespace mutatesto {
 
@@ -22,6 +27,9 @@ bool IsBlank(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char byte) { return static_cast<unsigned char>(byte) <= ' '; });
 }
+
+// A path as the dialog returned it, for the status bar.
+QString ShownPath(const std::string& path) { return QFile::decodeName(path.c_str()); }
 
 }  // namespace
 
@@ -37,6 +45,9 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
 TForm1::~TForm1() = default;
 
 void TForm1::CreateComponents() {
+  Apri = std::make_unique<TOpenDialog>(this);
+  Salva = std::make_unique<TSaveDialog>(this);
+
   Memo = new TMemo(this);
   Memo->setObjectName(QStringLiteral("Memo"));
   Place(Memo, 185, 8, 500, 440);
@@ -102,18 +113,39 @@ void TForm1::FormCreate() {
   BtnAnnulla->setEnabled(false);
 }
 
+// The order of the steps decides what a failure leaves behind: a failed load has
+// already enabled the memo and changes nothing else.
 void TForm1::BtnApriClick() {
-  // Opening a file comes with the open dialog.
+  if (!Apri->Execute()) return;
+  Memo->setEnabled(true);
+  {
+    const BusyCursor busy;
+    LoadDocument(*Memo, Apri->FileName());
+  }
+  StatusBar1->SetSimpleText(ShownPath(Apri->FileName()));
+  BtnSalva->setEnabled(true);
+  BtnCancella->setEnabled(true);
+  Ricerca->SetOptions(EditingGridOptions);
+  IgnoraMaiuscole->setEnabled(true);
+  BtnOk->setEnabled(true);
 }
 
 void TForm1::BtnSalvaClick() {
-  // Saving comes with the save dialog.
+  if (!Salva->Execute()) return;
+  {
+    const BusyCursor busy;
+    SaveDocument(*Memo, Salva->FileName());
+  }
+  StatusBar1->SetSimpleText(ShownPath(Salva->FileName()));
 }
 
 void TForm1::BtnChiudiClick() { close(); }
 
 void TForm1::BtnCancellaClick() {
-  // Returning to the start state comes with the commands.
+  FormCreate();
+  Memo->SetText({});
+  Ricerca->SetOptions(DefaultGridOptions);
+  StatusBar1->SetSimpleText(QString());
 }
 
 void TForm1::RicercaSetEditText(TStringGrid* /*Sender*/, int /*ACol*/, int ARow,
@@ -123,11 +155,38 @@ void TForm1::RicercaSetEditText(TStringGrid* /*Sender*/, int /*ACol*/, int ARow,
 }
 
 void TForm1::BtnOkClick() {
-  // The forward pass comes with the commands.
+  RunPass(PassDirection::Forward, true, QStringLiteral("Ho sostituito la stringa"));
 }
 
 void TForm1::BtnAnnullaClick() {
-  // The reverse pass comes with the commands.
+  RunPass(PassDirection::Reverse, false, QStringLiteral("Ho annullato la sostituzione"));
+}
+
+SubstitutionTable TForm1::ReadSubstitutionTable() const {
+  SubstitutionTable table;
+  table.reserve(static_cast<std::size_t>(Ricerca->RowCount() - 1));
+  for (int row = 1; row < Ricerca->RowCount(); ++row)
+    table.push_back({Ricerca->Cell(0, row), Ricerca->Cell(1, row)});
+  return table;
+}
+
+void TForm1::RunPass(PassDirection direction, bool reverse_on_change,
+                     const QString& status_on_change) {
+  const bool ignore_case = IgnoraMaiuscole->Checked();
+  PassResult result;
+  {
+    const BusyCursor busy;
+    // The grid already holds every keystroke, also of a cell still being edited.
+    result = RunSubstitutionPass(Memo->Text(), ReadSubstitutionTable(), ignore_case, direction);
+    if (result.Outcome == PassOutcome::Changed) Memo->SetText(result.Text);
+  }
+  if (result.Outcome == PassOutcome::Changed) {
+    BtnAnnulla->setEnabled(reverse_on_change);
+    StatusBar1->SetSimpleText(status_on_change);
+  } else {
+    MessageBeep(0);
+    ShowMessageBox(QStringLiteral("Elemento non trovato"));
+  }
 }
 
 }  // namespace mutatesto

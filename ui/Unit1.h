@@ -1,14 +1,19 @@
 // The main window: the memo, the substitution grid, the check box and the six buttons.
 #pragma once
 
+#include <QString>
+#include <memory>
 #include <string>
 
+#include "SubstitutionPass.h"
 #include "TForm.h"
 
 namespace mutatesto {
 
 class TBitBtn;
 class TCheckBox;
+class TOpenDialog;
+class TSaveDialog;
 class TMemo;
 class TStatusBar;
 class TStringGrid;
@@ -24,6 +29,8 @@ class TForm1 final : public TForm {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
+  std::unique_ptr<TOpenDialog> Apri;
+  std::unique_ptr<TSaveDialog> Salva;
   TBitBtn* BtnApri = nullptr;
   TBitBtn* BtnSalva = nullptr;
   TBitBtn* BtnOk = nullptr;
@@ -51,6 +58,10 @@ class TForm1 final : public TForm {
 
  private:
   void CreateComponents();
+  // The grid's pair rows 1 to RowCount-1, as they stand now.
+  [[nodiscard]] SubstitutionTable ReadSubstitutionTable() const;
+  // The steps shared by "&Ok" and "Ann&ulla".
+  void RunPass(PassDirection direction, bool reverse_on_change, const QString& status_on_change);
   void ConnectHandlers();
   TBitBtn* AddButton(const char* name, const QString& caption, TBitBtnKind kind, int left, int top);
 };

@@ -1,0 +1,70 @@
+#include "TFileDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+
+namespace mutatesto {
+
+namespace {
+
+constexpr int kAllFilesIndex = 2;
+
+// "*.*" means every file to our users, but as a Qt wildcard it hides names without a dot.
+void ShowEveryFile(QFileDialog& dialog) {
+  if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({"*"});
+}
+
+// Qt mangles a proposed path whose folder is missing, so then only its name is proposed.
+void ProposeFile(QFileDialog& dialog, const QString& path) {
+  const QFileInfo info(path);
+  dialog.selectFile(info.dir().exists() ? info.absoluteFilePath() : info.fileName());
+}
+
+}  // namespace
+
+TFileDialog::TFileDialog(Purpose purpose, QWidget* owner) : purpose_(purpose), owner_(owner) {}
+
+const QStringList& TFileDialog::Filter() {
+  static const QStringList filter{QStringLiteral("Solo testo (*.txt)"),
+                                  QStringLiteral("Tutti i files (*.*)")};
+  return filter;
+}
+
+void TFileDialog::Configure(QFileDialog& dialog) const {
+  // Qt's own dialog, so that it behaves the same on every desktop and in tests.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(purpose_ == Purpose::Open ? QFileDialog::AcceptOpen
+                                                 : QFileDialog::AcceptSave);
+  // A typed name of a missing file is returned as it is; the load then reports it.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(DefaultExt);
+  dialog.setNameFilters(Filter());
+  // Queued: the dialog sets the entry's own pattern after it announces the choice.
+  QObject::connect(
+      &dialog, &QFileDialog::filterSelected, &dialog,
+      [&dialog](const QString& f) {
+        if (f == Filter().at(kAllFilesIndex - 1)) ShowEveryFile(dialog);
+      },
+      Qt::QueuedConnection);
+  dialog.selectNameFilter(Filter().at(filter_index_ - 1));
+  if (filter_index_ == kAllFilesIndex) ShowEveryFile(dialog);
+  if (!file_name_.empty()) ProposeFile(dialog, QFile::decodeName(file_name_.c_str()));
+}
+
+bool TFileDialog::Execute() {
+  QFileDialog dialog(owner_);
+  Configure(dialog);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return false;
+  const QByteArray path = QFile::encodeName(files.first());
+  file_name_.assign(path.constData(), static_cast<std::size_t>(path.size()));
+  const int index = static_cast<int>(Filter().indexOf(dialog.selectedNameFilter()));
+  filter_index_ = index >= 0 ? index + 1 : filter_index_;
+  return true;
+}
+
+}  // namespace mutatesto
