@@ -1,0 +1,98 @@
+// The whole tool on a large file, in the real window (offscreen): open and show the text,
+// one "&Ok" pass over it, save it; with the process's peak memory over the sequence.
+//   window_bench <text file> <table.tsv> <output file>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "BenchFiles.h"
+#include "TApplication.h"
+#include "TBitBtn.h"
+#include "TMemo.h"
+#include "TStatusBar.h"
+#include "TStringGrid.h"
+#include "TextFile.h"
+#include "Unit1.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The peak resident set size of this process so far, in bytes (VmHWM).
+long long PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  return -1;
+}
+
+void ShowPendingPaint(mutatesto::TForm1& form) {
+  form.Memo->repaint();
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s <text file> <table.tsv> <output file>\n", argv[0]);
+    return 2;
+  }
+  const std::string text_path = argv[1], table_path = argv[2], out_path = argv[3];
+  const auto table = mutatesto::bench::ReadTable(table_path);
+  struct stat file {};
+  if (!table || stat(text_path.c_str(), &file) != 0) {
+    std::fprintf(stderr, "%s: cannot read %s or %s\n", argv[0], argv[1], argv[2]);
+    return 1;
+  }
+
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  mutatesto::TApplication application(argc, argv);
+  mutatesto::TForm1 form;
+  form.FormCreate();
+  form.show();
+  QCoreApplication::processEvents();
+
+  // The steps of "&Apri..." after its dialog, then the window painting the text.
+  auto start = Clock::now();
+  form.Memo->setEnabled(true);
+  mutatesto::LoadDocument(*form.Memo, text_path);
+  form.BtnOk->setEnabled(true);
+  form.Ricerca->SetOptions(mutatesto::EditingGridOptions);
+  ShowPendingPaint(form);
+  const double open_seconds = SecondsSince(start);
+
+  form.Ricerca->SetRowCount(static_cast<int>(table->size()) + 2);
+  for (std::size_t row = 0; row < table->size(); ++row) {
+    form.Ricerca->SetCell(0, static_cast<int>(row) + 1, (*table)[row].FindText);
+    form.Ricerca->SetCell(1, static_cast<int>(row) + 1, (*table)[row].ReplaceText);
+  }
+  start = Clock::now();
+  form.BtnOk->Press();  // memo text read, pass, memo text set
+  ShowPendingPaint(form);
+  const double pass_seconds = SecondsSince(start);
+  const bool changed = form.StatusBar1->SimpleText() == QStringLiteral("Ho sostituito la stringa");
+
+  start = Clock::now();
+  mutatesto::SaveDocument(*form.Memo, out_path);
+  const double save_seconds = SecondsSince(start);
+
+  const double file_mb = static_cast<double>(file.st_size) / 1e6;
+  const double peak_mb = static_cast<double>(PeakResidentBytes()) / 1e6;
+  std::printf("file                 %8.1f MB\n", file_mb);
+  std::printf("open and show        %8.3f s   (target < 1 s)\n", open_seconds);
+  std::printf("Ok pass, %2zu rows     %8.3f s   (target < 1.5 s)%s\n", table->size(), pass_seconds,
+              changed ? "" : "  NOTHING REPLACED");
+  std::printf("save                 %8.3f s   (target < 0.5 s)\n", save_seconds);
+  std::printf("peak memory          %8.1f MB = %.2f x the file (target < 5 x)\n", peak_mb,
+              peak_mb / file_mb);
+  return changed ? 0 : 1;
+}
