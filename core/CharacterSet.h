@@ -42,6 +42,9 @@ class CharacterSet final {
   [[nodiscard]] bool HasLeadBytes() const { return has_lead_bytes_; }
 
   // The text with every lower-case letter turned to upper case; never changes the length.
+  // In UTF-8 a well-formed character changes only into an upper-case form of as many bytes,
+  // and malformed bytes stay as they are; in a double-byte set a lead byte and the byte
+  // after it form one character.
   [[nodiscard]] std::string UpperCaseImage(std::string_view text) const;
   // Writes the upper-case image of `text` to `out`, which has room for text.size() bytes
   // and either is text.data() (in place) or does not overlap the text.

@@ -1,9 +1,17 @@
 #include "ReplaceAllText.h"
 
+#include <vector>
+
 #include "LargeBuffer.h"
 #include "ReplaceInPlace.h"
 
 namespace mutatesto {
+namespace {
+
+// Past this many occurrences of a longer replacement their positions are not noted down.
+constexpr std::size_t kMostPositions = std::size_t{1} << 20;
+
+}  // namespace
 
 std::string ReplaceAllText(std::string_view text, std::string_view pattern,
                            std::string_view replacement, ReplaceFlags flags,
@@ -21,14 +29,21 @@ std::string ReplaceAllText(std::string_view text, std::string_view pattern,
     needle = pattern_image;
     search = UpperCaseSearch(text, charset, whole_image);
   }
+  // For a longer replacement the occurrences are counted to size the result, and noted
+  // down unless there are very many, so they need not be searched for again.
   const bool grows = replacement.size() > pattern.size();
-  const std::size_t count = CountOccurrences(text, needle, charset, search, grows && all);
+  std::vector<std::size_t> positions;
+  const std::size_t count =
+      grows ? LocateOccurrences(text, needle, charset, search, all, kMostPositions, positions)
+            : CountOccurrences(text, needle, charset, search, false);
   if (count == 0) return CopyOf(text);
-  std::string result;
   const std::size_t growth = GrowthOf(text.size(), count, pattern.size(), replacement.size());
+  std::string result;
   ReserveLarge(result, text.size() + growth, text.size() + growth);
   result.assign(text);
-  ReplaceInPlace(result, needle, replacement, all, charset, search, grows ? count : kCountNotKnown);
+  Occurrences found;
+  if (grows) found = {count, positions.size() == count ? &positions : nullptr};
+  ReplaceInPlace(result, needle, replacement, all, charset, search, found);
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CharacterSet.h"
 
@@ -30,17 +31,32 @@ struct SearchIn {
                                            const CharacterSet& charset, const SearchIn& search,
                                            bool all);
 
+// Counts the occurrences as CountOccurrences does and notes their positions down in
+// `positions`, unless there are more than `limit` of them: then `positions` is left empty.
+[[nodiscard]] std::size_t LocateOccurrences(std::string_view text, std::string_view needle,
+                                            const CharacterSet& charset, const SearchIn& search,
+                                            bool all, std::size_t limit,
+                                            std::vector<std::size_t>& positions);
+
+// What the caller found out before replacing: how many occurrences there are and, when
+// noted down, where each one is. Either saves ReplaceInPlace a search when the replacement
+// is longer than the pattern.
+struct Occurrences {
+  std::size_t count = kCountNotKnown;
+  const std::vector<std::size_t>* positions = nullptr;
+};
+
 // Replaces in `text` the occurrences of `needle` by `replacement`: all of them, or the
 // first only when `all` is false. `needle` has the pattern's length (under IgnoreCase it is
 // the pattern's image). Returns how many were replaced.
 //
 // Works inside the text's storage: a replacement no longer than the needle moves the bytes
-// towards the front as it goes; a longer one first shifts the text to the end of its grown
-// storage, then does the same. The caller may pass the number of occurrences when it knows
-// it, which spares counting them again for a longer replacement.
+// towards the front as it goes. A longer one, when the positions are known, is put in
+// working back from the end of the grown storage; otherwise the text is first shifted to
+// that end and then the bytes move towards the front as before.
 std::size_t ReplaceInPlace(std::string& text, std::string_view needle, std::string_view replacement,
                            bool all, const CharacterSet& charset, const SearchIn& search,
-                           std::size_t known_count = kCountNotKnown);
+                           const Occurrences& known = {});
 
 // An upper-case image that ReplaceInPlace searches and edits in step with the text, so that
 // it is the image of the new text afterwards without being made again. That holds when no
@@ -58,7 +74,7 @@ struct ImageInStep {
 // image) and editing it alike.
 std::size_t ReplaceInPlace(std::string& text, std::string_view needle, std::string_view replacement,
                            const CharacterSet& charset, ImageInStep& in_step,
-                           std::size_t known_count = kCountNotKnown);
+                           const Occurrences& known = {});
 
 // How much a text grows when `count` occurrences of a `needle_size`-byte needle are replaced
 // by `replacement_size` bytes (0 if it does not grow). Throws std::bad_alloc when the

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "LargeBuffer.h"
 #include "ReplaceInPlace.h"
 
 namespace mutatesto {
 namespace {
+
+// Past this many occurrences of a longer replacement their positions are not noted down
+// (8 MiB of them); the text is shifted and searched again instead.
+constexpr std::size_t kMostPositions = std::size_t{1} << 20;
 
 // The text of a pass as the rows change it. Until a row finds something it is the given
 // text itself; from then on one buffer of our own that every later row edits in place.
@@ -36,12 +41,10 @@ class PassText final {
       image_is_current_ = true;
       search = search_;
     }
-    const bool grows = replacement.size() > pattern.size();
-    const std::size_t count = CountOccurrences(current_, needle, charset_, search, grows);
-    if (count == 0) return;  // the text stays as it is, uncopied
-    PrepareToChange(pattern.size(), replacement.size(), count);
-    ReplaceInPlace(text_, needle, replacement, true, charset_, search,
-                   grows ? count : kCountNotKnown);
+    const Occurrences found = Find(current_, needle, replacement.size(), search);
+    if (found.count == 0) return;  // the text stays as it is, uncopied
+    PrepareToChange(pattern.size(), replacement.size(), found.count);
+    ReplaceInPlace(text_, needle, replacement, true, charset_, search, found);
     current_ = text_;
     image_is_current_ = false;
   }
@@ -65,15 +68,25 @@ class PassText final {
       image_is_current_ = true;
     }
     const std::string_view needle = ImageOf(pattern, pattern_image_);
-    const bool grows = replacement.size() > pattern.size();
-    const std::size_t count =
-        CountOccurrences(current_, needle, charset_, SearchIn{true, &image_}, grows);
-    if (count == 0) return;
-    PrepareToChange(pattern.size(), replacement.size(), count);
+    const Occurrences found = Find(current_, needle, replacement.size(), SearchIn{true, &image_});
+    if (found.count == 0) return;
+    PrepareToChange(pattern.size(), replacement.size(), found.count);
     ImageInStep in_step{&image_, ImageOf(replacement, replacement_image_)};
-    ReplaceInPlace(text_, needle, replacement, charset_, in_step, grows ? count : kCountNotKnown);
+    ReplaceInPlace(text_, needle, replacement, charset_, in_step, found);
     current_ = text_;
     image_is_current_ = in_step.still_exact;
+  }
+
+  // Whether the needle occurs at all; for a longer replacement also how often and, unless
+  // that is very often, where.
+  Occurrences Find(std::string_view text, std::string_view needle, std::size_t replacement_size,
+                   const SearchIn& search) {
+    if (replacement_size <= needle.size()) {
+      return {CountOccurrences(text, needle, charset_, search, false), nullptr};
+    }
+    const std::size_t count =
+        LocateOccurrences(text, needle, charset_, search, true, kMostPositions, positions_);
+    return {count, positions_.size() == count ? &positions_ : nullptr};
   }
 
   std::string_view ImageOf(std::string_view bytes, std::string& image) const {
@@ -106,6 +119,7 @@ class PassText final {
   SearchIn search_;
   std::string pattern_image_;
   std::string replacement_image_;
+  std::vector<std::size_t> positions_;
   bool owns_text_ = false;
   bool image_is_current_ = false;
 };

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "ReplaceAllText.h"
 #include "SubstitutionPass.h"
 #include "TestCharsets.h"
 
@@ -205,6 +206,26 @@ TEST(SubstitutionPass, LongChainOfRowsOverALongText) {
   const PassResult result = RunSubstitutionPass(text, table, true, kForward, CharacterSet::Utf8());
   EXPECT_EQ(result.Text, expected);
   EXPECT_EQ(result.Outcome, kChanged);
+}
+
+// Past a million occurrences of a longer replacement the text is grown another way than
+// below it; both must give the same text.
+TEST(SubstitutionPass, MillionsOfOccurrencesOfALongerReplacement) {
+  constexpr int kCount = 1200000;
+  std::string text;
+  std::string grown;
+  std::string grown_then_lowered;
+  for (int i = 0; i < kCount; ++i) {
+    text += "xé";
+    grown += "yzé";
+    grown_then_lowered += "yze";
+  }
+  const CharacterSet utf8 = CharacterSet::Utf8();
+  EXPECT_EQ(ReplaceAllText(text, "x", "yz", ReplaceAll, utf8), grown);
+  EXPECT_EQ(ReplaceAllText(text, "X", "yz", ReplaceAll | IgnoreCase, utf8), grown);
+  EXPECT_EQ(RunSubstitutionPass(text, {{"x", "yz"}}, false, kForward, utf8).Text, grown);
+  EXPECT_EQ(RunSubstitutionPass(text, {{"X", "yz"}, {"É", "e"}}, true, kForward, utf8).Text,
+            grown_then_lowered);
 }
 
 }  // namespace
