@@ -122,8 +122,8 @@ def main():
     sed_wall, _ = best_of(args.repeat, sed("table.sed", "out_sed.txt"))
     ours_i_wall, ours_i_err = best_of(args.repeat, driver("-i", table, "out_ours_i.txt"))
     sed_i_wall, _ = sed("table_i.sed", "out_sed_i.txt")()
-    memcpy_seconds = float(subprocess.run([tool("copy_baseline"), text], check=True,
-                                          stdout=subprocess.PIPE).stdout)
+    memcpy_seconds, fresh_copy_seconds = map(float, subprocess.run(
+        [tool("copy_baseline"), text], check=True, stdout=subprocess.PIPE).stdout.split())
     letter_wall, letter_err = best_of(args.repeat, driver(None, one_letter, "out_letter.txt"))
 
     ours_pass, ours_i_pass, letter_pass = map(pass_seconds, (ours_err, ours_i_err, letter_err))
@@ -141,6 +141,7 @@ def main():
         ("ours, Forward pass ignoring case", ours_i_wall, ours_i_pass),
         ("sed -z -f, s///gI per row", sed_i_wall, None),
         ("ten memcpy of the text", None, memcpy_seconds),
+        ("one copy of the text into fresh memory", None, fresh_copy_seconds),
         ("ours, one-letter row", letter_wall, letter_pass),
     ]:
         wall_text = f"{wall:8.3f}" if wall is not None else f"{'':8}"
@@ -162,6 +163,8 @@ def main():
     print(f"sed I / ours ignoring case (wall):   {vs_sed_i:6.1f}x   target >= 20x  {verdict(vs_sed_i >= 20)}")
     print(f"our pass / ten memcpy:               {vs_memcpy:6.1f}x   target <= 4x   {verdict(vs_memcpy <= 4)}")
     print(f"one-letter row: {letter_pass / matches * 1e9:.1f} ns per match (pass time / matches)")
+    print(f"(a pass returns a new text: its one copy into fresh memory alone is "
+          f"{fresh_copy_seconds / memcpy_seconds:.1f}x the ten memcpy on this machine now)")
     return 0 if same_as_python and same_as_sed else 1
 
 

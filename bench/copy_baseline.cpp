@@ -1,7 +1,9 @@
-// Times ten memcpy copies of a file's bytes into one buffer: the floor for a pass of ten
-// rows that each rewrite the whole text.
+// Times ten memcpy copies of a file's bytes into one buffer that is already in memory: the
+// floor for a pass of ten rows that each rewrite the whole text. Then times one copy into
+// fresh memory, reserved as the core reserves a result: what any pass that returns a new
+// text pays once, however few rows find anything.
 //   copy_baseline <text file>
-// Prints the seconds for the ten copies to standard output.
+// Prints the two times in seconds on one line.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "BenchFiles.h"
+#include "LargeBuffer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -32,6 +35,10 @@ int main(int argc, char** argv) {
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     if (spent.count() < best) best = spent.count();
   }
-  std::printf("%.6f\n", best);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string fresh = mutatesto::CopyOf(*text);
+  const std::chrono::duration<double> fresh_copy = std::chrono::steady_clock::now() - start;
+  asm volatile("" : : "r"(fresh.data()) : "memory");
+  std::printf("%.6f %.6f\n", best, fresh_copy.count());
   return 0;
 }
