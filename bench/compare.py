@@ -130,6 +130,10 @@ def main():
     same_as_python = same_file(path("out_ours.txt"), path("out_python.txt"))
     same_as_sed = same_file(path("out_ours.txt"), path("out_sed.txt"))
     same_as_sed_i = same_file(path("out_ours_i.txt"), path("out_sed_i.txt"))
+    # The results are compared; the text and the tables stay for other benchmarks.
+    for out in ("out_ours.txt", "out_python.txt", "out_sed.txt", "out_ours_i.txt",
+                "out_sed_i.txt", "out_letter.txt"):
+        os.remove(path(out))
 
     print()
     print(f"Text: {size / 2**20:.0f} MiB, {len(rows)} rows; one-letter row: {matches} matches")
