@@ -57,7 +57,13 @@ void TFileDialog::Configure(QFileDialog& dialog) const {
 bool TFileDialog::Execute() {
   QFileDialog dialog(owner_);
   Configure(dialog);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  const int result = dialog.exec();
+  // The focus may still be inside the hidden dialog (the window system makes the window
+  // active again only later), so deleting the dialog's controls moves the focus, and the
+  // window looks through its controls on every focus move: taken out of the window first,
+  // the half-deleted dialog is not among them.
+  dialog.setParent(nullptr);
+  if (result != QDialog::Accepted) return false;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return false;
   const QByteArray path = QFile::encodeName(files.first());

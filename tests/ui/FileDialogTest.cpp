@@ -1,0 +1,371 @@
+// The open and save dialogs of the window, answered as a user would: what they offer, what
+// they remember and propose, and what they return.
+#include <QDir>
+#include <QTest>
+
+#include "FileDialogDriver.h"
+#include "LiveWindow.h"
+#include "ModalBoxes.h"
+#include "TApplication.h"
+#include "TBitBtn.h"
+#include "TFileDialog.h"
+#include "TMemo.h"
+#include "Unit1.h"
+
+namespace mutatesto {
+namespace {
+
+using test::FileDialogAnswer;
+using test::LiveWindow;
+using test::SeenFileDialog;
+
+const QString kTextOnly = QStringLiteral("Solo testo (*.txt)");
+const QString kAllFiles = QStringLiteral("Tutti i files (*.*)");
+
+std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool IsApri(const QString& dialog) { return dialog == QLatin1String("Apri"); }
+
+TFileDialog& DialogNamed(TForm1& form, const QString& dialog) {
+  if (IsApri(dialog)) return *form.Apri;
+  return *form.Salva;
+}
+
+TBitBtn* ButtonOf(TForm1& form, const QString& dialog) {
+  return IsApri(dialog) ? form.BtnApri : form.BtnSalva;
+}
+
+// A window with a.txt loaded, so that both dialogs can be opened.
+void LoadFirstFile(LiveWindow& window) {
+  window.Open(window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n"));
+}
+
+}  // namespace
+
+class FileDialogTest final : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void DialogsOfferTheirSettings_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Apri") << "Apri" << int(QFileDialog::AcceptOpen)
+                          << QCoreApplication::translate("QFileDialog", "Open");
+    QTest::newRow("Salva") << "Salva" << int(QFileDialog::AcceptSave)
+                           << QCoreApplication::translate("QFileDialog", "Save As");
+  }
+  void DialogsOfferTheirSettings() {
+    QFETCH(QString, dialog);
+    QFETCH(int, mode);
+    QFETCH(QString, title);
+    LiveWindow window;
+    if (!IsApri(dialog)) LoadFirstFile(window);
+    const std::size_t before = window.dialogs.Seen().size();
+    QCOMPARE(DialogNamed(window.form, dialog).FileName(), std::string());
+    QCOMPARE(DialogNamed(window.form, dialog).FilterIndex(), 1);
+
+    window.dialogs.ThenCancel();
+    window.Click(ButtonOf(window.form, dialog));
+
+    QCOMPARE(window.dialogs.Seen().size(), before + 1);
+    const SeenFileDialog& seen = window.dialogs.Seen().back();
+    QCOMPARE(int(seen.accept_mode), mode);
+    QCOMPARE(seen.title, title);
+    QCOMPARE(seen.filters, QStringList({kTextOnly, kAllFiles}));
+    QCOMPARE(seen.selected_filter, kTextOnly);
+    QCOMPARE(seen.default_suffix, QStringLiteral("txt"));
+    QCOMPARE(seen.proposed_name, QString());
+    QVERIFY(!seen.confirms_overwrite);
+    QVERIFY(seen.application_modal);
+    QVERIFY(seen.child_of_window);
+  }
+
+  // Each dialog proposes its own last confirmed path and entry; the save dialog never
+  // proposes the file that was opened.
+  void ConfirmedNameAndEntryAreProposedNextTimePerDialog() {
+    LiveWindow window;
+    const QString opened = window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n");
+    QVERIFY(QDir(window.folder.path()).mkdir(QStringLiteral("uscita")));
+    const QString saved = window.Path(QStringLiteral("uscita/salvato.txt"));
+
+    FileDialogAnswer all_files = FileDialogAnswer::Type(opened);
+    all_files.filter_entry = 2;
+    window.dialogs.Then(all_files);
+    window.Click(window.form.BtnApri);
+    QCOMPARE(window.form.Apri->FileName(), Bytes(opened));
+    QCOMPARE(window.form.Apri->FilterIndex(), 2);
+
+    window.Save(saved);
+    const SeenFileDialog& first_save = window.dialogs.Seen().back();
+    QCOMPARE(first_save.proposed_name, QString());
+    QCOMPARE(first_save.selected_filter, kTextOnly);
+    QCOMPARE(window.form.Salva->FileName(), Bytes(saved));
+    QCOMPARE(window.form.Salva->FilterIndex(), 1);
+    QCOMPARE(window.form.Apri->FileName(), Bytes(opened));
+
+    window.dialogs.ThenCancel();
+    window.Click(window.form.BtnApri);
+    const SeenFileDialog& second_open = window.dialogs.Seen().back();
+    QCOMPARE(second_open.folder, window.folder.path());
+    QCOMPARE(second_open.proposed_name, QStringLiteral("a.txt"));
+    QCOMPARE(second_open.selected_filter, kAllFiles);
+
+    window.dialogs.ThenCancel();
+    window.Click(window.form.BtnSalva);
+    const SeenFileDialog& second_save = window.dialogs.Seen().back();
+    QCOMPARE(second_save.folder, window.Path(QStringLiteral("uscita")));
+    QCOMPARE(second_save.proposed_name, QStringLiteral("salvato.txt"));
+    QCOMPARE(second_save.selected_filter, kTextOnly);
+    QCOMPARE(window.dialogs.Pending(), std::size_t(0));
+    QCOMPARE(window.BoxTexts(), QStringList());
+  }
+
+  // Whatever the user did inside a dialog that ends without a file is forgotten.
+  void DialogEndedWithoutAFileChangesNothing_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("folder_typed");
+    QTest::newRow("Apri: Esc after choosing the other entry and typing a name") << "Apri" << false;
+    QTest::newRow("Salva: Esc after choosing the other entry and typing a name")
+        << "Salva" << false;
+    QTest::newRow("Apri: a folder's name opens the folder, then Esc") << "Apri" << true;
+    QTest::newRow("Salva: a folder's name opens the folder, then Esc") << "Salva" << true;
+  }
+  void DialogEndedWithoutAFileChangesNothing() {
+    QFETCH(QString, dialog);
+    QFETCH(bool, folder_typed);
+    LiveWindow window;
+    LoadFirstFile(window);
+    const QString chosen = IsApri(dialog) ? window.Path(QStringLiteral("a.txt"))
+                                          : window.Path(QStringLiteral("salvato.txt"));
+    if (!IsApri(dialog)) window.Save(chosen);
+    QVERIFY(QDir(window.folder.path()).mkdir(QStringLiteral("cartella")));
+    const std::string memo = window.MemoText();
+    const QString status = window.Status();
+
+    FileDialogAnswer answer;
+    if (folder_typed) {
+      answer = FileDialogAnswer::Type(window.Path(QStringLiteral("cartella")));
+    } else {
+      answer.filter_entry = 2;
+      answer.typed = window.Path(QStringLiteral("altro.txt"));
+      answer.confirm = false;
+    }
+    window.dialogs.Then(answer);
+    window.Click(ButtonOf(window.form, dialog));
+
+    QCOMPARE(window.dialogs.Seen().back().still_open_after_answer, folder_typed);
+    TFileDialog& remembered = DialogNamed(window.form, dialog);
+    QCOMPARE(remembered.FileName(), Bytes(chosen));
+    QCOMPARE(remembered.FilterIndex(), 1);
+    QCOMPARE(window.MemoText(), memo);
+    QCOMPARE(window.Status(), status);
+    QCOMPARE(test::WindowStateOf(window.form), QStringLiteral("FileLoaded"));
+    QCOMPARE(window.BoxTexts(), QStringList());
+
+    window.dialogs.ThenCancel();
+    window.Click(ButtonOf(window.form, dialog));
+    const SeenFileDialog& next = window.dialogs.Seen().back();
+    QCOMPARE(next.folder, window.folder.path());
+    QCOMPARE(next.proposed_name, QFileInfo(chosen).fileName());
+    QCOMPARE(next.selected_filter, kTextOnly);
+    QVERIFY(!QFile::exists(window.Path(QStringLiteral("altro.txt"))));
+  }
+
+  void NameWithoutExtensionGetsTxt_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("returned");
+    QTest::newRow("Apri: testo opens testo.txt") << "Apri"
+                                                 << "testo"
+                                                 << "testo.txt";
+    QTest::newRow("Salva: nuovo writes nuovo.txt") << "Salva"
+                                                   << "nuovo"
+                                                   << "nuovo.txt";
+    QTest::newRow("Salva: a name with an extension keeps it") << "Salva"
+                                                              << "nota.md"
+                                                              << "nota.md";
+    QTest::newRow("Salva: a dot inside the name starts an extension") << "Salva"
+                                                                      << "versione.2"
+                                                                      << "versione.2";
+  }
+  void NameWithoutExtensionGetsTxt() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, typed);
+    QFETCH(QString, returned);
+    LiveWindow window;
+    window.WriteFile(QStringLiteral("testo.txt"), "contenuto\r\n");
+    if (!IsApri(dialog)) LoadFirstFile(window);
+
+    window.dialogs.ThenType(window.Path(typed));
+    window.Click(ButtonOf(window.form, dialog));
+
+    const QString path = window.Path(returned);
+    QCOMPARE(DialogNamed(window.form, dialog).FileName(), Bytes(path));
+    QCOMPARE(window.Status(), path);
+    QCOMPARE(window.BoxTexts(), QStringList());
+    if (IsApri(dialog)) {
+      QCOMPARE(window.MemoText(), std::string("contenuto\r\n"));
+    } else {
+      QCOMPARE(window.ReadFile(path), QByteArray("uno due\r\n"));
+      if (typed != returned) QVERIFY(!QFile::exists(window.Path(typed)));
+    }
+  }
+
+  void SavingOverAnExistingFileAsksNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a longer file is cut to the memo's text") << "lungo.txt";
+    QTest::newRow("the file that was opened") << "a.txt";
+  }
+  void SavingOverAnExistingFileAsksNothing() {
+    QFETCH(QString, name);
+    LiveWindow window;
+    const QString target =
+        window.WriteFile(QStringLiteral("lungo.txt"), "un testo ben piu lungo della memo\r\n");
+    LoadFirstFile(window);
+    window.TypeIntoMemo(QStringLiteral("nuovo "));
+
+    window.Save(window.Path(name));
+
+    QCOMPARE(window.BoxTexts(), QStringList());
+    QCOMPARE(window.dialogs.Seen().back().still_open_after_answer, false);
+    QCOMPARE(window.ReadFile(window.Path(name)), QByteArray("nuovo uno due\r\n"));
+    QCOMPARE(window.Status(), window.Path(name));
+    Q_UNUSED(target);
+  }
+
+  // A missing file or folder typed into a dialog comes back unchanged; the load or save
+  // then reports it.
+  void TypedMissingNameIsReturnedAsItIs_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Apri: a missing file") << "Apri"
+                                          << "manca.txt"
+                                          << "Cannot open file %1.";
+    QTest::newRow("Apri: a file in a missing folder") << "Apri"
+                                                      << "manca/a.txt"
+                                                      << "Cannot open file %1.";
+    QTest::newRow("Salva: a file in a missing folder") << "Salva"
+                                                       << "manca/salvato.txt"
+                                                       << "Cannot create file %1.";
+  }
+  void TypedMissingNameIsReturnedAsItIs() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    LiveWindow window;
+    LoadFirstFile(window);
+    const QString path = window.Path(name);
+
+    window.dialogs.ThenType(path);
+    window.Click(ButtonOf(window.form, dialog));
+
+    QCOMPARE(DialogNamed(window.form, dialog).FileName(), Bytes(path));
+    QCOMPARE(window.BoxTexts(), QStringList{message.arg(path)});
+    QCOMPARE(window.Status(), window.Path(QStringLiteral("a.txt")));
+  }
+
+  // "*.*" stands for every file, also one without a dot in its name.
+  void EntriesListTheirFiles_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("first_entry");
+    QTest::addColumn<int>("chosen_entry");
+    QTest::addColumn<QStringList>("listed");
+    const QStringList text_only{"a.txt", "cartella", "testo.txt"};
+    const QStringList every{"LEGGIMI", "a.txt", "cartella", "dati.csv", "testo.txt"};
+    QTest::newRow("Apri: Solo testo lists .txt files and folders") << "Apri" << 1 << 0 << text_only;
+    QTest::newRow("Apri: Tutti i files lists every file") << "Apri" << 1 << 2 << every;
+    QTest::newRow("Apri: Tutti i files remembered from the last use") << "Apri" << 2 << 0 << every;
+    QTest::newRow("Apri: back from Tutti i files to Solo testo") << "Apri" << 2 << 1 << text_only;
+    QTest::newRow("Salva: Tutti i files lists every file") << "Salva" << 1 << 2 << every;
+    QTest::newRow("Salva: Tutti i files remembered from the last use")
+        << "Salva" << 2 << 0 << every;
+  }
+  void EntriesListTheirFiles() {
+    QFETCH(QString, dialog);
+    QFETCH(int, first_entry);
+    QFETCH(int, chosen_entry);
+    QFETCH(QStringList, listed);
+    LiveWindow window;
+    const QString text = window.WriteFile(QStringLiteral("testo.txt"), "testo\r\n");
+    window.WriteFile(QStringLiteral("LEGGIMI"), "leggimi\r\n");
+    window.WriteFile(QStringLiteral("dati.csv"), "1;2\r\n");
+    QVERIFY(QDir(window.folder.path()).mkdir(QStringLiteral("cartella")));
+    LoadFirstFile(window);
+    // A first confirmed use shows the folder next time.
+    FileDialogAnswer first = FileDialogAnswer::Type(text);
+    first.filter_entry = first_entry;
+    window.dialogs.Then(first);
+    window.Click(ButtonOf(window.form, dialog));
+
+    FileDialogAnswer look = FileDialogAnswer::Cancel();
+    look.filter_entry = chosen_entry;
+    look.wait_for = listed.first();
+    window.dialogs.Then(look);
+    window.Click(ButtonOf(window.form, dialog));
+
+    const SeenFileDialog& seen = window.dialogs.Seen().back();
+    QCOMPARE(seen.folder, window.folder.path());
+    QVERIFY2(seen.wait_for_shown, qPrintable(seen.listed.join(u',')));
+    QCOMPARE(seen.listed, listed);
+  }
+
+  // The dialog goes while the focus may still be inside it; the window must not trip over
+  // its half-deleted controls.
+  void DialogClosedBeforeItWasActivatedLeavesTheWindowWorking_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Apri") << "Apri";
+    QTest::newRow("Salva") << "Salva";
+  }
+  void DialogClosedBeforeItWasActivatedLeavesTheWindowWorking() {
+    QFETCH(QString, dialog);
+    LiveWindow window;
+    LoadFirstFile(window);
+    FileDialogAnswer quick = FileDialogAnswer::Cancel();
+    quick.before_activation = true;
+
+    for (int use = 0; use < 3; ++use) {
+      window.dialogs.Then(quick);
+      window.Click(ButtonOf(window.form, dialog));
+    }
+
+    QCOMPARE(window.dialogs.Seen().size(), std::size_t(4));
+    QCOMPARE(test::WindowStateOf(window.form), QStringLiteral("FileLoaded"));
+    QCOMPARE(window.Status(), window.Path(QStringLiteral("a.txt")));
+    window.FocusWindow();
+    window.Press(Qt::Key_Escape);
+    QCOMPARE(test::WindowStateOf(window.form), QStringLiteral("NoFile"));
+  }
+
+  // A file chosen in the list comes back as it is, with no extension added.
+  void FileChosenInTheListIsOpenedAsItIs() {
+    LiveWindow window;
+    const QString text = window.WriteFile(QStringLiteral("testo.txt"), "testo\r\n");
+    const QString readme = window.WriteFile(QStringLiteral("LEGGIMI"), "leggimi\n");
+    window.Open(text);
+
+    FileDialogAnswer pick;
+    pick.filter_entry = 2;
+    pick.pick = QStringLiteral("LEGGIMI");
+    window.dialogs.Then(pick);
+    window.Click(window.form.BtnApri);
+
+    QVERIFY(window.dialogs.Seen().back().wait_for_shown);
+    QCOMPARE(window.form.Apri->FileName(), Bytes(readme));
+    QCOMPARE(window.form.Apri->FilterIndex(), 2);
+    QCOMPARE(window.MemoText(), std::string("leggimi\r\n"));
+    QCOMPARE(window.Status(), readme);
+    QCOMPARE(window.BoxTexts(), QStringList());
+  }
+};
+
+}  // namespace mutatesto
+
+int main(int argc, char* argv[]) {
+  mutatesto::TApplication application(argc, argv);
+  mutatesto::FileDialogTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "FileDialogTest.moc"

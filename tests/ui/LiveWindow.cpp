@@ -1,0 +1,153 @@
+#include "LiveWindow.h"
+
+#include <QFile>
+#include <QTest>
+#include <QWindow>
+#include <array>
+#include <utility>
+
+#include "GridGeometry.h"
+#include "TBitBtn.h"
+#include "TCheckBox.h"
+#include "TMemo.h"
+#include "TStatusBar.h"
+#include "TStringGrid.h"
+
+namespace mutatesto::test {
+
+namespace {
+
+struct NamedState {
+  const char* name;
+  std::array<bool, 6> enabled;  // Memo, Salva, Cancella, IgnoraMaiuscole, Ok, Annulla
+  bool editing;
+};
+
+constexpr NamedState kStates[] = {
+    {"NoFile", {false, false, false, false, false, false}, false},
+    {"NoFileMemoOn", {true, false, false, false, false, false}, false},
+    {"FileLoaded", {true, true, true, true, true, false}, true},
+    {"FileLoadedReverseOn", {true, true, true, true, true, true}, true},
+};
+
+}  // namespace
+
+QString WindowStateOf(const TForm1& form) {
+  if (!form.isVisible()) return QStringLiteral("closed");
+  const std::array<QWidget*, 6> switched = {form.Memo,        form.BtnSalva,
+                                            form.BtnCancella, form.IgnoraMaiuscole,
+                                            form.BtnOk,       form.BtnAnnulla};
+  std::array<bool, 6> enabled{};
+  for (std::size_t i = 0; i < switched.size(); ++i) enabled[i] = switched[i]->isEnabled();
+  const TGridOptions options = form.Ricerca->Options();
+  const bool never_off = form.BtnApri->isEnabled() && form.BtnChiudi->isEnabled() &&
+                         form.Ricerca->isEnabled() && form.StatusBar1->isEnabled();
+  for (const NamedState& state : kStates) {
+    const TGridOptions expected = state.editing ? EditingGridOptions : DefaultGridOptions;
+    if (never_off && state.enabled == enabled && options == expected) {
+      return QLatin1String(state.name);
+    }
+  }
+  QStringList parts;
+  for (QWidget* control : switched) {
+    parts << control->objectName() + (control->isEnabled() ? " on" : " off");
+  }
+  parts << QStringLiteral("Options %1").arg(options);
+  if (!never_off) parts << QStringLiteral("a control that is never disabled is off");
+  return parts.join(QStringLiteral(", "));
+}
+
+GridAndTick GridAndTickOf(const TForm1& form) {
+  GridAndTick seen;
+  for (int row = 0; row < form.Ricerca->RowCount(); ++row) {
+    seen.cells.push_back(form.Ricerca->Cell(0, row));
+    seen.cells.push_back(form.Ricerca->Cell(1, row));
+  }
+  seen.ticked = form.IgnoraMaiuscole->Checked();
+  return seen;
+}
+
+LiveWindow::LiveWindow() {
+  form.FormCreate();
+  form.show();
+  active = QTest::qWaitForWindowActive(&form);
+}
+
+QString LiveWindow::Path(const QString& name) const { return folder.filePath(name); }
+
+QString LiveWindow::WriteFile(const QString& name, const QByteArray& bytes) {
+  const QString path = Path(name);
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+  return path;
+}
+
+QByteArray LiveWindow::ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
+  return file.readAll();
+}
+
+void LiveWindow::Press(int key, Qt::KeyboardModifiers modifiers) {
+  QTest::keyClick(form.windowHandle(), static_cast<Qt::Key>(key), modifiers);
+}
+
+void LiveWindow::Type(const QString& text) {
+  for (const QChar character : text) {
+    QTest::keyClick(form.windowHandle(), character.toLatin1());
+  }
+}
+
+void LiveWindow::FocusWindow() {
+  if (QWidget* focus = form.focusWidget()) focus->clearFocus();
+}
+
+void LiveWindow::Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+
+void LiveWindow::ClickCell(int col, int row) {
+  const TStringGrid& grid = *form.Ricerca;
+  GridGeometry geometry;
+  geometry.colWidth = grid.DefaultColWidth();
+  geometry.rowHeight = grid.DefaultRowHeight();
+  geometry.rowCount = grid.RowCount();
+  geometry.topRow = grid.TopRow();
+  QTest::mouseClick(form.Ricerca->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    geometry.CellRect({col, row}).center());
+}
+
+void LiveWindow::TypePair(int row, const QString& find, const QString& replace) {
+  ClickCell(0, row);
+  Type(find);
+  Press(Qt::Key_Return);
+  ClickCell(1, row);
+  Type(replace);
+  Press(Qt::Key_Return);
+}
+
+void LiveWindow::TypeIntoMemo(const QString& text) {
+  Click(form.Memo->viewport());
+  Press(Qt::Key_Home, Qt::ControlModifier);
+  Type(text);
+}
+
+void LiveWindow::Open(const QString& path) {
+  dialogs.ThenType(path);
+  Click(form.BtnApri);
+}
+
+void LiveWindow::Save(const QString& path) {
+  dialogs.ThenType(path);
+  Click(form.BtnSalva);
+}
+
+std::string LiveWindow::MemoText() const { return std::string(form.Memo->Text()); }
+
+QString LiveWindow::Status() const { return form.StatusBar1->SimpleText(); }
+
+QStringList LiveWindow::BoxTexts() const {
+  QStringList texts;
+  for (const SeenBox& box : boxes.Seen()) texts << box.text;
+  return texts;
+}
+
+}  // namespace mutatesto::test
