@@ -1,9 +1,11 @@
 // Mutatesto: batch find-and-replace in a plain text file.
 #include "ExceptionBoundary.h"
+#include "LargePages.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[]) {
+  mutatesto::RestartWithLargePages(argv);
   mutatesto::TApplication application(argc, argv);
   mutatesto::TApplication::setApplicationVersion(QStringLiteral(MUTATESTO_VERSION));
   mutatesto::TApplication::setDesktopFileName(QStringLiteral("mutatesto"));

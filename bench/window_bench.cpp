@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BenchFiles.h"
+#include "LargePages.h"
 #include "TApplication.h"
 #include "TBitBtn.h"
 #include "TMemo.h"
@@ -42,6 +43,7 @@ void ShowPendingPaint(mutatesto::TForm1& form) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  mutatesto::RestartWithLargePages(argv);  // as the program does
   if (argc != 4) {
     std::fprintf(stderr, "usage: %s <text file> <table.tsv> <output file>\n", argv[0]);
     return 2;
