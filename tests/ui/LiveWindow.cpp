@@ -111,8 +111,9 @@ void LiveWindow::ClickCell(int col, int row) {
   geometry.rowHeight = grid.DefaultRowHeight();
   geometry.rowCount = grid.RowCount();
   geometry.topRow = grid.TopRow();
-  QTest::mouseClick(form.Ricerca->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    geometry.CellRect({col, row}).center());
+  const QPoint center = geometry.CellRect({col, row}).center();
+  QVERIFY2(form.Ricerca->viewport()->rect().contains(center), "the cell is out of view");
+  QTest::mouseClick(form.Ricerca->viewport(), Qt::LeftButton, Qt::NoModifier, center);
 }
 
 void LiveWindow::TypePair(int row, const QString& find, const QString& replace) {

@@ -48,6 +48,7 @@ class LiveWindow {
   // Leaves no control with the focus, so that Enter and Esc go to the window's buttons.
   void FocusWindow();
   void Click(QWidget* widget);
+  // Clicks a cell in view (a test failure for one out of view).
   void ClickCell(int col, int row);
   // Clicks each cell of the row, types the text and ends it with Enter.
   void TypePair(int row, const QString& find, const QString& replace);

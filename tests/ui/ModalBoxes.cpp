@@ -25,6 +25,7 @@ void ModalBoxCloser::Look() {
   for (QAbstractButton* button : box->buttons()) seen.buttons << button->text().remove(u'&');
   seen.application_modal = box->windowModality() == Qt::ApplicationModal;
   seen.focus_on_button = qobject_cast<QAbstractButton*>(box->focusWidget()) != nullptr;
+  seen.busy_cursor = QApplication::overrideCursor() != nullptr;
   seen_.push_back(seen);
 
   if (key_ == 0) {

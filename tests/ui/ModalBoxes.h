@@ -19,6 +19,7 @@ struct SeenBox {
   QStringList buttons;  // captions without their "&"
   bool application_modal = false;
   bool focus_on_button = false;
+  bool busy_cursor = false;  // the wait cursor was still shown over the box
 };
 
 // While it lives, every modal QMessageBox that opens is noted and closed with `key`

@@ -1,0 +1,553 @@
+// The window's commands driven through its real buttons, dialogs and keys: the states they
+// lead to, what they show, and what they leave alone.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "FileDialogDriver.h"
+#include "LiveWindow.h"
+#include "ModalBoxes.h"
+#include "TApplication.h"
+#include "TBitBtn.h"
+#include "TCheckBox.h"
+#include "TMemo.h"
+#include "TStringGrid.h"
+#include "Unit1.h"
+
+namespace mutatesto {
+namespace {
+
+using test::FileDialogAnswer;
+using test::LiveWindow;
+using test::SeenBox;
+
+const QString kReplaced = QStringLiteral("Ho sostituito la stringa");
+const QString kUndone = QStringLiteral("Ho annullato la sostituzione");
+const QString kNotFound = QStringLiteral("Elemento non trovato");
+
+// The files every start state can reach: a.txt holds "uno" for the pair uno -> 1, b.txt
+// has a lone LF, tubo.txt is a pipe and pieno.txt leads to a full disk.
+void WriteTestFiles(LiveWindow& window) {
+  window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n");
+  window.WriteFile(QStringLiteral("b.txt"), "tre\nquattro");
+  ::mkfifo(QFile::encodeName(window.Path(QStringLiteral("tubo.txt"))).constData(), 0600);
+  QFile::link(QStringLiteral("/dev/full"), window.Path(QStringLiteral("pieno.txt")));
+}
+
+// Brings a fresh window into a start state through its own buttons, dialogs and keys.
+void Reach(LiveWindow& window, const QString& start) {
+  TForm1& form = window.form;
+  const QString a = window.Path(QStringLiteral("a.txt"));
+  if (start == QLatin1String("NoFile")) return;
+  if (start == QLatin1String("NoFileMemoOn")) {
+    window.Open(window.Path(QStringLiteral("manca.txt")));
+    window.TypeIntoMemo(QStringLiteral("a mano"));
+    return;
+  }
+  window.Open(a);
+  if (start == QLatin1String("FileLoaded, empty grid")) return;
+  window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
+  if (start == QLatin1String("FileLoaded")) return;
+  window.Click(form.BtnOk);
+  if (start == QLatin1String("NoFile, after Cancella")) {
+    window.Click(form.BtnCancella);
+    return;
+  }
+  if (start == QLatin1String("FileLoadedReverseOn")) return;
+  window.Open(a);  // "FileLoadedReverseOn, opened again"
+}
+
+// The button an event presses and, for "open ..." and "save ...", how its dialog is answered.
+struct Command {
+  TBitBtn* button = nullptr;
+  bool dialog = false;
+  FileDialogAnswer answer;
+};
+
+Command CommandFor(LiveWindow& window, const QString& event) {
+  TForm1& form = window.form;
+  Command command;
+  const std::pair<const char*, TBitBtn*> buttons[] = {{"Salva", form.BtnSalva},
+                                                      {"Ok", form.BtnOk},
+                                                      {"Annulla", form.BtnAnnulla},
+                                                      {"Cancella", form.BtnCancella},
+                                                      {"Chiudi", form.BtnChiudi}};
+  for (const auto& [name, button] : buttons) {
+    if (event == QLatin1String(name)) {
+      command.button = button;
+      return command;
+    }
+  }
+
+  command.button = event.startsWith(QLatin1String("open")) ? form.BtnApri : form.BtnSalva;
+  command.dialog = true;
+  command.answer = FileDialogAnswer::Cancel();
+  const struct {
+    const char* event;
+    const char* typed;
+  } answers[] = {
+      {"open a.txt", "a.txt"},
+      {"open b.txt", "b.txt"},
+      {"open a missing file", "manca.txt"},
+      {"open a pipe", "tubo.txt"},
+      {"save", "salvato.txt"},
+      {"save to a full disk", "pieno.txt"},
+      {"save into a missing folder", "manca/salvato.txt"},
+  };
+  for (const auto& answer : answers) {
+    if (event == QLatin1String(answer.event)) {
+      command.answer = FileDialogAnswer::Type(window.Path(QLatin1String(answer.typed)));
+    }
+  }
+  return command;
+}
+
+// Presses the button as the user would: "click", "access key" (Alt and the underlined
+// letter), "Enter" (on the focused button, or with no control focused for "&Apri...")
+// or "Esc" (with no control focused, for "Ca&ncella").
+void PressBy(LiveWindow& window, TBitBtn* button, const QString& via) {
+  if (via == QLatin1String("click")) {
+    window.Click(button);
+  } else if (via == QLatin1String("access key")) {
+    window.Press(button->AccessKey().unicode(), Qt::AltModifier);
+  } else if (via == QLatin1String("Enter")) {
+    if (button == window.form.BtnApri) {
+      window.FocusWindow();
+    } else {
+      button->setFocus();
+    }
+    window.Press(Qt::Key_Return);
+  } else if (via == QLatin1String("Esc")) {
+    window.FocusWindow();
+    window.Press(Qt::Key_Escape);
+  } else {
+    QFAIL(qPrintable(QStringLiteral("no such way: ") + via));
+  }
+}
+
+std::vector<SeenBox> BoxesSince(const LiveWindow& window, std::size_t before) {
+  return {window.boxes.Seen().begin() + static_cast<std::ptrdiff_t>(before),
+          window.boxes.Seen().end()};
+}
+
+// Notes the cursor shape whenever the memo gets a new text, -1 for the usual cursor.
+class CursorAtTextChange final {
+ public:
+  explicit CursorAtTextChange(TMemo& memo) {
+    QObject::connect(&memo, &QsciScintilla::textChanged, &memo, [this] {
+      const QCursor* cursor = QApplication::overrideCursor();
+      shapes.push_back(cursor != nullptr ? int(cursor->shape()) : -1);
+    });
+  }
+  std::vector<int> shapes;
+};
+
+// The other end of a pipe, read on a thread of its own as another program would. While the
+// program writes more than the pipe holds, its thread is blocked in write(2); then the
+// reader notes which cursor the program shows.
+class PipeReader final {
+ public:
+  explicit PipeReader(const QString& path)
+      : descriptor_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK)) {
+    thread_ = std::thread([this] { Read(); });
+  }
+  ~PipeReader() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  PipeReader(const PipeReader&) = delete;
+  PipeReader& operator=(const PipeReader&) = delete;
+
+  // Waits until the writer has closed the pipe; returns the bytes that arrived.
+  QByteArray Finish() {
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+  [[nodiscard]] int ShapeWhileWriting() const { return shape_; }
+
+ private:
+  void Read() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    char buffer[4096];
+    while (descriptor_ >= 0 && std::chrono::steady_clock::now() < deadline) {
+      pollfd ready{descriptor_, POLLIN, 0};
+      ::poll(&ready, 1, 10);
+      const ssize_t count = ::read(descriptor_, buffer, sizeof buffer);
+      if (count > 0) {
+        if (received_.isEmpty()) {
+          const QCursor* cursor = QGuiApplication::overrideCursor();
+          shape_ = cursor != nullptr ? int(cursor->shape()) : -1;
+        }
+        received_.append(buffer, count);
+      } else if (count == 0 && !received_.isEmpty()) {
+        return;  // the writer closed its end
+      } else if (stop_) {
+        return;
+      }
+    }
+  }
+
+  int descriptor_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> shape_{-2};
+  QByteArray received_;
+};
+
+}  // namespace
+
+class CommandsTest final : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() { QVERIFY(QApplication::overrideCursor() == nullptr); }
+
+  // Every transition of the window and every event that keeps its state, from each start
+  // state, through the real buttons. {dir} stands for the test folder.
+  void CommandsMoveTheWindowBetweenStates_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("via");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QByteArray>("memo");
+    QTest::addColumn<QString>("box");
+
+    const QString a = QStringLiteral("{dir}/a.txt");
+    const QString b = QStringLiteral("{dir}/b.txt");
+    const QString saved = QStringLiteral("{dir}/salvato.txt");
+    const QByteArray text_a("uno due\r\n");
+    const QByteArray text_b("tre\r\nquattro");
+    const QByteArray replaced("1 due\r\n");
+    const QByteArray by_hand("a mano");
+    const QString missing = QStringLiteral("Cannot open file {dir}/manca.txt.");
+    const QString pipe = QStringLiteral("Cannot open file {dir}/tubo.txt.");
+    const QString full = QStringLiteral("Stream write error.");
+    const QString no_folder = QStringLiteral("Cannot create file {dir}/manca/salvato.txt.");
+    const QString none;
+
+    auto row = [](const QString& start, const char* event, const char* via, const char* state,
+                  const QString& status, const QByteArray& memo, const QString& box) {
+      const QString name = QStringLiteral("%1 | %2 | %3").arg(start, event, via);
+      QTest::newRow(qPrintable(name)) << start << event << via << state << status << memo << box;
+    };
+
+    QString s = QStringLiteral("NoFile");
+    row(s, "open a.txt", "click", "FileLoaded", a, text_a, none);
+    row(s, "open a.txt", "access key", "FileLoaded", a, text_a, none);
+    row(s, "open a.txt", "Enter", "FileLoaded", a, text_a, none);
+    row(s, "open a missing file", "click", "NoFileMemoOn", none, "", missing);
+    row(s, "open a pipe", "access key", "NoFileMemoOn", none, "", pipe);
+    row(s, "open, cancelled", "click", "NoFile", none, "", none);
+    row(s, "open, cancelled", "Enter", "NoFile", none, "", none);
+    row(s, "Salva", "access key", "NoFile", none, "", none);
+    row(s, "Ok", "click", "NoFile", none, "", none);
+    row(s, "Annulla", "access key", "NoFile", none, "", none);
+    row(s, "Cancella", "Esc", "NoFile", none, "", none);
+    row(s, "Chiudi", "click", "closed", none, "", none);
+
+    s = QStringLiteral("NoFile, after Cancella");
+    row(s, "open b.txt", "click", "FileLoaded", b, text_b, none);
+    row(s, "open a missing file", "click", "NoFileMemoOn", none, "", missing);
+    row(s, "Ok", "access key", "NoFile", none, "", none);
+
+    s = QStringLiteral("NoFileMemoOn");
+    row(s, "open a.txt", "click", "FileLoaded", a, text_a, none);
+    row(s, "open a missing file", "click", "NoFileMemoOn", none, by_hand, missing);
+    row(s, "open, cancelled", "access key", "NoFileMemoOn", none, by_hand, none);
+    row(s, "Salva", "click", "NoFileMemoOn", none, by_hand, none);
+    row(s, "Ok", "access key", "NoFileMemoOn", none, by_hand, none);
+    row(s, "Cancella", "click", "NoFileMemoOn", none, by_hand, none);
+    row(s, "Cancella", "Esc", "NoFileMemoOn", none, by_hand, none);
+    row(s, "Chiudi", "access key", "closed", none, by_hand, none);
+
+    s = QStringLiteral("FileLoaded");
+    row(s, "open b.txt", "click", "FileLoaded", b, text_b, none);
+    row(s, "open a missing file", "click", "FileLoaded", a, text_a, missing);
+    row(s, "open a pipe", "click", "FileLoaded", a, text_a, pipe);
+    row(s, "open, cancelled", "click", "FileLoaded", a, text_a, none);
+    row(s, "save", "click", "FileLoaded", saved, text_a, none);
+    row(s, "save", "access key", "FileLoaded", saved, text_a, none);
+    row(s, "save", "Enter", "FileLoaded", saved, text_a, none);
+    row(s, "save, cancelled", "access key", "FileLoaded", a, text_a, none);
+    row(s, "save to a full disk", "click", "FileLoaded", a, text_a, full);
+    row(s, "save into a missing folder", "click", "FileLoaded", a, text_a, no_folder);
+    row(s, "Ok", "click", "FileLoadedReverseOn", kReplaced, replaced, none);
+    row(s, "Ok", "access key", "FileLoadedReverseOn", kReplaced, replaced, none);
+    row(s, "Ok", "Enter", "FileLoadedReverseOn", kReplaced, replaced, none);
+    row(s, "Annulla", "access key", "FileLoaded", a, text_a, none);
+    row(s, "Cancella", "click", "NoFile", none, "", none);
+    row(s, "Cancella", "access key", "NoFile", none, "", none);
+    row(s, "Cancella", "Esc", "NoFile", none, "", none);
+    row(s, "Chiudi", "click", "closed", a, text_a, none);
+
+    s = QStringLiteral("FileLoaded, empty grid");
+    row(s, "Ok", "click", "FileLoaded", a, text_a, kNotFound);
+    row(s, "Ok", "access key", "FileLoaded", a, text_a, kNotFound);
+
+    s = QStringLiteral("FileLoadedReverseOn");
+    row(s, "open b.txt", "click", "FileLoadedReverseOn", b, text_b, none);
+    row(s, "open a missing file", "click", "FileLoadedReverseOn", kReplaced, replaced, missing);
+    row(s, "open, cancelled", "click", "FileLoadedReverseOn", kReplaced, replaced, none);
+    row(s, "save", "click", "FileLoadedReverseOn", saved, replaced, none);
+    row(s, "save, cancelled", "click", "FileLoadedReverseOn", kReplaced, replaced, none);
+    row(s, "save to a full disk", "access key", "FileLoadedReverseOn", kReplaced, replaced, full);
+    row(s, "Ok", "click", "FileLoadedReverseOn", kReplaced, replaced, kNotFound);
+    row(s, "Annulla", "click", "FileLoaded", kUndone, text_a, none);
+    row(s, "Annulla", "access key", "FileLoaded", kUndone, text_a, none);
+    row(s, "Annulla", "Enter", "FileLoaded", kUndone, text_a, none);
+    row(s, "Cancella", "click", "NoFile", none, "", none);
+    row(s, "Cancella", "Esc", "NoFile", none, "", none);
+    row(s, "Chiudi", "click", "closed", kReplaced, replaced, none);
+
+    s = QStringLiteral("FileLoadedReverseOn, opened again");
+    row(s, "Ok", "click", "FileLoadedReverseOn", kReplaced, replaced, none);
+    row(s, "Annulla", "click", "FileLoadedReverseOn", a, text_a, kNotFound);
+    row(s, "Annulla", "access key", "FileLoadedReverseOn", a, text_a, kNotFound);
+  }
+  void CommandsMoveTheWindowBetweenStates() {
+    QFETCH(QString, start);
+    QFETCH(QString, event);
+    QFETCH(QString, via);
+    QFETCH(QString, state);
+    QFETCH(QString, status);
+    QFETCH(QByteArray, memo);
+    QFETCH(QString, box);
+    LiveWindow window;
+    QVERIFY(window.active);
+    WriteTestFiles(window);
+    Reach(window, start);
+    QCOMPARE(test::WindowStateOf(window.form), start.section(u',', 0, 0));
+    QCOMPARE(window.dialogs.Pending(), std::size_t(0));
+    const test::GridAndTick kept = test::GridAndTickOf(window.form);
+    const std::size_t boxes_before = window.boxes.Seen().size();
+    const std::size_t dialogs_before = window.dialogs.Seen().size();
+
+    const Command command = CommandFor(window, event);
+    if (command.dialog) window.dialogs.Then(command.answer);
+    PressBy(window, command.button, via);
+
+    const QString dir = window.folder.path();
+    QCOMPARE(test::WindowStateOf(window.form), state);
+    QCOMPARE(window.Status(), QString(status).replace(QLatin1String("{dir}"), dir));
+    QCOMPARE(QByteArray::fromStdString(window.MemoText()), memo);
+    QCOMPARE(window.dialogs.Seen().size(), dialogs_before + (command.dialog ? 1 : 0));
+    QCOMPARE(window.dialogs.Pending(), std::size_t(0));
+    const std::vector<SeenBox> boxes = BoxesSince(window, boxes_before);
+    QStringList texts;
+    for (const SeenBox& seen : boxes) texts << seen.text;
+    const QStringList expected_box =
+        box.isEmpty() ? QStringList()
+                      : QStringList{QString(box).replace(QLatin1String("{dir}"), dir)};
+    QCOMPARE(texts, expected_box);
+    for (const SeenBox& seen : boxes) {
+      QCOMPARE(seen.title, ApplicationTitle());
+      QCOMPARE(seen.icon, box == kNotFound ? QMessageBox::NoIcon : QMessageBox::Critical);
+      QVERIFY(!seen.busy_cursor);
+    }
+    QVERIFY(test::GridAndTickOf(window.form) == kept);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    if (event == QLatin1String("save")) {
+      QCOMPARE(LiveWindow::ReadFile(window.Path(QStringLiteral("salvato.txt"))), memo);
+    }
+  }
+
+  // The pairs and the tick outlive "Ca&ncella", unusable, and work again after the next open.
+  void GridAndTickSurviveCancellaAndServeTheNextOpen() {
+    LiveWindow window;
+    TForm1& form = window.form;
+    window.Open(window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n"));
+    window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
+    window.TypePair(2, QStringLiteral("due"), QStringLiteral("2"));
+    window.TypePair(3, QStringLiteral("tre"), QStringLiteral("3"));
+    window.Click(form.IgnoraMaiuscole);
+    QVERIFY(form.IgnoraMaiuscole->Checked());
+    QCOMPARE(form.Ricerca->RowCount(), 5);
+    const test::GridAndTick typed = test::GridAndTickOf(form);
+
+    window.Click(form.BtnCancella);
+
+    QCOMPARE(test::WindowStateOf(form), QStringLiteral("NoFile"));
+    QVERIFY(test::GridAndTickOf(form) == typed);
+    QCOMPARE(form.Ricerca->Cell(0, 0), std::string("Trova"));
+    QCOMPARE(form.Ricerca->Cell(1, 0), std::string("Sostituisci"));
+    window.ClickCell(0, 1);
+    window.Type(QStringLiteral("x"));
+    window.Press(Qt::Key_F2);
+    QVERIFY(!form.Ricerca->EditorMode());
+    QVERIFY(test::GridAndTickOf(form) == typed);
+
+    window.Open(window.WriteFile(QStringLiteral("b.txt"), "UNO, DUE, TRE\r\n"));
+
+    QCOMPARE(test::WindowStateOf(form), QStringLiteral("FileLoaded"));
+    QVERIFY(test::GridAndTickOf(form) == typed);
+    window.Press(Qt::Key_O, Qt::AltModifier);
+    QCOMPARE(window.MemoText(), std::string("1, 2, 3\r\n"));
+    QCOMPARE(window.Status(), kReplaced);
+    window.ClickCell(1, 3);
+    window.Press(Qt::Key_Down);
+    window.Type(QStringLiteral("q"));
+    QCOMPARE(form.Ricerca->Cell(1, 4), std::string("q"));
+    QCOMPARE(window.BoxTexts(), QStringList());
+  }
+
+  // The grid holds every keystroke at once, so a pass started by its access key sees a
+  // cell whose editor is still open.
+  void PassReadsACellWhoseEditorIsStillOpen_data() {
+    QTest::addColumn<int>("last_col");
+    QTest::newRow("replacement still being typed") << 1;
+    QTest::newRow("find text still being typed") << 0;
+  }
+  void PassReadsACellWhoseEditorIsStillOpen() {
+    QFETCH(int, last_col);
+    LiveWindow window;
+    TForm1& form = window.form;
+    window.Open(window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n"));
+    const QString texts[] = {QStringLiteral("uno"), QStringLiteral("1")};
+    const int first_col = 1 - last_col;
+    window.ClickCell(first_col, 1);
+    window.Type(texts[first_col]);
+    window.Press(Qt::Key_Return);
+    window.ClickCell(last_col, 1);
+    window.Type(texts[last_col]);
+    QVERIFY(form.Ricerca->EditorMode());
+
+    window.Press(Qt::Key_O, Qt::AltModifier);
+
+    QCOMPARE(window.MemoText(), std::string("1 due\r\n"));
+    QCOMPARE(window.Status(), kReplaced);
+    QCOMPARE(test::WindowStateOf(form), QStringLiteral("FileLoadedReverseOn"));
+    QVERIFY(form.Ricerca->EditorMode());
+  }
+
+  // The memo's own edits are part of the text a pass reads, and they leave the status alone.
+  void PassWorksOnTheMemoAsEditedByHand() {
+    LiveWindow window;
+    window.Open(window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n"));
+    window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
+    window.TypeIntoMemo(QStringLiteral("uno "));
+    QCOMPARE(window.MemoText(), std::string("uno uno due\r\n"));
+
+    window.Click(window.form.BtnOk);
+    QCOMPARE(window.MemoText(), std::string("1 1 due\r\n"));
+    window.TypeIntoMemo(QStringLiteral("uno"));
+
+    QCOMPARE(window.Status(), kReplaced);
+    window.Click(window.form.BtnAnnulla);
+    QCOMPARE(window.MemoText(), std::string("unouno uno due\r\n"));
+    QCOMPARE(window.Status(), kUndone);
+  }
+
+  // "Ann&ulla" goes off after one reverse pass even when another would change the text.
+  void OkTwiceKeepsAnnullaOnAndOneAnnullaTurnsItOff() {
+    LiveWindow window;
+    TForm1& form = window.form;
+    window.Open(window.WriteFile(QStringLiteral("x.txt"), "x"));
+    window.TypePair(1, QStringLiteral("x"), QStringLiteral("xx"));
+
+    window.Click(form.BtnOk);
+    window.Click(form.BtnOk);
+    QCOMPARE(window.MemoText(), std::string("xxxx"));
+    QCOMPARE(test::WindowStateOf(form), QStringLiteral("FileLoadedReverseOn"));
+
+    window.Click(form.BtnAnnulla);
+    QCOMPARE(window.MemoText(), std::string("xx"));
+    QCOMPARE(test::WindowStateOf(form), QStringLiteral("FileLoaded"));
+    QCOMPARE(window.Status(), kUndone);
+  }
+
+  // The whole tool as a user meets it: open, pairs typed with keys, both passes, saves.
+  void OpenTypeRunBothWaysAndSaveWritesTheExpectedBytes() {
+    LiveWindow window;
+    TForm1& form = window.form;
+    const QByteArray original("Il gatto e il cane.\nIL GATTO dorme.");
+    const QString letter = window.WriteFile(QStringLiteral("lettera.txt"), original);
+
+    window.dialogs.ThenType(window.Path(QStringLiteral("lettera")));
+    window.FocusWindow();
+    window.Press(Qt::Key_Return);
+    QCOMPARE(window.Status(), letter);
+    QCOMPARE(window.MemoText(), std::string("Il gatto e il cane.\r\nIL GATTO dorme."));
+
+    window.TypePair(1, QStringLiteral("gatto"), QStringLiteral("micio"));
+    window.TypePair(2, QStringLiteral("cane"), QStringLiteral("fido"));
+    window.TypePair(3, QStringLiteral("dorme"), QStringLiteral("veglia"));
+    QCOMPARE(form.Ricerca->RowCount(), 5);
+    form.IgnoraMaiuscole->setFocus();
+    window.Press(Qt::Key_Space);
+    QVERIFY(form.IgnoraMaiuscole->Checked());
+
+    window.Press(Qt::Key_O, Qt::AltModifier);
+    QCOMPARE(window.Status(), kReplaced);
+    const QByteArray forward("Il micio e il fido.\r\nIL micio veglia.");
+    QCOMPARE(QByteArray::fromStdString(window.MemoText()), forward);
+
+    window.dialogs.ThenType(window.Path(QStringLiteral("avanti")));
+    window.Press(Qt::Key_S, Qt::AltModifier);
+    const QString ahead = window.Path(QStringLiteral("avanti.txt"));
+    QCOMPARE(window.Status(), ahead);
+    QCOMPARE(LiveWindow::ReadFile(ahead), forward);
+
+    window.Press(Qt::Key_U, Qt::AltModifier);
+    QCOMPARE(window.Status(), kUndone);
+    const QByteArray back("Il gatto e il cane.\r\nIL gatto dorme.");
+    QCOMPARE(QByteArray::fromStdString(window.MemoText()), back);
+    QVERIFY(!form.BtnAnnulla->isEnabled());
+
+    window.dialogs.ThenType(window.Path(QStringLiteral("indietro.txt")));
+    window.Click(form.BtnSalva);
+    QCOMPARE(LiveWindow::ReadFile(window.Path(QStringLiteral("indietro.txt"))), back);
+    QCOMPARE(LiveWindow::ReadFile(letter), original);
+    QCOMPARE(window.BoxTexts(), QStringList());
+    QCOMPARE(window.dialogs.Pending(), std::size_t(0));
+  }
+
+  // A long load, pass or save shows the wait cursor while it runs, and only then.
+  void BusyCursorShowsWhileLoadingPassingAndSaving() {
+    LiveWindow window;
+    CursorAtTextChange seen(*window.form.Memo);
+    const QByteArray big = QByteArray("uno due\r\n").repeated(200000);  // beyond a pipe's room
+
+    window.Open(window.WriteFile(QStringLiteral("a.txt"), big));
+    QCOMPARE(seen.shapes, std::vector<int>{int(Qt::WaitCursor)});
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+
+    window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
+    window.Click(window.form.BtnOk);
+    QCOMPARE(seen.shapes, (std::vector<int>{int(Qt::WaitCursor), int(Qt::WaitCursor)}));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+
+    const QString pipe = window.Path(QStringLiteral("tubo.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    PipeReader reader(pipe);
+    window.Save(pipe);
+    QCOMPARE(reader.Finish(), QByteArray::fromStdString(window.MemoText()));
+    QCOMPARE(reader.ShapeWhileWriting(), int(Qt::WaitCursor));
+    QCOMPARE(window.Status(), pipe);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(window.BoxTexts(), QStringList());
+  }
+};
+
+}  // namespace mutatesto
+
+int main(int argc, char* argv[]) {
+  mutatesto::TApplication application(argc, argv);
+  mutatesto::CommandsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "CommandsTest.moc"
