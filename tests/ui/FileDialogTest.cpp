@@ -121,6 +121,30 @@ class FileDialogTest final : public QObject {
     QCOMPARE(window.BoxTexts(), QStringList());
   }
 
+  void CancellaKeepsWhatTheDialogsRemember() {
+    LiveWindow window;
+    FileDialogAnswer all_files =
+        FileDialogAnswer::Type(window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n"));
+    all_files.filter_entry = 2;
+    window.dialogs.Then(all_files);
+    window.Click(window.form.BtnApri);
+    window.Save(window.Path(QStringLiteral("salvato.txt")));
+
+    window.Click(window.form.BtnCancella);
+    QCOMPARE(test::WindowStateOf(window.form), QStringLiteral("NoFile"));
+    window.dialogs.ThenType(window.WriteFile(QStringLiteral("b.txt"), "tre\r\n"));
+    window.Click(window.form.BtnApri);
+    window.dialogs.ThenCancel();
+    window.Click(window.form.BtnSalva);
+
+    const std::vector<SeenFileDialog>& seen = window.dialogs.Seen();
+    QCOMPARE(seen.size(), std::size_t(4));
+    QCOMPARE(seen[2].proposed_name, QStringLiteral("a.txt"));
+    QCOMPARE(seen[2].selected_filter, kAllFiles);
+    QCOMPARE(seen[3].proposed_name, QStringLiteral("salvato.txt"));
+    QCOMPARE(seen[3].selected_filter, kTextOnly);
+  }
+
   // Whatever the user did inside a dialog that ends without a file is forgotten.
   void DialogEndedWithoutAFileChangesNothing_data() {
     QTest::addColumn<QString>("dialog");
@@ -172,32 +196,46 @@ class FileDialogTest final : public QObject {
     QVERIFY(!QFile::exists(window.Path(QStringLiteral("altro.txt"))));
   }
 
+  // Typed bare, a name goes into the folder the dialog shows; a full path is taken as it is.
   void NameWithoutExtensionGetsTxt_data() {
     QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("bare");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("returned");
-    QTest::newRow("Apri: testo opens testo.txt") << "Apri"
-                                                 << "testo"
-                                                 << "testo.txt";
-    QTest::newRow("Salva: nuovo writes nuovo.txt") << "Salva"
-                                                   << "nuovo"
-                                                   << "nuovo.txt";
-    QTest::newRow("Salva: a name with an extension keeps it") << "Salva"
-                                                              << "nota.md"
-                                                              << "nota.md";
-    QTest::newRow("Salva: a dot inside the name starts an extension") << "Salva"
-                                                                      << "versione.2"
-                                                                      << "versione.2";
+    const auto row = [](const char* name, const char* dialog, int entry, bool bare,
+                        const char* typed, const char* returned) {
+      QTest::newRow(name) << dialog << entry << bare << typed << returned;
+    };
+    row("Apri: testo opens testo.txt", "Apri", 1, false, "testo", "testo.txt");
+    row("Apri: a bare testo opens testo.txt in the shown folder", "Apri", 1, true, "testo",
+        "testo.txt");
+    row("Salva: nuovo writes nuovo.txt", "Salva", 1, false, "nuovo", "nuovo.txt");
+    row("Salva: a bare nuovo writes nuovo.txt in the shown folder", "Salva", 1, true, "nuovo",
+        "nuovo.txt");
+    row("Salva: Tutti i files appends txt as well", "Salva", 2, false, "nuovo", "nuovo.txt");
+    row("Salva: a dot in a folder's name is no extension", "Salva", 1, false, "cartella.d/nuovo",
+        "cartella.d/nuovo.txt");
+    row("Salva: a name with an extension keeps it", "Salva", 1, false, "nota.md", "nota.md");
+    row("Salva: a dot inside the name starts an extension", "Salva", 1, false, "versione.2",
+        "versione.2");
   }
   void NameWithoutExtensionGetsTxt() {
     QFETCH(QString, dialog);
+    QFETCH(int, entry);
+    QFETCH(bool, bare);
     QFETCH(QString, typed);
     QFETCH(QString, returned);
     LiveWindow window;
     window.WriteFile(QStringLiteral("testo.txt"), "contenuto\r\n");
-    if (!IsApri(dialog)) LoadFirstFile(window);
+    QVERIFY(QDir(window.folder.path()).mkdir(QStringLiteral("cartella.d")));
+    // A first confirmed use in the test folder, which the dialog then shows.
+    LoadFirstFile(window);
+    if (!IsApri(dialog)) window.Save(window.Path(QStringLiteral("a.txt")));
 
-    window.dialogs.ThenType(window.Path(typed));
+    FileDialogAnswer answer = FileDialogAnswer::Type(bare ? typed : window.Path(typed));
+    answer.filter_entry = entry;
+    window.dialogs.Then(answer);
     window.Click(ButtonOf(window.form, dialog));
 
     const QString path = window.Path(returned);
@@ -243,6 +281,9 @@ class FileDialogTest final : public QObject {
     QTest::newRow("Apri: a missing file") << "Apri"
                                           << "manca.txt"
                                           << "Cannot open file %1.";
+    QTest::newRow("Apri: a name ending in a dot gets no second period") << "Apri"
+                                                                        << "manca."
+                                                                        << "Cannot open file %1";
     QTest::newRow("Apri: a file in a missing folder") << "Apri"
                                                       << "manca/a.txt"
                                                       << "Cannot open file %1.";
