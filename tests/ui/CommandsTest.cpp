@@ -145,13 +145,19 @@ std::vector<SeenBox> BoxesSince(const LiveWindow& window, std::size_t before) {
 // Notes the cursor shape whenever the memo gets a new text, -1 for the usual cursor.
 class CursorAtTextChange final {
  public:
-  explicit CursorAtTextChange(TMemo& memo) {
-    QObject::connect(&memo, &QsciScintilla::textChanged, &memo, [this] {
-      const QCursor* cursor = QApplication::overrideCursor();
-      shapes.push_back(cursor != nullptr ? int(cursor->shape()) : -1);
-    });
-  }
+  explicit CursorAtTextChange(TMemo& memo)
+      : connection_(QObject::connect(&memo, &QsciScintilla::textChanged, &memo, [this] {
+          const QCursor* cursor = QApplication::overrideCursor();
+          shapes.push_back(cursor != nullptr ? int(cursor->shape()) : -1);
+        })) {}
+  ~CursorAtTextChange() { QObject::disconnect(connection_); }
+  CursorAtTextChange(const CursorAtTextChange&) = delete;
+  CursorAtTextChange& operator=(const CursorAtTextChange&) = delete;
+
   std::vector<int> shapes;
+
+ private:
+  QMetaObject::Connection connection_;
 };
 
 // The other end of a pipe, read on a thread of its own as another program would. While the

@@ -14,6 +14,14 @@ namespace {
 
 constexpr int kListWaitMs = 5000;
 
+// One key per character, with the character as its text, so letters beyond ASCII type too.
+void TypeInto(QWidget* widget, const QString& text) {
+  for (const QChar character : text) {
+    QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(character.toUpper().unicode()),
+                        QString(character), Qt::NoModifier);
+  }
+}
+
 // The names the list shows in the shown folder, files and folders alike; an entry that
 // the current filter greys out is not shown to the user as a choice.
 QStringList ListedNames(const QFileDialog& dialog) {
@@ -106,9 +114,10 @@ void FileDialogDriver::Look() {
 void FileDialogDriver::Answer(QFileDialog& dialog, const FileDialogAnswer& answer,
                               SeenFileDialog& seen) {
   QPointer<QFileDialog> alive(&dialog);
-  // Keys reach a dialog only once it is the active window; until then the dialog also
-  // takes its name field for a mirror of the list's selection.
-  // (QWindow::isActive() already holds while the window that owns the dialog is active.)
+  // Typing counts only once the dialog is the active window, as it is for a user: before
+  // that, the dialog copies the list's selection into its name field while one types.
+  // (QTest::qWaitForWindowActive would not wait: QWindow::isActive() already holds while
+  // the window that owns the dialog is active.)
   if (!answer.before_activation) {
     seen.became_active = QTest::qWaitFor(
         [&] { return alive.isNull() || QApplication::activeWindow() == alive.data(); });
@@ -133,13 +142,12 @@ void FileDialogDriver::Answer(QFileDialog& dialog, const FileDialogAnswer& answe
     // Typing in the list jumps to the first entry that starts with the typed letters.
     auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
     view->setFocus();
-    QTest::keyClicks(view, answer.pick);
+    TypeInto(view, answer.pick);
     target = view;
   } else if (!answer.typed.isEmpty() && name != nullptr) {
     name->setFocus();
-    seen.name_had_focus = name->hasFocus();
     QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(name, answer.typed);
+    TypeInto(name, answer.typed);
     // The suggestions popup would take the next Enter for itself.
     if (QCompleter* completer = name->completer()) completer->popup()->hide();
   }

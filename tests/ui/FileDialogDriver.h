@@ -23,7 +23,7 @@ struct FileDialogAnswer {
   QString typed;         // replaces the text of the name field, unless empty
   bool confirm = true;   // Enter; false: Esc
   // Answers at once, before the window system has made the dialog the active window, as
-  // a quick user or a slow window manager may. The name field then takes no typing.
+  // a quick user or a slow window manager may. Meant for Esc: typed names are unreliable.
   bool before_activation = false;
 
   // Types `name` (a full path or a name in the shown folder) and presses Enter.
@@ -43,11 +43,10 @@ struct SeenFileDialog {
   QString default_suffix;
   bool confirms_overwrite = true;
   bool application_modal = false;
-  bool child_of_window = false;  // owned by a window of the program, so centred on it
-  QStringList listed;            // the files the list showed once wait_for or pick showed
-  bool became_active = false;
-  bool name_had_focus = false;
-  bool wait_for_shown = false;
+  bool child_of_window = false;          // owned by a window of the program, so centred on it
+  QStringList listed;                    // the files the list showed once wait_for or pick showed
+  bool became_active = false;            // the answer waited until the dialog was the active window
+  bool wait_for_shown = false;           // the list showed wait_for (or pick) in time
   bool still_open_after_answer = false;  // the dialog did not take the answer
 };
 

@@ -70,6 +70,7 @@ class FileDialogTest final : public QObject {
 
     QCOMPARE(window.dialogs.Seen().size(), before + 1);
     const SeenFileDialog& seen = window.dialogs.Seen().back();
+    QVERIFY(seen.became_active);
     QCOMPARE(int(seen.accept_mode), mode);
     QCOMPARE(seen.title, title);
     QCOMPARE(seen.filters, QStringList({kTextOnly, kAllFiles}));
@@ -216,6 +217,8 @@ class FileDialogTest final : public QObject {
     row("Salva: Tutti i files appends txt as well", "Salva", 2, false, "nuovo", "nuovo.txt");
     row("Salva: a dot in a folder's name is no extension", "Salva", 1, false, "cartella.d/nuovo",
         "cartella.d/nuovo.txt");
+    row("Salva: accented letters come back as typed", "Salva", 1, false, "citt\u00e0",
+        "citt\u00e0.txt");
     row("Salva: a name with an extension keeps it", "Salva", 1, false, "nota.md", "nota.md");
     row("Salva: a dot inside the name starts an extension", "Salva", 1, false, "versione.2",
         "versione.2");

@@ -93,8 +93,11 @@ void LiveWindow::Press(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void LiveWindow::Type(const QString& text) {
+  // One key per character, with the character as its text, so letters beyond ASCII type too.
   for (const QChar character : text) {
-    QTest::keyClick(form.windowHandle(), character.toLatin1());
+    QTest::sendKeyEvent(QTest::Click, form.windowHandle(),
+                        static_cast<Qt::Key>(character.toUpper().unicode()), QString(character),
+                        Qt::NoModifier);
   }
 }
 
