@@ -77,7 +77,8 @@ void TForm::SetTabOrder(const std::vector<QWidget*>& controls) {
 }
 
 std::vector<TBitBtn*> TForm::Buttons() const {
-  const QList<TBitBtn*> buttons = findChildren<TBitBtn*>();
+  // Direct children only: a child window (a dialog being torn down) has none of ours.
+  const QList<TBitBtn*> buttons = findChildren<TBitBtn*>(Qt::FindDirectChildrenOnly);
   return {buttons.begin(), buttons.end()};
 }
 
