@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWindow>
+#include <cstdlib>
 
 namespace mutatesto::test {
 
@@ -26,6 +27,11 @@ void ModalBoxCloser::Look() {
   seen.application_modal = box->windowModality() == Qt::ApplicationModal;
   seen.focus_on_button = qobject_cast<QAbstractButton*>(box->focusWidget()) != nullptr;
   seen.busy_cursor = QApplication::overrideCursor() != nullptr;
+  if (!box->buttons().isEmpty()) {
+    const QAbstractButton* button = box->buttons().front();
+    const int centre = button->mapTo(box, button->rect().center()).x();
+    seen.buttons_centred = std::abs(centre - box->width() / 2) <= 2;
+  }
   seen_.push_back(seen);
 
   if (key_ == 0) {

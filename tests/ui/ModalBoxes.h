@@ -19,7 +19,8 @@ struct SeenBox {
   QStringList buttons;  // captions without their "&"
   bool application_modal = false;
   bool focus_on_button = false;
-  bool busy_cursor = false;  // the wait cursor was still shown over the box
+  bool busy_cursor = false;      // the wait cursor was still shown over the box
+  bool buttons_centred = false;  // the buttons stand in the middle of the box's width
 };
 
 // While it lives, every modal QMessageBox that opens is noted and closed with `key`

@@ -171,6 +171,7 @@ class ToolkitTest final : public QObject {
     QCOMPARE(box.text, QStringLiteral("Elemento non trovato"));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+    QVERIFY(box.buttons_centred);
     QVERIFY(box.application_modal);
     QVERIFY(box.focus_on_button);
   }

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -21,6 +22,8 @@ void RunBox(QMessageBox::Icon icon, const QString& text) {
   box.setWindowModality(Qt::ApplicationModal);
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
+  // OK stands centred below the text, whichever side the desktop style puts buttons on.
+  if (auto* buttons = box.findChild<QDialogButtonBox*>()) buttons->setCenterButtons(true);
   box.exec();
 }
 
