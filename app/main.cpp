@@ -1,10 +1,15 @@
 // Mutatesto: batch find-and-replace in a plain text file.
+#include <csignal>
+
 #include "ExceptionBoundary.h"
 #include "LargePages.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[]) {
+  // A save past the file-size limit (ulimit -f) is a write error shown to the user, not the
+  // end of the program with the text in it.
+  std::signal(SIGXFSZ, SIG_IGN);
   mutatesto::RestartWithLargePages(argv);
   mutatesto::TApplication application(argc, argv);
   mutatesto::TApplication::setApplicationVersion(QStringLiteral(MUTATESTO_VERSION));

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Exceptions.h"
+#include "FileReplacement.h"
 #include "LineBreaks.h"
 #include "LockedFile.h"
 
@@ -64,12 +65,9 @@ void LoadDocument(DocumentText& memo, const std::string& path) {
 
 void SaveDocument(const DocumentText& memo, const std::string& path) {
   try {
-    LockedFile file = LockedFile::CreateToWrite(path);
-    const std::string_view text = memo.Text();
-    if (!text.empty()) {
-      file.WriteAll(text);
-    }
-    file.Close();
+    FileReplacement file = FileReplacement::Begin(path);
+    file.Write(memo.Text());
+    file.Commit();
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   }

@@ -25,12 +25,14 @@ inline constexpr std::int64_t kMaxDocumentFileLength = std::numeric_limits<std::
 //   EOutOfMemory        no memory for the content or its normalised copy.
 void LoadDocument(DocumentText& memo, const std::string& path);
 
-// Writes the memo's whole text to the file at path, byte for byte, creating the file or
-// cutting an existing one; an empty text leaves a file of zero bytes. Never touches the memo.
-// Throws:
+// Writes the memo's whole text to the file at path, byte for byte; an empty text leaves a
+// file of zero bytes. The file keeps its former content until the new one is complete and
+// flushed to the disk, and keeps its permissions, owner, links and other names (see
+// FileReplacement). Never touches the memo.
+// Throws, with the file as it was:
 //   EFCreateError(path) the file cannot be created or opened for writing, or another copy
-//                       of the program has it open; the file is then left as it was;
-//   EWriteError         a write or the closing fails (a full disk); what was written stays.
+//                       of the program has it open;
+//   EWriteError         a write, the flush or the rename fails (a full disk);
 //   EOutOfMemory        no memory at some step.
 void SaveDocument(const DocumentText& memo, const std::string& path);
 

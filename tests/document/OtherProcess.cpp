@@ -115,30 +115,35 @@ bool OtherProcessCanLock(const std::string& path, int operation) {
   return child > 0 && WaitForChild(child) == 0;
 }
 
-std::string MessageFromChildProcess(const std::function<void()>& action) {
+std::string ReportFromChildProcess(const std::function<std::string()>& action) {
   const Pipe report = MakePipe();
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(report.read_end);
-    std::string message;
-    try {
-      action();
-    } catch (const Exception& e) {
-      message = e.what();
-    } catch (const std::exception& e) {
-      message = std::string("<other exception: ") + e.what() + ">";
-    }
-    WriteAllOrExit(report.write_end, message);
+    WriteAllOrExit(report.write_end, action());
     // No exit handlers: the child shares the parent's test state and must not report it.
     ::_exit(0);
   }
   ::close(report.write_end);
-  const std::string message = ReadUntilEnd(report.read_end);
+  const std::string text = ReadUntilEnd(report.read_end);
   ::close(report.read_end);
   if (child < 0) {
     return "<fork failed>";
   }
-  return WaitForChild(child) == 0 ? message : "<child process failed>";
+  return WaitForChild(child) == 0 ? text : "<child process failed>";
+}
+
+std::string MessageFromChildProcess(const std::function<void()>& action) {
+  return ReportFromChildProcess([&action]() -> std::string {
+    try {
+      action();
+    } catch (const Exception& e) {
+      return e.what();
+    } catch (const std::exception& e) {
+      return std::string("<other exception: ") + e.what() + ">";
+    }
+    return {};
+  });
 }
 
 bool CanDropRootPrivileges() {

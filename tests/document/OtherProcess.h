@@ -34,6 +34,10 @@ class LockInOtherProcess final {
 // else happened (another exception, a crash).
 [[nodiscard]] std::string MessageFromChildProcess(const std::function<void()>& action);
 
+// Runs action in a child process and returns the text it returned, or a text in angle
+// brackets when the child did not end normally.
+[[nodiscard]] std::string ReportFromChildProcess(const std::function<std::string()>& action);
+
 // Whether DropRootPrivileges can work here: true when not running as root, or when a root
 // process may become the user nobody.
 [[nodiscard]] bool CanDropRootPrivileges();

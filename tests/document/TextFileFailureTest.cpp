@@ -140,21 +140,6 @@ TEST_F(TextFileFailureTest, EmptyTextIsNotWrittenSoEvenAFullDiskTakesIt) {
   EXPECT_NO_THROW(SaveDocument(FakeMemo(""), "/dev/full"));
 }
 
-TEST_F(TextFileFailureTest, WriteCutShortPartWayIsAWriteErrorAndKeepsWhatWasWritten) {
-  const std::string path = folder_.WriteFile("target.txt", "former content of the file");
-
-  // The file size limit stops writing after four bytes, however privileged the process.
-  const std::string message = MessageFromChildProcess([&] {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4, 4};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    SaveDocument(FakeMemo("hello world"), path);
-  });
-
-  EXPECT_EQ(message, "Stream write error");
-  EXPECT_EQ(ReadFileBytes(path), "hell");
-}
-
 TEST_F(TextFileFailureTest, FileOfTwoGibibytesIsRefusedAsTooLongForTheMemo) {
   const std::string path = folder_.Path("huge.txt");
   const std::int64_t length = kMaxDocumentFileLength + 1;

@@ -1,0 +1,51 @@
+// Small POSIX pieces shared by loading and saving: owned descriptors, opening without
+// waiting, flock locks that do not wait, and whole reads and writes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace mutatesto {
+
+// An open file descriptor, closed when the object goes away.
+class Descriptor final {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  Descriptor(Descriptor&& other) noexcept;
+  Descriptor& operator=(Descriptor&& other) noexcept;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor();
+
+  [[nodiscard]] int get() const { return descriptor_; }
+  [[nodiscard]] bool is_open() const { return descriptor_ >= 0; }
+  // Closes now and returns whether the system reported success. The descriptor is gone
+  // either way: close() is never retried.
+  bool Close();
+
+ private:
+  int descriptor_ = -1;
+};
+
+// Opens without blocking, so that a pipe with no one at its other end fails or returns at
+// once instead of hanging the window, then makes the descriptor blocking again. Never a
+// controlling terminal, closed on exec. On failure the result is not open and errno tells.
+[[nodiscard]] Descriptor OpenWithoutWaiting(const std::string& path, int flags, mode_t mode = 0666);
+
+// Takes a flock lock (LOCK_SH or LOCK_EX) without waiting; false when another holds one.
+[[nodiscard]] bool LockWithoutWaiting(int descriptor, int operation);
+
+[[nodiscard]] bool IsRegularFile(int descriptor);
+
+// Writes all the bytes at the current position, going on after short writes and signals.
+// False when a write fails (errno tells); the bytes written before stay.
+[[nodiscard]] bool WriteAll(int descriptor, std::string_view bytes);
+
+// Fills buffer with the next count bytes. False when a read fails or the file ends first.
+[[nodiscard]] bool ReadExactly(int descriptor, char* buffer, std::size_t count);
+
+}  // namespace mutatesto
