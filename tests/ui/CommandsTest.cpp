@@ -2,6 +2,7 @@
 // lead to, what they show, and what they leave alone.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,42 @@ using test::SeenBox;
 const QString kReplaced = QStringLiteral("Ho sostituito la stringa");
 const QString kUndone = QStringLiteral("Ho annullato la sostituzione");
 const QString kNotFound = QStringLiteral("Elemento non trovato");
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MUTATESTO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MUTATESTO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// While it lives, this process may take only `room` bytes of address space more than it
+// has now.
+class AddressSpaceLimit final {
+ public:
+  explicit AddressSpaceLimit(std::size_t room) {
+    ::getrlimit(RLIMIT_AS, &former_);
+    const rlimit limit{AddressSpaceInUse() + room, former_.rlim_max};
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
+  ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &former_); }
+  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+ private:
+  static std::size_t AddressSpaceInUse() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (line.startsWith("VmSize:")) {
+        return line.mid(7).trimmed().split(' ').front().toULongLong() * 1024;
+      }
+    }
+    return 0;
+  }
+
+  rlimit former_{};
+};
 
 // The files every start state can reach: a.txt holds "uno" for the pair uno -> 1, b.txt
 // has a lone LF, tubo.txt is a pipe and pieno.txt leads to a full disk.
@@ -519,6 +556,34 @@ class CommandsTest final : public QObject {
     QCOMPARE(LiveWindow::ReadFile(letter), original);
     QCOMPARE(window.BoxTexts(), QStringList());
     QCOMPARE(window.dialogs.Pending(), std::size_t(0));
+  }
+
+  // A file too large for the memory left fails to open and takes nothing away: the edited
+  // text, the state and the status stay, so a later save cannot write an empty text.
+  void OpenThatRunsOutOfMemoryKeepsTheEditedTextAndTheState() {
+#if MUTATESTO_ADDRESS_SANITIZER
+    QSKIP("AddressSanitizer reserves more address space than any limit leaves");
+#endif
+    LiveWindow window;
+    TForm1& form = window.form;
+    window.Open(window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n"));
+    window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
+    window.Click(form.BtnOk);
+    const std::size_t large_size = std::size_t{128} << 20;
+    const QString large =
+        window.WriteFile(QStringLiteral("grande.txt"),
+                         QByteArray("tre\r\n").repeated(static_cast<int>(large_size / 5)));
+
+    // Room to read the file, but not for the memo's copy of it beside the edited text.
+    {
+      const AddressSpaceLimit limit(large_size + large_size / 2);
+      window.Open(large);
+    }
+
+    QCOMPARE(window.BoxTexts(), QStringList{QStringLiteral("Text exceeds memo capacity.")});
+    QCOMPARE(window.MemoText(), std::string("1 due\r\n"));
+    QCOMPARE(test::WindowStateOf(form), QStringLiteral("FileLoadedReverseOn"));
+    QCOMPARE(window.Status(), kReplaced);
   }
 
   // A long load, pass or save shows the wait cursor while it runs, and only then.

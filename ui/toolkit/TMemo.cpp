@@ -26,7 +26,10 @@ constexpr std::size_t kSpareBytes = 64;
 }  // namespace
 
 TMemo::TMemo(QWidget* parent) : QsciScintilla(parent) {
-  UseDocumentWithoutStyles();
+  void* document = NewDocument();
+  if (document == nullptr) throw std::bad_alloc();
+  ShowDocument(document);
+  SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
   const long margins = SendScintilla(SCI_GETMARGINS);
   for (long margin = 0; margin < margins; ++margin) {
     SendScintilla(SCI_SETMARGINWIDTHN, static_cast<unsigned long>(margin), 0L);
@@ -46,15 +49,16 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent) {
   ApplyColours();
 }
 
-void TMemo::UseDocumentWithoutStyles() {
+void* TMemo::NewDocument() {
   // The default document keeps a style byte for every text byte; a lexer-less memo never
   // reads them.
-  void* document = reinterpret_cast<void*>(
+  return reinterpret_cast<void*>(
       SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE)));
-  if (document == nullptr) throw std::bad_alloc();
+}
+
+void TMemo::ShowDocument(void* document) {
   SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
-  SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
-  // Both belong to the document, so they are set on the new one.
+  // Both belong to the document, so they are set on each new one.
   SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
   ApplyCodePage();
 }
@@ -98,7 +102,7 @@ void TMemo::SetText(std::string_view text) {
   if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
     text = text.substr(0, zero);
   }
-  if (text.size() > kCapacity) throw EInvalidOperation("Text exceeds memo capacity");
+  if (text.size() > kCapacity) throw EInvalidOperation(kTextExceedsMemoCapacity);
   // Text() may move the whole buffer; the length alone tells most texts apart.
   if (text.size() == static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)) && text == Text()) {
     return;
@@ -107,14 +111,39 @@ void TMemo::SetText(std::string_view text) {
 }
 
 void TMemo::ReplaceAll(std::string_view text) {
+  // The new text goes into a document of its own, and the old one is given up only once the
+  // new one holds all of it: a text the memo cannot take leaves the old one as it was.
+  void* fresh = NewDocument();
+  if (fresh == nullptr) throw EInvalidOperation(kTextExceedsMemoCapacity);
+  void* former = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+  SendScintilla(SCI_ADDREFDOCUMENT, 0UL, former);
+  const ViewPosition position = CurrentViewPosition();
+  ShowDocument(fresh);
+  SendScintilla(SCI_RELEASEDOCUMENT, 0UL, fresh);
+  const bool held = Fill(text);
+  if (!held) {
+    ShowDocument(former);
+    RestoreViewPosition(position);
+  }
+  // Frees the old document unless it is back in the memo.
+  SendScintilla(SCI_RELEASEDOCUMENT, 0UL, former);
+  if (!held) throw EInvalidOperation(kTextExceedsMemoCapacity);
+
+  SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+  SendScintilla(SCI_GOTOPOS, 0UL);
+  SendScintilla(SCI_SETXOFFSET, 0UL);
+  // QScintilla hears nothing of the change while notices are off; its textChanged signal
+  // and the accessibility layer learn of it here.
+  emit textChanged();
+}
+
+bool TMemo::Fill(std::string_view text) {
   // QScintilla turns the text of every change notice into a QString and a copy of its
   // bytes: three times the size of the text for nothing, as no one here listens.
   const long notices = SendScintilla(SCI_GETMODEVENTMASK);
   SendScintilla(SCI_SETMODEVENTMASK, 0UL);
   SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
   SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-  // Emptied in place, so that the buffer of the old text takes the new one.
-  SendScintilla(SCI_CLEARALL);
   bool held = true;
   try {
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + kSpareBytes));
@@ -123,20 +152,21 @@ void TMemo::ReplaceAll(std::string_view text) {
   } catch (const std::bad_alloc&) {
     held = false;
   }
-  if (!held) {
-    SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
-    SendScintilla(SCI_CLEARALL);
-  }
+  SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
-  SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(notices));
-  SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
-  SendScintilla(SCI_GOTOPOS, 0UL);
-  SendScintilla(SCI_SETXOFFSET, 0UL);
-  // QScintilla hears nothing of the change while notices are off; its textChanged signal
-  // and the accessibility layer learn of it here.
-  emit textChanged();
-  if (!held) throw EInvalidOperation("Text exceeds memo capacity");
+  return held;
+}
+
+TMemo::ViewPosition TMemo::CurrentViewPosition() const {
+  return {SendScintilla(SCI_GETANCHOR), SendScintilla(SCI_GETCURRENTPOS),
+          SendScintilla(SCI_GETFIRSTVISIBLELINE), SendScintilla(SCI_GETXOFFSET)};
+}
+
+void TMemo::RestoreViewPosition(const ViewPosition& position) {
+  SendScintilla(SCI_SETSEL, static_cast<unsigned long>(position.anchor), position.caret);
+  SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(position.first_line));
+  SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(position.x_offset));
 }
 
 void TMemo::BeginUpdate() {

@@ -25,7 +25,7 @@ class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
   // Takes the text up to its first zero byte. Nothing happens when it equals the current
   // text; otherwise afterwards the caret is at the start, the first line in view and there
   // is nothing to undo. Throws EInvalidOperation ("Text exceeds memo capacity") when the
-  // memo cannot hold it; the memo is then empty.
+  // memo cannot hold it; the memo then keeps its text, caret and scroll position.
   void SetText(std::string_view text) override;
   void BeginUpdate() override;
   void EndUpdate() override;
@@ -47,7 +47,22 @@ class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
   using QsciScintilla::setText;
   using QsciScintilla::text;
 
-  void UseDocumentWithoutStyles();
+  // Where the caret, the selection and the view stand.
+  struct ViewPosition {
+    long anchor;
+    long caret;
+    long first_line;
+    long x_offset;
+  };
+
+  // A new, empty document without style bytes, or null when there is no memory for one.
+  [[nodiscard]] void* NewDocument();
+  void ShowDocument(void* document);
+  // Puts the text into the memo's empty document, with no undo and no change notices;
+  // false when it does not fit.
+  [[nodiscard]] bool Fill(std::string_view text);
+  [[nodiscard]] ViewPosition CurrentViewPosition() const;
+  void RestoreViewPosition(const ViewPosition& position);
   void ApplyCodePage();
   void ApplyFont();
   void ApplyColours();
