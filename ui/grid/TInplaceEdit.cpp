@@ -1,9 +1,15 @@
 #include "TInplaceEdit.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
+#include "Dialogs.h"
 #include "TStringGrid.h"
+#include "TextCodec.h"
 
 namespace mutatesto {
 
@@ -11,6 +17,15 @@ namespace {
 
 bool IsEnter(const QKeyEvent& event) {
   return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+// A key that would type a character the text cannot hold. Ctrl and Ctrl+Shift make
+// shortcuts, which never type, whatever character the keyboard layout gives them.
+bool TypesUnencodable(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+  if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
+    return false;
+  return !CanEncodeText(event.text());
 }
 
 }  // namespace
@@ -40,12 +55,38 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
     paste();
   } else if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
     // No overwrite mode.
+  } else if (TypesUnencodable(*event)) {
+    MessageBeep(0);
   } else if (!grid_->EditorKey(*event)) {
     QPlainTextEdit::keyPressEvent(event);
   }
   // A caret key at the edge of the text is ignored by QPlainTextEdit; it must not reach the
   // grid, which would move the current cell.
   event->accept();
+}
+
+void TInplaceEdit::inputMethodEvent(QInputMethodEvent* event) {
+  if (CanEncodeText(event->commitString())) {
+    QPlainTextEdit::inputMethodEvent(event);
+    return;
+  }
+  MessageBeep(0);
+  // Only the committed text goes; a composition on show follows the input method. (An
+  // event with nothing to show would still count as an edit of the text.)
+  const bool composing = !event->preeditString().isEmpty() ||
+                         !textCursor().block().layout()->preeditAreaText().isEmpty();
+  if (!composing) return;
+  QInputMethodEvent kept(event->preeditString(), event->attributes());
+  QPlainTextEdit::inputMethodEvent(&kept);
+}
+
+// Ctrl+V, Shift+Insert, the context menu's paste and a drop all come here.
+void TInplaceEdit::insertFromMimeData(const QMimeData* source) {
+  if (source->hasText() && !CanEncodeText(source->text())) {
+    MessageBeep(0);
+    return;
+  }
+  QPlainTextEdit::insertFromMimeData(source);
 }
 
 void TInplaceEdit::wheelEvent(QWheelEvent* event) { grid_->EditorWheel(*event); }

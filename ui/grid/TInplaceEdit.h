@@ -11,7 +11,9 @@ class TStringGrid;
 
 // Created by the grid the first time a cell is edited and kept until the grid goes. It
 // takes Enter (which closes it), Esc (which does nothing) and typed text for itself. The
-// grid decides what its keys, wheel and focus changes do; see TStringGrid.
+// grid decides what its keys, wheel and focus changes do; see TStringGrid. Text that the
+// program's character set cannot hold (see CanEncodeText), typed, composed, pasted or
+// dropped, is refused whole with a beep.
 class TInplaceEdit final : public QPlainTextEdit, public KeyRoles {
   Q_OBJECT
  public:
@@ -27,6 +29,8 @@ class TInplaceEdit final : public QPlainTextEdit, public KeyRoles {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
   void wheelEvent(QWheelEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool focusNextPrevChild(bool next) override;

@@ -1,5 +1,7 @@
 #include "TextCodec.h"
 
+#include <algorithm>
+
 #include "CharacterSet.h"
 
 namespace mutatesto {
@@ -19,6 +21,11 @@ QString DecodeText(std::string_view bytes) {
 std::string EncodeText(const QString& text) {
   const QByteArray bytes = IsUtf8() ? text.toUtf8() : text.toLatin1();
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+bool CanEncodeText(QStringView text) {
+  if (IsUtf8()) return text.isValidUtf16();
+  return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() <= 0xff; });
 }
 
 }  // namespace mutatesto

@@ -12,4 +12,9 @@ namespace mutatesto {
 [[nodiscard]] QString DecodeText(std::string_view bytes);
 [[nodiscard]] std::string EncodeText(const QString& text);
 
+// True when EncodeText gives every character of `text` bytes of its own: in UTF-8 every
+// character but a lone surrogate, otherwise only U+0000..U+00FF. EncodeText turns any other
+// character into another one ("€" becomes "?" outside UTF-8).
+[[nodiscard]] bool CanEncodeText(QStringView text);
+
 }  // namespace mutatesto

@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "CharacterSet.h"
 #include "GridHost.h"
 #include "TInplaceEdit.h"
 
@@ -20,7 +21,10 @@ class GridEditingTest final : public QObject {
     host_->ShowAndFocusGrid();
     host_->grid->SetOptions(EditingGridOptions);
   }
-  void cleanup() { host_.reset(); }
+  void cleanup() {
+    host_.reset();
+    CharacterSet::SetCurrent(CharacterSet::Utf8());  // as main sets it
+  }
 
   void StartsWithHeaderAndThreeEmptyRowsNotEditable();
   void TypingIntoTheLastRowGrows_data();
@@ -40,6 +44,8 @@ class GridEditingTest final : public QObject {
   void EditingSwitchedOffLeavesOpenEditorWorking();
   void UntouchedCellKeepsBytesTheEditorCannotShow();
   void PastedZeroCharactersAreNotStored();
+  void CharactersTheTextCannotHoldAreRefused_data();
+  void CharactersTheTextCannotHoldAreRefused();
 
  private:
   std::unique_ptr<GridHost> host_;
@@ -398,6 +404,90 @@ void GridEditingTest::PastedZeroCharactersAreNotStored() {
   host_->Press(Qt::Key_F2);
   grid.InplaceEditor()->insertPlainText(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
   QCOMPARE(grid.Cell(0, 1), std::string("ab"));
+}
+
+// How a text reaches a cell.
+enum class Input { TypedIntoGrid, TypedIntoEditor, InputMethod, CtrlV, ShiftInsert };
+
+void GridEditingTest::CharactersTheTextCannotHoldAreRefused_data() {
+  QTest::addColumn<bool>("utf8");
+  QTest::addColumn<int>("input");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QByteArray>("stored");  // empty: refused, the cell keeps "ab"
+
+  const QString euro = QStringLiteral("\u20ac");
+  const QString e_grave = QStringLiteral("\u00e8");
+  const QString lone_surrogate(QChar(0xd800));
+  QTest::newRow("C locale: a typed euro sign that opens the editor")
+      << false << int(Input::TypedIntoGrid) << euro << QByteArray();
+  QTest::newRow("C locale: a euro sign typed in the editor")
+      << false << int(Input::TypedIntoEditor) << euro << QByteArray();
+  QTest::newRow("C locale: a euro sign from an input method")
+      << false << int(Input::InputMethod) << euro << QByteArray();
+  QTest::newRow("C locale: a paste with a euro sign inside, Ctrl+V")
+      << false << int(Input::CtrlV) << QStringLiteral("x%1y").arg(euro) << QByteArray();
+  QTest::newRow("C locale: a paste with a euro sign inside, Shift+Insert")
+      << false << int(Input::ShiftInsert) << QStringLiteral("x%1y").arg(euro) << QByteArray();
+  QTest::newRow("C locale: a typed e grave that opens the editor is byte E8")
+      << false << int(Input::TypedIntoGrid) << e_grave << QByteArray("\xe8");
+  QTest::newRow("C locale: an e grave typed in the editor")
+      << false << int(Input::TypedIntoEditor) << e_grave << QByteArray("ab\xe8");
+  QTest::newRow("C locale: an e grave from an input method")
+      << false << int(Input::InputMethod) << e_grave << QByteArray("ab\xe8");
+  QTest::newRow("C locale: a pasted e grave")
+      << false << int(Input::CtrlV) << QStringLiteral("x%1y").arg(e_grave)
+      << QByteArray("abx\xe8y");
+  QTest::newRow("UTF-8: a euro sign typed in the editor")
+      << true << int(Input::TypedIntoEditor) << euro << QByteArray("ab\xe2\x82\xac");
+  QTest::newRow("UTF-8: a paste with a lone surrogate inside")
+      << true << int(Input::CtrlV) << QStringLiteral("x%1y").arg(lone_surrogate) << QByteArray();
+}
+
+void GridEditingTest::CharactersTheTextCannotHoldAreRefused() {
+  QFETCH(bool, utf8);
+  QFETCH(int, input);
+  QFETCH(QString, text);
+  QFETCH(QByteArray, stored);
+  const std::optional<CharacterSet> c_locale = CharacterSet::FromLocale("C");
+  QVERIFY(c_locale.has_value());
+  CharacterSet::SetCurrent(utf8 ? CharacterSet::Utf8() : *c_locale);
+  TStringGrid& grid = *host_->grid;
+  grid.SetCell(0, 1, "ab");
+  if (Input(input) != Input::TypedIntoGrid) host_->Press(Qt::Key_F2);
+
+  switch (Input(input)) {
+    case Input::TypedIntoGrid:
+    case Input::TypedIntoEditor:
+      host_->Type(text);
+      break;
+    case Input::InputMethod: {
+      QInputMethodEvent composed;
+      composed.setCommitString(text);
+      QApplication::sendEvent(grid.InplaceEditor(), &composed);
+      break;
+    }
+    case Input::CtrlV:
+    case Input::ShiftInsert:
+      QApplication::clipboard()->setText(text);
+      if (Input(input) == Input::CtrlV) {
+        host_->Press(Qt::Key_V, Qt::ControlModifier);
+      } else {
+        host_->Press(Qt::Key_Insert, Qt::ShiftModifier);
+      }
+      break;
+  }
+
+  QVERIFY(grid.EditorMode());
+  if (stored.isEmpty()) {
+    QCOMPARE(host_->EditorText(), QStringLiteral("ab"));
+    QVERIFY(host_->reports.empty());
+    host_->Press(Qt::Key_Return);
+    QCOMPARE(grid.Cell(0, 1), std::string("ab"));
+  } else {
+    QCOMPARE(host_->reports.back().value, stored.toStdString());
+    host_->Press(Qt::Key_Return);
+    QCOMPARE(grid.Cell(0, 1), stored.toStdString());
+  }
 }
 
 }  // namespace mutatesto
