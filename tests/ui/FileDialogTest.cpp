@@ -253,6 +253,64 @@ class FileDialogTest final : public QObject {
     }
   }
 
+  // Qt's dialog reads double quotes in the name field as marks around several names and
+  // takes the first one they enclose; ours takes the whole text as one name. Each row also
+  // has a file of the name the quotes enclose, which must stay untouched.
+  void QuotesArePartOfTheTypedName_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("bare");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("returned");
+    QTest::addColumn<QString>("enclosed");
+    const auto row = [](const char* name, const char* dialog, bool bare, const char* typed,
+                        const char* returned, const char* enclosed) {
+      QTest::newRow(name) << dialog << bare << typed << returned << enclosed;
+    };
+    row("Salva: say \"hi\".txt leaves hi.txt alone", "Salva", false, "sub/say \"hi\".txt",
+        "sub/say \"hi\".txt", "sub/hi.txt");
+    row("Salva: a bare \"nuovo\" gets txt after the quote", "Salva", true, "\"nuovo\"",
+        "sub/\"nuovo\".txt", "sub/nuovo.txt");
+    row("Apri: a'b\"c.txt opens that file, not c.txt", "Apri", true, "a'b\"c.txt", "sub/a'b\"c.txt",
+        "sub/c.txt");
+    row("Apri: a name in quotes opens the file with the quotes", "Apri", false, "sub/\"c.txt\"",
+        "sub/\"c.txt\"", "sub/c.txt");
+  }
+  void QuotesArePartOfTheTypedName() {
+    QFETCH(QString, dialog);
+    QFETCH(bool, bare);
+    QFETCH(QString, typed);
+    QFETCH(QString, returned);
+    QFETCH(QString, enclosed);
+    LiveWindow window;
+    QVERIFY(QDir(window.folder.path()).mkdir(QStringLiteral("sub")));
+    const QString bait = window.WriteFile(enclosed, "esca\r\n");
+    const QString path = window.Path(returned);
+    if (IsApri(dialog)) window.WriteFile(returned, "giusto\r\n");
+    // A first confirmed use in sub, which the dialog then shows.
+    window.Open(window.WriteFile(QStringLiteral("sub/primo.txt"), "uno due\r\n"));
+    if (!IsApri(dialog)) window.Save(window.Path(QStringLiteral("sub/primo.txt")));
+
+    window.dialogs.ThenType(bare ? typed : window.Path(typed));
+    window.Click(ButtonOf(window.form, dialog));
+
+    QCOMPARE(DialogNamed(window.form, dialog).FileName(), Bytes(path));
+    QCOMPARE(window.Status(), path);
+    QCOMPARE(window.BoxTexts(), QStringList());
+    QCOMPARE(window.ReadFile(bait), QByteArray("esca\r\n"));
+    if (IsApri(dialog)) {
+      QCOMPARE(window.MemoText(), std::string("giusto\r\n"));
+    } else {
+      QCOMPARE(window.ReadFile(path), QByteArray("uno due\r\n"));
+    }
+
+    // Proposed next time and confirmed with Enter, the name is still the same one.
+    window.dialogs.Then(FileDialogAnswer());
+    window.Click(ButtonOf(window.form, dialog));
+    QCOMPARE(window.dialogs.Seen().back().proposed_name, QFileInfo(path).fileName());
+    QCOMPARE(DialogNamed(window.form, dialog).FileName(), Bytes(path));
+    QCOMPARE(window.ReadFile(bait), QByteArray("esca\r\n"));
+  }
+
   void SavingOverAnExistingFileAsksNothing_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("a longer file is cut to the memo's text") << "lungo.txt";
@@ -287,6 +345,9 @@ class FileDialogTest final : public QObject {
     QTest::newRow("Apri: a name ending in a dot gets no second period") << "Apri"
                                                                         << "manca."
                                                                         << "Cannot open file %1";
+    QTest::newRow("Apri: a missing name with quotes stays whole") << "Apri"
+                                                                  << "manca \"x\".txt"
+                                                                  << "Cannot open file %1.";
     QTest::newRow("Apri: a file in a missing folder") << "Apri"
                                                       << "manca/a.txt"
                                                       << "Cannot open file %1.";
@@ -382,24 +443,31 @@ class FileDialogTest final : public QObject {
     QCOMPARE(test::WindowStateOf(window.form), QStringLiteral("NoFile"));
   }
 
-  // A file chosen in the list comes back as it is, with no extension added.
+  // A file chosen in the list comes back as it is: no extension added, quotes kept.
+  void FileChosenInTheListIsOpenedAsItIs_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a name without extension") << "LEGGIMI";
+    QTest::newRow("a name with quotes, beside the file they enclose") << "say \"hi\".txt";
+  }
   void FileChosenInTheListIsOpenedAsItIs() {
+    QFETCH(QString, name);
     LiveWindow window;
     const QString text = window.WriteFile(QStringLiteral("testo.txt"), "testo\r\n");
-    const QString readme = window.WriteFile(QStringLiteral("LEGGIMI"), "leggimi\n");
+    window.WriteFile(QStringLiteral("hi.txt"), "esca\r\n");
+    const QString chosen = window.WriteFile(name, "scelto\n");
     window.Open(text);
 
     FileDialogAnswer pick;
     pick.filter_entry = 2;
-    pick.pick = QStringLiteral("LEGGIMI");
+    pick.pick = name;
     window.dialogs.Then(pick);
     window.Click(window.form.BtnApri);
 
     QVERIFY(window.dialogs.Seen().back().wait_for_shown);
-    QCOMPARE(window.form.Apri->FileName(), Bytes(readme));
+    QCOMPARE(window.form.Apri->FileName(), Bytes(chosen));
     QCOMPARE(window.form.Apri->FilterIndex(), 2);
-    QCOMPARE(window.MemoText(), std::string("leggimi\r\n"));
-    QCOMPARE(window.Status(), readme);
+    QCOMPARE(window.MemoText(), std::string("scelto\r\n"));
+    QCOMPARE(window.Status(), chosen);
     QCOMPARE(window.BoxTexts(), QStringList());
   }
 };

@@ -1,9 +1,9 @@
 #include "TFileDialog.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileSystemModel>
+
+#include "WholeNameFileDialog.h"
 
 namespace mutatesto {
 
@@ -16,12 +16,6 @@ void ShowEveryFile(QFileDialog& dialog) {
   if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({"*"});
 }
 
-// Qt mangles a proposed path whose folder is missing, so then only its name is proposed.
-void ProposeFile(QFileDialog& dialog, const QString& path) {
-  const QFileInfo info(path);
-  dialog.selectFile(info.dir().exists() ? info.absoluteFilePath() : info.fileName());
-}
-
 }  // namespace
 
 TFileDialog::TFileDialog(Purpose purpose, QWidget* owner) : purpose_(purpose), owner_(owner) {}
@@ -32,9 +26,7 @@ const QStringList& TFileDialog::Filter() {
   return filter;
 }
 
-void TFileDialog::Configure(QFileDialog& dialog) const {
-  // Qt's own dialog, so that it behaves the same on every desktop and in tests.
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+void TFileDialog::Configure(WholeNameFileDialog& dialog) const {
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setAcceptMode(purpose_ == Purpose::Open ? QFileDialog::AcceptOpen
                                                  : QFileDialog::AcceptSave);
@@ -51,11 +43,11 @@ void TFileDialog::Configure(QFileDialog& dialog) const {
       Qt::QueuedConnection);
   dialog.selectNameFilter(Filter().at(filter_index_ - 1));
   if (filter_index_ == kAllFilesIndex) ShowEveryFile(dialog);
-  if (!file_name_.empty()) ProposeFile(dialog, QFile::decodeName(file_name_.c_str()));
+  if (!file_name_.empty()) dialog.ProposeFile(QFile::decodeName(file_name_.c_str()));
 }
 
 bool TFileDialog::Execute() {
-  QFileDialog dialog(owner_);
+  WholeNameFileDialog dialog(owner_);
   Configure(dialog);
   const int result = dialog.exec();
   // The focus may still be inside the hidden dialog (the window system makes the window
@@ -64,9 +56,9 @@ bool TFileDialog::Execute() {
   // the half-deleted dialog is not among them.
   dialog.setParent(nullptr);
   if (result != QDialog::Accepted) return false;
-  const QStringList files = dialog.selectedFiles();
-  if (files.isEmpty()) return false;
-  const QByteArray path = QFile::encodeName(files.first());
+  const QString file = dialog.ChosenFile();
+  if (file.isEmpty()) return false;
+  const QByteArray path = QFile::encodeName(file);
   file_name_.assign(path.constData(), static_cast<std::size_t>(path.size()));
   const int index = static_cast<int>(Filter().indexOf(dialog.selectedNameFilter()));
   filter_index_ = index >= 0 ? index + 1 : filter_index_;

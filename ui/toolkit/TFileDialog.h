@@ -10,6 +10,8 @@ class QWidget;
 
 namespace mutatesto {
 
+class WholeNameFileDialog;
+
 // One file dialog that remembers, for the life of the window, the file name and filter
 // entry of its last confirmed use and proposes them next time. A cancelled use changes
 // neither.
@@ -32,7 +34,7 @@ class TFileDialog {
   static inline const QString DefaultExt = QStringLiteral("txt");
 
  private:
-  void Configure(QFileDialog& dialog) const;
+  void Configure(WholeNameFileDialog& dialog) const;
 
   Purpose purpose_;
   QWidget* owner_;

@@ -1,0 +1,37 @@
+// Qt's file dialog with a name field that always holds one file name.
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+
+class QLineEdit;
+
+namespace mutatesto {
+
+// Qt's own (widget) file dialog, except that a name with double quotes is one file name,
+// quotes included. Qt reads quotes in the name field as marks around several names and
+// takes what they enclose: `say "hi".txt` would come back as hi.txt.
+class WholeNameFileDialog final : public QFileDialog {
+  Q_OBJECT
+ public:
+  explicit WholeNameFileDialog(QWidget* parent);
+
+  // Proposes a path as if the user had typed it; only its name when its folder is missing.
+  void ProposeFile(const QString& path);
+
+  // The file of the last accept: a typed or proposed name with quotes as a whole (relative
+  // to the shown folder, with the default suffix if its last part has no dot), a file
+  // picked in the list as it is, any other choice as Qt made it. Empty when there is none.
+  [[nodiscard]] QString ChosenFile() const;
+
+  void accept() override;
+
+ private:
+  [[nodiscard]] QLineEdit* NameField() const;
+  [[nodiscard]] QString PickedInList() const;
+  [[nodiscard]] QString PathOfTypedName(const QString& typed) const;
+
+  QString quoted_choice_;
+};
+
+}  // namespace mutatesto
