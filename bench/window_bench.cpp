@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
   // The steps of "&Apri..." after its dialog, then the window painting the text.
   auto start = Clock::now();
   form.Memo->setEnabled(true);
-  mutatesto::LoadDocument(*form.Memo, text_path);
+  mutatesto::LoadDocument(*form.Memo, text_path, mutatesto::CharacterSet::Current());
   form.BtnOk->setEnabled(true);
   form.Ricerca->SetOptions(mutatesto::EditingGridOptions);
   ShowPendingPaint(form);

@@ -18,6 +18,6 @@ using ReplaceFlags = unsigned;
 // matches nothing. No occurrence begins on the trail byte of a two-byte character. Never fails.
 [[nodiscard]] std::string ReplaceAllText(std::string_view text, std::string_view pattern,
                                          std::string_view replacement, ReplaceFlags flags,
-                                         const CharacterSet& charset = CharacterSet::Current());
+                                         const CharacterSet& charset);
 
 }  // namespace mutatesto

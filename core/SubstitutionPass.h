@@ -26,9 +26,11 @@ struct PassResult {
 
 // Applies every pair in table order to the output of the pair before it: Forward
 // replaces FindText by ReplaceText, Reverse ReplaceText by FindText (same row order).
-// The outcome compares the result with `text` byte for byte. Never fails.
+// Letters compare through `charset`'s upper-case image when `ignore_case`, and no match
+// begins on the trail byte of one of its two-byte characters. The outcome compares the
+// result with `text` byte for byte. Never fails.
 [[nodiscard]] PassResult RunSubstitutionPass(std::string_view text, const SubstitutionTable& table,
                                              bool ignore_case, PassDirection direction,
-                                             const CharacterSet& charset = CharacterSet::Current());
+                                             const CharacterSet& charset);
 
 }  // namespace mutatesto

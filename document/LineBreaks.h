@@ -13,7 +13,6 @@ namespace mutatesto {
 // that byte is never taken for a CR or an LF. When there is nothing to change, the text
 // itself comes back (its buffer moved, no copy); otherwise the result is one copy, sized in
 // advance. Zero bytes are copied like any other byte.
-[[nodiscard]] std::string NormalizeLineBreaks(
-    std::string text, const CharacterSet& charset = CharacterSet::Current());
+[[nodiscard]] std::string NormalizeLineBreaks(std::string text, const CharacterSet& charset);
 
 }  // namespace mutatesto

@@ -48,13 +48,13 @@ void CutAtFirstZeroByte(std::string& text) {
 
 }  // namespace
 
-void LoadDocument(DocumentText& memo, const std::string& path) {
+void LoadDocument(DocumentText& memo, const std::string& path, const CharacterSet& charset) {
   try {
     LockedFile file = LockedFile::OpenToRead(path);
     const UpdateGuard repainting_suspended(memo);
     std::string text = ReadWholeFile(file);
     CutAtFirstZeroByte(text);
-    text = NormalizeLineBreaks(std::move(text));
+    text = NormalizeLineBreaks(std::move(text), charset);
     if (text != memo.Text()) {
       memo.SetText(text);
     }

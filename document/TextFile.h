@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "CharacterSet.h"
 #include "DocumentText.h"
 
 namespace mutatesto {
@@ -14,7 +15,8 @@ inline constexpr std::int64_t kMaxDocumentFileLength = std::numeric_limits<std::
 
 // Replaces the memo's text with the content of the file at path, read whole in one piece:
 // the text ends before the file's first zero byte and every lone CR or LF becomes CR LF
-// (NormalizeLineBreaks with the current character set). When the result equals the memo's
+// (NormalizeLineBreaks with `charset`, whose lead bytes keep the byte after them from being
+// taken for a break). When the result equals the memo's
 // text the memo is left alone; otherwise SetText gets it between BeginUpdate and EndUpdate.
 // Once BeginUpdate has run, EndUpdate runs on every way out. Never changes the file.
 // Throws, with the memo's text unchanged unless SetText itself failed:
@@ -23,7 +25,7 @@ inline constexpr std::int64_t kMaxDocumentFileLength = std::numeric_limits<std::
 //   EInvalidOperation   (kTextExceedsMemoCapacity) a file longer than
 //                       kMaxDocumentFileLength, or whatever SetText throws;
 //   EOutOfMemory        no memory for the content or its normalised copy.
-void LoadDocument(DocumentText& memo, const std::string& path);
+void LoadDocument(DocumentText& memo, const std::string& path, const CharacterSet& charset);
 
 // Writes the memo's whole text to the file at path, byte for byte; an empty text leaves a
 // file of zero bytes. The file keeps its former content until the new one is complete and

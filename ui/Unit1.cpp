@@ -120,7 +120,7 @@ void TForm1::BtnApriClick() {
   Memo->setEnabled(true);
   {
     const BusyCursor busy;
-    LoadDocument(*Memo, Apri->FileName());
+    LoadDocument(*Memo, Apri->FileName(), CharacterSet::Current());
   }
   StatusBar1->SetSimpleText(ShownPath(Apri->FileName()));
   BtnSalva->setEnabled(true);
@@ -177,7 +177,8 @@ void TForm1::RunPass(PassDirection direction, bool reverse_on_change,
   {
     const BusyCursor busy;
     // The grid already holds every keystroke, also of a cell still being edited.
-    result = RunSubstitutionPass(Memo->Text(), ReadSubstitutionTable(), ignore_case, direction);
+    result = RunSubstitutionPass(Memo->Text(), ReadSubstitutionTable(), ignore_case, direction,
+                                 CharacterSet::Current());
     if (result.Outcome == PassOutcome::Changed) Memo->SetText(result.Text);
   }
   if (result.Outcome == PassOutcome::Changed) {

@@ -169,13 +169,9 @@ TEST(ReplaceAllTextLongText, FindsEveryOccurrenceAtEveryOffset) {
   }
 }
 
-TEST(ReplaceAllTextDefaults, UsesTheCurrentCharacterSet) {
-  const CharacterSet saved = CharacterSet::Current();
-  CharacterSet::SetCurrent(GbkLikeSet());
-  EXPECT_EQ(ReplaceAllText("\x81\x41", "A", "x", kAll), "\x81\x41");
-  CharacterSet::SetCurrent(Latin9Set());
-  EXPECT_EQ(ReplaceAllText("\x81\x41", "A", "x", kAll), "\x81x");
-  CharacterSet::SetCurrent(saved);
+TEST(ReplaceAllTextCharacterSet, TheSetPassedInDecides) {
+  EXPECT_EQ(ReplaceAllText("\x81\x41", "A", "x", kAll, GbkLikeSet()), "\x81\x41");
+  EXPECT_EQ(ReplaceAllText("\x81\x41", "A", "x", kAll, Latin9Set()), "\x81x");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST_F(FileLockTest, FileBeingWrittenByAnotherCopyCanNeitherBeLoadedNorSaved) {
     const LockInOtherProcess writer(path_, LOCK_EX);
     ASSERT_TRUE(writer.holds());
 
-    EXPECT_EQ(ThrownMessage<EFOpenError>([&] { LoadDocument(memo, path_); }),
+    EXPECT_EQ(ThrownMessage<EFOpenError>([&] { LoadDocument(memo, path_, Utf8Text()); }),
               "Cannot open file " + path_);
     EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument(memo, path_); }),
               "Cannot create file " + path_);
@@ -48,7 +48,7 @@ TEST_F(FileLockTest, FileBeingReadByAnotherCopyCanBeLoadedButNotSaved) {
     const LockInOtherProcess reader(path_, LOCK_SH);
     ASSERT_TRUE(reader.holds());
 
-    LoadDocument(memo, path_);
+    LoadDocument(memo, path_, Utf8Text());
     EXPECT_EQ(memo.Text(), content_);
 
     const FakeMemo edited("edited");
@@ -69,7 +69,7 @@ TEST_F(FileLockTest, WhileLoadingOthersMayReadTheFileButNotWriteIt) {
     others_may_write = OtherProcessCanLock(path_, LOCK_EX);
   };
 
-  LoadDocument(memo, path_);
+  LoadDocument(memo, path_, Utf8Text());
 
   EXPECT_TRUE(others_may_read);
   EXPECT_FALSE(others_may_write);

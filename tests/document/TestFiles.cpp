@@ -10,6 +10,11 @@
 
 namespace mutatesto {
 
+const CharacterSet& Utf8Text() {
+  static const CharacterSet set = CharacterSet::Utf8();
+  return set;
+}
+
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "mutatesto-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {

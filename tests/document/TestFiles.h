@@ -4,7 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "CharacterSet.h"
+
 namespace mutatesto {
+
+// UTF-8, for the file tests in which the character set plays no part.
+[[nodiscard]] const CharacterSet& Utf8Text();
 
 // A fresh folder under the system's temporary folder, removed with its content at the end.
 class TempFolder final {

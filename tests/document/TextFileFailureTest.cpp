@@ -75,7 +75,7 @@ TEST_F(TextFileFailureTest, LoadOfWhatIsNoReadableFileFailsBeforeTouchingTheMemo
     FakeMemo memo("unsaved edits");
     const int descriptors = OpenDescriptorCount();
 
-    EXPECT_EQ(ThrownMessage<EFOpenError>([&] { LoadDocument(memo, path); }),
+    EXPECT_EQ(ThrownMessage<EFOpenError>([&] { LoadDocument(memo, path, Utf8Text()); }),
               "Cannot open file " + path);
 
     EXPECT_EQ(memo.Text(), "unsaved edits");
@@ -94,7 +94,7 @@ TEST_F(TextFileFailureTest, FileThatEndsBeforeItsLengthIsNotTakenForAShorterText
   }
   FakeMemo memo("unsaved edits");
 
-  EXPECT_EQ(ThrownMessage<EFOpenError>([&] { LoadDocument(memo, path); }),
+  EXPECT_EQ(ThrownMessage<EFOpenError>([&] { LoadDocument(memo, path, Utf8Text()); }),
             "Cannot open file " + path);
 
   EXPECT_EQ(memo.Text(), "unsaved edits");
@@ -147,7 +147,7 @@ TEST_F(TextFileFailureTest, FileOfTwoGibibytesIsRefusedAsTooLongForTheMemo) {
   FakeMemo memo("unsaved edits");
   const int descriptors = OpenDescriptorCount();
 
-  EXPECT_EQ(ThrownMessage<EInvalidOperation>([&] { LoadDocument(memo, path); }),
+  EXPECT_EQ(ThrownMessage<EInvalidOperation>([&] { LoadDocument(memo, path, Utf8Text()); }),
             "Text exceeds memo capacity");
 
   EXPECT_EQ(memo.Text(), "unsaved edits");
@@ -168,7 +168,7 @@ TEST_F(TextFileFailureTest, LongestFileThatFitsTheLengthButNotTheMemoryIsOutOfMe
     const rlimit limit{std::uintmax_t{1} << 30, std::uintmax_t{1} << 30};
     ::setrlimit(RLIMIT_AS, &limit);
     FakeMemo memo;
-    LoadDocument(memo, path);
+    LoadDocument(memo, path, Utf8Text());
   });
 
   EXPECT_EQ(message, "Out of memory");
@@ -180,7 +180,7 @@ TEST_F(TextFileFailureTest, MemoThatRefusesTheTextStillRepaintsAndTheFileIsRelea
   memo.capacity = 5;
   const int descriptors = OpenDescriptorCount();
 
-  EXPECT_EQ(ThrownMessage<EInvalidOperation>([&] { LoadDocument(memo, path); }),
+  EXPECT_EQ(ThrownMessage<EInvalidOperation>([&] { LoadDocument(memo, path, Utf8Text()); }),
             "Text exceeds memo capacity");
 
   EXPECT_EQ(memo.calls, (Calls{"BeginUpdate", "SetText", "EndUpdate"}));
@@ -218,7 +218,7 @@ TEST_F(TextFileFailureTest, FilePermissionsHoldEvenForRoot) {
       if (c.save) {
         SaveDocument(memo, path);
       } else {
-        LoadDocument(memo, path);
+        LoadDocument(memo, path, Utf8Text());
       }
     });
 

@@ -42,7 +42,7 @@ TEST_F(TextFileTest, FileWithOnlyCrLfBreaksRoundTripsByteForByte) {
     const std::string target = folder_.Path("target.txt");
     FakeMemo memo("text from before");
 
-    LoadDocument(memo, source);
+    LoadDocument(memo, source, Utf8Text());
     SaveDocument(memo, target);
 
     EXPECT_EQ(memo.Text(), c.bytes);
@@ -74,7 +74,7 @@ TEST_F(TextFileTest, LoadNormalisesBreaksAndEndsTextAtFirstZeroByte) {
     const std::string target = folder_.Path("target.txt");
     FakeMemo memo;
 
-    LoadDocument(memo, source);
+    LoadDocument(memo, source, Utf8Text());
     SaveDocument(memo, target);
 
     EXPECT_EQ(memo.Text(), c.text);
@@ -107,26 +107,22 @@ TEST_F(TextFileTest, LoadSetsTextOnlyWhenItDiffersAndOnlyWhileRepaintingIsSuspen
     SCOPED_TRACE(c.name);
     FakeMemo memo(c.memo_before);
 
-    LoadDocument(memo, folder_.WriteFile("source.txt", c.file));
+    LoadDocument(memo, folder_.WriteFile("source.txt", c.file), Utf8Text());
 
     EXPECT_EQ(memo.Text(), c.memo_after);
     EXPECT_EQ(memo.calls, c.calls);
   }
 }
 
-TEST_F(TextFileTest, LoadKeepsTheTrailByteOfATwoByteCharacterInTheCurrentSet) {
+TEST_F(TextFileTest, LoadKeepsTheTrailByteOfATwoByteCharacterInTheGivenSet) {
   std::array<unsigned char, 256> upper{};
   for (std::size_t i = 0; i < upper.size(); ++i) upper[i] = static_cast<unsigned char>(i);
   std::array<bool, 256> lead{};
   lead[0x81] = true;
-  struct CurrentSetRestorer {
-    CharacterSet saved = CharacterSet::Current();
-    ~CurrentSetRestorer() { CharacterSet::SetCurrent(saved); }
-  } restorer;
-  CharacterSet::SetCurrent(CharacterSet::DoubleByte(upper, lead));
   FakeMemo memo;
 
-  LoadDocument(memo, folder_.WriteFile("source.txt", "\x81\nx\n"));
+  LoadDocument(memo, folder_.WriteFile("source.txt", "\x81\nx\n"),
+               CharacterSet::DoubleByte(upper, lead));
 
   EXPECT_EQ(memo.Text(), "\x81\nx\r\n");
 }
@@ -177,7 +173,7 @@ TEST_F(TextFileTest, FileThatWasLoadedCanBeSavedOver) {
   const std::string path = folder_.WriteFile("document.txt", "first\nsecond");
   FakeMemo memo;
 
-  LoadDocument(memo, path);
+  LoadDocument(memo, path, Utf8Text());
   SaveDocument(memo, path);
 
   EXPECT_EQ(ReadFileBytes(path), "first\r\nsecond");
