@@ -3,7 +3,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -457,6 +459,31 @@ class ToolkitTest final : public QObject {
 
     QCOMPARE(std::string(memo.Text()), EncodeText(typed));
     QCOMPARE(DecodeText(memo.Text()), typed);
+  }
+
+  // Outside UTF-8 the memo holds one Latin-1 character per byte: "€" is refused, typed,
+  // composed or pasted, rather than stored as "?"; "è" is taken.
+  void MemoRefusesCharactersItsTextCannotHold() {
+    TMemo memo;
+    memo.show();
+    memo.setFocus();
+    UseCharacterSet(false, memo);
+    memo.SetText("ab");
+    memo.SendScintilla(TMemo::SCI_GOTOPOS, 2UL);
+
+    Type(memo, QStringLiteral("€"));
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("€"));
+    QApplication::sendEvent(&memo, &composed);
+    QGuiApplication::clipboard()->setText(QStringLiteral("x€y"));
+    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&memo, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(std::string(memo.Text()), std::string("ab"));
+
+    Type(memo, QStringLiteral("è"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("ì"));
+    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(std::string(memo.Text()), std::string("ab\xE8\xEC"));
   }
 
   void GlyphsAreColouredAndGreyWhenDisabled_data() {

@@ -1,14 +1,22 @@
 #include "TMemo.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
+#include <QMimeData>
 #include <limits>
 #include <new>
 
 #include "CharacterSet.h"
+#include "Dialogs.h"
 #include "Exceptions.h"
+#include "TextCodec.h"
 
 namespace mutatesto {
 
@@ -18,6 +26,13 @@ namespace {
 constexpr std::size_t kCapacity = std::numeric_limits<int>::max();
 
 constexpr int kStyleText = 0;
+
+// Whether the clipboard holds text that the memo's character set cannot hold; QScintilla
+// would paste each such character as "?".
+bool ClipboardTextIsUnencodable() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data != nullptr && data->hasText() && !CanEncodeText(data->text());
+}
 
 // Room left after a new text: Text() needs a byte for its terminating zero, and a full
 // buffer would be copied whole to make it.
@@ -209,14 +224,33 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
   menu.addSeparator();
   add(QStringLiteral("&Taglia"), selection, SCI_CUT);
   add(QStringLiteral("&Copia"), selection, SCI_COPY);
-  add(QStringLiteral("I&ncolla"), SendScintilla(SCI_CANPASTE) != 0, SCI_PASTE);
+  QAction* paste = menu.addAction(QStringLiteral("I&ncolla"), this, [this] {
+    if (!RefusedPaste()) SendScintilla(SCI_PASTE);
+  });
+  paste->setEnabled(SendScintilla(SCI_CANPASTE) != 0);
   add(QStringLiteral("&Elimina"), selection, SCI_CLEAR);
   menu.addSeparator();
   add(QStringLiteral("Seleziona &tutto"), SendScintilla(SCI_GETLENGTH) > 0, SCI_SELECTALL);
   menu.exec(event->globalPos());
 }
 
+bool TMemo::RefusedPaste() {
+  if (!ClipboardTextIsUnencodable()) return false;
+  MessageBeep(0);
+  return true;
+}
+
 void TMemo::keyPressEvent(QKeyEvent* event) {
+  const bool paste = event->matches(QKeySequence::Paste) ||
+                     (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ShiftModifier);
+  const bool command =
+      event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  // A character the text cannot hold is refused rather than stored as another one.
+  if ((paste && RefusedPaste()) || (!command && !CanEncodeText(event->text()))) {
+    if (!paste) MessageBeep(0);
+    event->accept();
+    return;
+  }
   // Scintilla types the letter of an unbound Ctrl or Alt combination; a text area does not.
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
     QKeyEvent command(event->type(), event->key(), event->modifiers(), QString(),
@@ -226,6 +260,25 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QsciScintilla::keyPressEvent(event);
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent* event) {
+  if (CanEncodeText(event->commitString())) {
+    QsciScintilla::inputMethodEvent(event);
+    return;
+  }
+  MessageBeep(0);
+  QInputMethodEvent kept(event->preeditString(), event->attributes());
+  QsciScintilla::inputMethodEvent(&kept);
+}
+
+void TMemo::dropEvent(QDropEvent* event) {
+  if (event->mimeData()->hasText() && !CanEncodeText(event->mimeData()->text())) {
+    MessageBeep(0);
+    event->ignore();
+    return;
+  }
+  QsciScintilla::dropEvent(event);
 }
 
 void TMemo::focusInEvent(QFocusEvent* event) {

@@ -38,6 +38,8 @@ class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
   void changeEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool focusNextPrevChild(bool next) override;
@@ -67,6 +69,8 @@ class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
   void ApplyFont();
   void ApplyColours();
   void ReplaceAll(std::string_view text);
+  // Beeps and returns true when the clipboard holds a character the text cannot hold.
+  [[nodiscard]] bool RefusedPaste();
 
   int update_depth_ = 0;
 };
