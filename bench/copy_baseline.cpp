@@ -11,7 +11,8 @@
 #include <string>
 
 #include "BenchFiles.h"
-#include "LargeBuffer.h"
+#include "CharacterSet.h"
+#include "SubstitutionPass.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -35,10 +36,13 @@ int main(int argc, char** argv) {
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     if (spent.count() < best) best = spent.count();
   }
+  // A pass of no rows returns exactly that one copy.
+  const mutatesto::CharacterSet charset = mutatesto::CharacterSet::Utf8();
   const auto start = std::chrono::steady_clock::now();
-  const std::string fresh = mutatesto::CopyOf(*text);
+  const mutatesto::PassResult fresh =
+      mutatesto::RunSubstitutionPass(*text, {}, false, mutatesto::PassDirection::Forward, charset);
   const std::chrono::duration<double> fresh_copy = std::chrono::steady_clock::now() - start;
-  asm volatile("" : : "r"(fresh.data()) : "memory");
+  asm volatile("" : : "r"(fresh.Text.data()) : "memory");
   std::printf("%.6f %.6f\n", best, fresh_copy.count());
   return 0;
 }

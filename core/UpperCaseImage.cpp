@@ -1,51 +1,26 @@
 // The upper-case image of a text for each kind of character set.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "CharacterSet.h"
 #include "LargeBuffer.h"
 #include "Utf8Sequence.h"
+#include "VectorScan.h"
 #include "WideCaseMap.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace mutatesto {
 namespace {
-
-constexpr std::size_t kBlock = 16;
-
-#if defined(__SSE2__)
-// Upper-cases 'a'..'z' in a block of sixteen bytes; every other byte stays as it is.
-__m128i UpperAsciiLetters(__m128i block) {
-  const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('a' - 1)),
-                                      _mm_cmplt_epi8(block, _mm_set1_epi8('z' + 1)));
-  return _mm_sub_epi8(block, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
-}
-#endif
 
 // Upper-cases whole blocks of plain ASCII ('a'..'z' to 'A'..'Z') from the start of `in`,
 // stopping before the first block that holds a byte above 0x7F. Returns the bytes done.
 std::size_t UpperAsciiBlocks(const unsigned char* in, std::size_t size, unsigned char* out) {
   std::size_t done = 0;
-#if defined(__SSE2__)
-  for (; done + kBlock <= size; done += kBlock) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
-    if (_mm_movemask_epi8(block) != 0) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), UpperAsciiLetters(block));
+  for (; done + kAsciiBlock <= size; done += kAsciiBlock) {
+    if (HighBytes(in + done) != 0) break;
+    UpperAsciiLetters(in + done, out + done);
   }
-#else
-  for (; done + kBlock <= size; done += kBlock) {
-    unsigned char any_high = 0;
-    for (std::size_t i = 0; i < kBlock; ++i) any_high |= in[done + i];
-    if (any_high >= 0x80) break;
-    for (std::size_t i = 0; i < kBlock; ++i) {
-      const unsigned char c = in[done + i];
-      out[done + i] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
-    }
-  }
-#endif
   return done;
 }
 
@@ -61,7 +36,7 @@ void ForEachCharacter(const unsigned char* in, std::size_t size, unsigned char* 
       if (i >= size) break;
     }
     // At most one block one character at a time, then back to the block path.
-    const std::size_t stop = ascii_blocks ? std::min(size, i + kBlock) : size;
+    const std::size_t stop = ascii_blocks ? std::min(size, i + kAsciiBlock) : size;
     while (i < stop) i = step(i);
   }
 }
@@ -76,21 +51,19 @@ void UpperBlocksThenHighCharacters(const unsigned char* in, std::size_t size, un
                                    HighStep high_step) {
   std::size_t i = 0;
   std::size_t handled_to = 0;  // bytes before this were written by high_step
-#if defined(__SSE2__)
   unsigned char carried[4];
-  for (; i + kBlock <= size; i += kBlock) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), UpperAsciiLetters(block));
-    auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+  for (; i + kAsciiBlock <= size; i += kAsciiBlock) {
+    std::uint32_t high = HighBytes(in + i);
+    UpperAsciiLetters(in + i, out + i);
     if (handled_to > i) {
       const std::size_t carry = handled_to - i;
       std::memcpy(out + i, carried, carry);
       high &= ~((1u << carry) - 1);
     }
     while (high != 0) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(high));
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(high));
       handled_to = high_step(at);
-      const std::size_t block_end = i + kBlock;
+      const std::size_t block_end = i + kAsciiBlock;
       if (handled_to >= block_end) {
         std::memcpy(carried, out + block_end, handled_to - block_end);
         break;
@@ -98,7 +71,6 @@ void UpperBlocksThenHighCharacters(const unsigned char* in, std::size_t size, un
       high &= ~((1u << (handled_to - i)) - 1);
     }
   }
-#endif
   for (i = std::max(i, handled_to); i < size;) {
     if (in[i] < 0x80) {
       const unsigned char c = in[i];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CharacterSet.h"
+#include "EachInstructionSet.h"
 #include "Reference.h"
 #include "ReplaceAllText.h"
 #include "SubstitutionPass.h"
@@ -156,7 +157,11 @@ std::vector<Subject> Subjects() {
   return subjects;
 }
 
-TEST(DifferentialTest, UpperCaseImageAgreesWithTheModel) {
+class DifferentialTest : public EachInstructionSet {};
+INSTANTIATE_TEST_SUITE_P(OnEachInstructionSet, DifferentialTest,
+                         ::testing::ValuesIn(AvailableInstructionSets()), InstructionSetName);
+
+TEST_P(DifferentialTest, UpperCaseImageAgreesWithTheModel) {
   for (const Subject& subject : Subjects()) {
     Random random(20240601);
     for (int round = 0; round < 3000; ++round) {
@@ -168,7 +173,7 @@ TEST(DifferentialTest, UpperCaseImageAgreesWithTheModel) {
   }
 }
 
-TEST(DifferentialTest, ReplaceAllTextAgreesWithTheModel) {
+TEST_P(DifferentialTest, ReplaceAllTextAgreesWithTheModel) {
   const ReplaceFlags kFlagChoices[] = {ReplaceAll, ReplaceAll | IgnoreCase, 0, IgnoreCase};
   for (const Subject& subject : Subjects()) {
     Random random(7);
@@ -188,7 +193,7 @@ TEST(DifferentialTest, ReplaceAllTextAgreesWithTheModel) {
   }
 }
 
-TEST(DifferentialTest, RunSubstitutionPassAgreesWithTheModel) {
+TEST_P(DifferentialTest, RunSubstitutionPassAgreesWithTheModel) {
   for (const Subject& subject : Subjects()) {
     Random random(99);
     for (int round = 0; round < 5000; ++round) {

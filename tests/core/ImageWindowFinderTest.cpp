@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "EachInstructionSet.h"
 #include "ImageWindowFinder.h"
 #include "OccurrenceSearch.h"
 #include "TestCharsets.h"
@@ -43,7 +44,11 @@ struct Subject {
   std::vector<std::string> tokens;
 };
 
-TEST(ImageWindowFinder, FindsWhatTheWholeImageSearchFinds) {
+class ImageWindowFinderTest : public EachInstructionSet {};
+INSTANTIATE_TEST_SUITE_P(OnEachInstructionSet, ImageWindowFinderTest,
+                         ::testing::ValuesIn(AvailableInstructionSets()), InstructionSetName);
+
+TEST_P(ImageWindowFinderTest, FindsWhatTheWholeImageSearchFinds) {
   const std::vector<Subject> subjects = {
       {"Utf8",
        CharacterSet::Utf8(SmallUpperMapping),
@@ -78,7 +83,7 @@ TEST(ImageWindowFinder, FindsWhatTheWholeImageSearchFinds) {
 }
 
 // A character cut by the end of a window must be imaged as a whole in the next one.
-TEST(ImageWindowFinder, CharacterAcrossTheWindowEdgeIsImagedWhole) {
+TEST_P(ImageWindowFinderTest, CharacterAcrossTheWindowEdgeIsImagedWhole) {
   const CharacterSet set = CharacterSet::Utf8();
   for (std::size_t offset = 0; offset < 40; ++offset) {
     const std::string text = std::string(offset, 'x') + "città € \U00010428 perché";

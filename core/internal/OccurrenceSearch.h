@@ -1,4 +1,4 @@
-// Finding where a pattern occurs in a search text (internal to the core).
+// Finding where a pattern occurs in a search text.
 #pragma once
 
 #include <cstddef>
@@ -6,24 +6,18 @@
 #include <string_view>
 
 #include "CharacterSet.h"
+#include "InternalOnly.h"
+#include "OccurrenceBatches.h"
+#include "VectorScan.h"
 
 namespace mutatesto {
-
-inline constexpr std::size_t kNoOccurrence = static_cast<std::size_t>(-1);
-
-// Candidate positions start, start + 1, ... start + width - 1, with a bit set in `mask` for
-// each where the needle's first and last byte stand.
-struct CandidateBlock {
-  std::size_t start = 0;
-  std::uint32_t mask = 0;
-  std::size_t width = 0;
-};
 
 // Finds the occurrences of `needle` in `haystack` one after the other. A candidate that
 // begins inside a character is passed over: in UTF-8 a continuation byte of a well-formed
 // sequence that starts in the search text, in a double-byte set a byte preceded by an odd
 // number of lead bytes in the search text. An empty needle occurs nowhere. Reads only the
 // haystack bytes at and after the `from` of each call, so the bytes before it may change.
+// Filters candidates with the instruction set chosen when it is made.
 class OccurrenceFinder final {
  public:
   OccurrenceFinder(std::string_view haystack, std::string_view needle, const CharacterSet& charset);
@@ -47,6 +41,9 @@ class OccurrenceFinder final {
   [[nodiscard]] std::size_t NextExact(std::size_t from);
   [[nodiscard]] std::size_t CountByte() const;
   [[nodiscard]] CandidateBlock NextBlock(std::size_t from, std::size_t last_start) const;
+  // The first candidate of `block` whose middle matches, with the block from there on kept
+  // in kept_; or kNoOccurrence.
+  [[nodiscard]] std::size_t FirstMatchIn(CandidateBlock block);
   [[nodiscard]] bool MiddleMatches(std::size_t start) const;
   [[nodiscard]] bool BeginsInsideCharacter(std::size_t candidate);
   [[nodiscard]] bool AfterOddLeadBytes(std::size_t candidate);
@@ -59,6 +56,7 @@ class OccurrenceFinder final {
   const unsigned char* needle_;
   std::size_t needle_size_;
   const CharacterSet& charset_;
+  CandidateFilter filter_;
   StartCheck check_ = StartCheck::None;
   std::size_t from_ = 0;
   // A position at or after from_ known to begin a character of the search text.

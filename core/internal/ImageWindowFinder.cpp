@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
+#include "OccurrenceBatches.h"
 #include "Utf8Sequence.h"
 
 namespace mutatesto {
@@ -45,22 +47,12 @@ std::size_t ImageWindowFinder::Next(std::size_t from) {
 
 std::size_t ImageWindowFinder::NextBatch(std::size_t from, std::size_t* found,
                                          std::size_t capacity) {
-  std::size_t count = 0;
-  while (count < capacity) {
-    const std::size_t at = Next(from);
-    if (at == kNoOccurrence) break;
-    found[count++] = at;
-    from = at + needle_.size();
-  }
-  return count;
+  return FillBatch([this](std::size_t at) { return Next(at); }, needle_.size(), from, found,
+                   capacity);
 }
 
 std::size_t ImageWindowFinder::CountAll() {
-  std::size_t count = 0;
-  for (std::size_t found = Next(0); found != kNoOccurrence; found = Next(found + needle_.size())) {
-    ++count;
-  }
-  return count;
+  return ForEachBatch(*this, needle_.size(), true, [](std::span<const std::size_t>) {});
 }
 
 void ImageWindowFinder::Slide(std::size_t keep_from) {

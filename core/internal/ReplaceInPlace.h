@@ -1,4 +1,4 @@
-// Replacing the occurrences of a pattern inside a text's own storage (internal to the core).
+// Replacing the occurrences of a pattern inside a text's own storage.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CharacterSet.h"
+#include "InternalOnly.h"
 
 namespace mutatesto {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CharacterSet.h"
+#include "InternalOnly.h"
 
 namespace mutatesto {
 

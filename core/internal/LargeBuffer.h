@@ -1,9 +1,11 @@
-// Reserving storage for large texts so that filling it is cheap (internal to the core).
+// Reserving storage for large texts so that filling it is cheap.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "InternalOnly.h"
 
 namespace mutatesto {
 

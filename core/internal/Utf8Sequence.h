@@ -1,7 +1,9 @@
-// Recognising well-formed UTF-8 sequences byte by byte (internal to the core).
+// Recognising well-formed UTF-8 sequences byte by byte.
 #pragma once
 
 #include <cstddef>
+
+#include "InternalOnly.h"
 
 namespace mutatesto::utf8 {
 

@@ -1,5 +1,4 @@
-// Finding a pattern in the upper-case image of a text without making the whole image
-// (internal to the core).
+// Finding a pattern in the upper-case image of a text without making the whole image.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +7,7 @@
 #include <string_view>
 
 #include "CharacterSet.h"
+#include "InternalOnly.h"
 #include "OccurrenceSearch.h"
 
 namespace mutatesto {

@@ -1,11 +1,12 @@
 #include "ReplaceInPlace.h"
 
-#include <cstdint>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "ImageWindowFinder.h"
 #include "LargeBuffer.h"
+#include "OccurrenceBatches.h"
 #include "OccurrenceSearch.h"
 #include "Utf8Sequence.h"
 
@@ -26,36 +27,6 @@ std::size_t WithFinder(std::string_view text, std::string_view needle, const Cha
   }
   OccurrenceFinder finder(text, needle, charset);
   return body(finder);
-}
-
-// memmove for the short stretches between matches close together, without the call:
-// each pair of loads comes before its stores, so it is right for overlapping ranges too.
-inline void MoveBytes(char* to, const char* from, std::size_t size) {
-  if (size >= 8 && size <= 16) {
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + size - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + size - 8, &tail, 8);
-  } else if (size >= 4 && size < 8) {
-    std::uint32_t head;
-    std::uint32_t tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + size - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + size - 4, &tail, 4);
-  } else if (size < 4) {
-    if (size == 0) return;
-    const char first = from[0];
-    const char middle = from[size / 2];
-    const char last = from[size - 1];
-    to[0] = first;
-    to[size / 2] = middle;
-    to[size - 1] = last;
-  } else {
-    std::memmove(to, from, size);
-  }
 }
 
 }  // namespace
@@ -85,22 +56,16 @@ std::size_t LocateOccurrences(std::string_view text, std::string_view needle,
                               const CharacterSet& charset, const SearchIn& search, bool all,
                               std::size_t limit, std::vector<std::size_t>& positions) {
   positions.clear();
-  return WithFinder(text, needle, charset, search, [&](auto& finder) -> std::size_t {
-    constexpr std::size_t kBatch = 256;
-    std::size_t batch[kBatch];
+  return WithFinder(text, needle, charset, search, [&](auto& finder) {
     std::size_t count = 0;
-    std::size_t from = 0;
-    for (;;) {
-      const std::size_t found = finder.NextBatch(from, batch, all ? kBatch : 1);
-      if (count + found <= limit) {
-        positions.insert(positions.end(), batch, batch + found);
+    return ForEachBatch(finder, needle.size(), all, [&](std::span<const std::size_t> batch) {
+      count += batch.size();
+      if (count <= limit) {
+        positions.insert(positions.end(), batch.begin(), batch.end());
       } else {
         positions.clear();
       }
-      count += found;
-      if (found < kBatch || !all) return count;
-      from = batch[found - 1] + needle.size();
-    }
+    });
   });
 }
 
@@ -171,12 +136,12 @@ std::size_t ExpandFromTheEnd(std::string& text, const std::vector<std::size_t>& 
     }
     const std::size_t stretch = read_end - after;
     write_end -= stretch;
-    MoveBytes(bytes + write_end, bytes + after, stretch);
-    if (image != nullptr) MoveBytes(image + write_end, image + after, stretch);
+    std::memmove(bytes + write_end, bytes + after, stretch);
+    if (image != nullptr) std::memmove(image + write_end, image + after, stretch);
     write_end -= replacement_size;
-    MoveBytes(bytes + write_end, replacement.data(), replacement_size);
+    std::memmove(bytes + write_end, replacement.data(), replacement_size);
     if (image != nullptr) {
-      MoveBytes(image + write_end, in_step->replacement_image.data(), replacement_size);
+      std::memmove(image + write_end, in_step->replacement_image.data(), replacement_size);
     }
     read_end = positions[i];
   }
@@ -220,34 +185,28 @@ std::size_t Replace(std::string& text, std::string_view needle, std::string_view
   std::size_t read = 0;
   const auto move_gap = [&](std::size_t gap) {
     if (text_strip.result + written == text_strip.source + read) return;
-    MoveBytes(text_strip.result + written, text_strip.source + read, gap);
-    if (in_step != nullptr) MoveBytes(image_strip.result + written, image_strip.source + read, gap);
+    std::memmove(text_strip.result + written, text_strip.source + read, gap);
+    if (in_step != nullptr)
+      std::memmove(image_strip.result + written, image_strip.source + read, gap);
   };
   const std::string_view haystack = in_step != nullptr ? std::string_view(image_strip.source, size)
                                                        : std::string_view(text_strip.source, size);
   const SearchIn finding = in_step != nullptr ? SearchIn{} : search;
   const std::size_t replaced = WithFinder(haystack, needle, charset, finding, [&](auto& finder) {
-    // Found in batches, so that matches close together cost no call each.
-    constexpr std::size_t kBatch = 256;
-    std::size_t batch[kBatch];
-    std::size_t count = 0;
-    for (;;) {
-      const std::size_t found = finder.NextBatch(read, batch, all ? kBatch : 1);
-      for (std::size_t i = 0; i < found; ++i) {
-        move_gap(batch[i] - read);
-        written += batch[i] - read;
-        MoveBytes(text_strip.result + written, replacement.data(), replacement_size);
+    return ForEachBatch(finder, needle_size, all, [&](std::span<const std::size_t> batch) {
+      for (const std::size_t at : batch) {
+        move_gap(at - read);
+        written += at - read;
+        std::memmove(text_strip.result + written, replacement.data(), replacement_size);
         if (in_step != nullptr) {
-          MoveBytes(image_strip.result + written, in_step->replacement_image.data(),
-                    replacement_size);
+          std::memmove(image_strip.result + written, in_step->replacement_image.data(),
+                       replacement_size);
         }
         written += replacement_size;
-        read = batch[i] + needle_size;
+        read = at + needle_size;
         if (in_step != nullptr && !BackEdgeSafe(charset, source_text, read)) seams_safe = false;
       }
-      count += found;
-      if (found < kBatch || !all) return count;
-    }
+    });
   });
   move_gap(size - read);
   written += size - read;
