@@ -16,6 +16,7 @@
 #include "TMemo.h"
 #include "TStatusBar.h"
 #include "TStringGrid.h"
+#include "ProcessCharacterSet.h"
 #include "TextFile.h"
 #include "Unit1.h"
 
@@ -66,7 +67,7 @@ int main(int argc, char* argv[]) {
   // The steps of "&Apri..." after its dialog, then the window painting the text.
   auto start = Clock::now();
   form.Memo->setEnabled(true);
-  mutatesto::LoadDocument(*form.Memo, text_path, mutatesto::CharacterSet::Current());
+  mutatesto::LoadDocument(*form.Memo, text_path, mutatesto::ProcessCharacterSet());
   form.BtnOk->setEnabled(true);
   form.Ricerca->SetOptions(mutatesto::EditingGridOptions);
   ShowPendingPaint(form);

@@ -13,6 +13,7 @@
 #include "TMemo.h"
 #include "TStatusBar.h"
 #include "TStringGrid.h"
+#include "ProcessCharacterSet.h"
 #include "TextFile.h"
 
 namespace mutatesto {
@@ -120,7 +121,7 @@ void TForm1::BtnApriClick() {
   Memo->setEnabled(true);
   {
     const BusyCursor busy;
-    LoadDocument(*Memo, Apri->FileName(), CharacterSet::Current());
+    LoadDocument(*Memo, Apri->FileName(), ProcessCharacterSet());
   }
   StatusBar1->SetSimpleText(ShownPath(Apri->FileName()));
   BtnSalva->setEnabled(true);
@@ -178,7 +179,7 @@ void TForm1::RunPass(PassDirection direction, bool reverse_on_change,
     const BusyCursor busy;
     // The grid already holds every keystroke, also of a cell still being edited.
     result = RunSubstitutionPass(Memo->Text(), ReadSubstitutionTable(), ignore_case, direction,
-                                 CharacterSet::Current());
+                                 ProcessCharacterSet());
     if (result.Outcome == PassOutcome::Changed) Memo->SetText(result.Text);
   }
   if (result.Outcome == PassOutcome::Changed) {

@@ -20,6 +20,7 @@
 
 #include "ApplicationTitle.h"
 #include "CharacterSet.h"
+#include "ProcessCharacterSet.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "Glyphs.h"
@@ -57,7 +58,7 @@ std::array<unsigned char, 256> AsciiUpperTable() {
 
 // Switches the program's character set and tells the widgets, as a locale change would.
 void UseCharacterSet(bool utf8, QWidget& widget) {
-  CharacterSet::SetCurrent(utf8 ? CharacterSet::Utf8()
+  SetProcessCharacterSet(utf8 ? CharacterSet::Utf8()
                                 : CharacterSet::SingleByte(AsciiUpperTable()));
   QEvent change(QEvent::LocaleChange);
   QApplication::sendEvent(&widget, &change);
@@ -115,7 +116,7 @@ class ToolkitTest final : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { CharacterSet::SetCurrent(CharacterSet::FromProcessLocale()); }
+  void cleanup() { RenewProcessCharacterSet(); }
 
   void ApplicationTitleIsTheExecutableName_data() {
     QTest::addColumn<QString>("path");
@@ -295,11 +296,11 @@ class ToolkitTest final : public QObject {
     };
 
     announce();
-    const bool utf8 = CharacterSet::Current().kind() == CharacterSet::Kind::Utf8;
+    const bool utf8 = ProcessCharacterSet().kind() == CharacterSet::Kind::Utf8;
     const long utf8_page = memo.SendScintilla(Sci::SCI_GETCODEPAGE);
     setlocale(LC_CTYPE, "C");
     announce();
-    const bool single = CharacterSet::Current().kind() == CharacterSet::Kind::SingleByte;
+    const bool single = ProcessCharacterSet().kind() == CharacterSet::Kind::SingleByte;
     const long single_page = memo.SendScintilla(Sci::SCI_GETCODEPAGE);
     setlocale(LC_CTYPE, original.c_str());
     announce();

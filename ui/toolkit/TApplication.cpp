@@ -4,9 +4,9 @@
 #include <QLocale>
 
 #include "ApplicationTitle.h"
-#include "CharacterSet.h"
 #include "ExceptionBoundary.h"
 #include "Glyphs.h"
+#include "ProcessCharacterSet.h"
 
 namespace mutatesto {
 
@@ -19,7 +19,7 @@ TApplication::TApplication(int& argc, char** argv)
     installTranslator(&qt_texts_);
   }
   // QApplication has called setlocale by now.
-  CharacterSet::SetCurrent(CharacterSet::FromProcessLocale());
+  RenewProcessCharacterSet();
 }
 
 TApplication::~TApplication() = default;
@@ -36,7 +36,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 bool TApplication::event(QEvent* event) {
   // Before the widgets hear of the change, so that they see the new character set.
   if (event->type() == QEvent::LocaleChange) {
-    CharacterSet::SetCurrent(CharacterSet::FromProcessLocale());
+    RenewProcessCharacterSet();
   }
   return QApplication::event(event);
 }

@@ -13,9 +13,9 @@
 #include <limits>
 #include <new>
 
-#include "CharacterSet.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "ProcessCharacterSet.h"
 #include "TextCodec.h"
 
 namespace mutatesto {
@@ -79,8 +79,7 @@ void TMemo::ShowDocument(void* document) {
 }
 
 void TMemo::ApplyCodePage() {
-  const bool utf8 = CharacterSet::Current().kind() == CharacterSet::Kind::Utf8;
-  SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(utf8 ? SC_CP_UTF8 : 0));
+  SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(ProcessTextIsUtf8() ? SC_CP_UTF8 : 0));
 }
 
 void TMemo::ApplyFont() {

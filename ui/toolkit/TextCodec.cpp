@@ -2,29 +2,25 @@
 
 #include <algorithm>
 
-#include "CharacterSet.h"
+#include "ProcessCharacterSet.h"
 
 namespace mutatesto {
-
-namespace {
-bool IsUtf8() { return CharacterSet::Current().kind() == CharacterSet::Kind::Utf8; }
-}  // namespace
 
 // Outside UTF-8 the memo (QScintilla, code page 0) shows and types each byte as the
 // Latin-1 character of that code; the grid does the same, so that a cell's bytes are the
 // ones the user sees in the memo. Qt's "System" codec would be UTF-8 on every Unix.
 QString DecodeText(std::string_view bytes) {
   const auto size = static_cast<qsizetype>(bytes.size());
-  return IsUtf8() ? QString::fromUtf8(bytes.data(), size) : QString::fromLatin1(bytes.data(), size);
+  return ProcessTextIsUtf8() ? QString::fromUtf8(bytes.data(), size) : QString::fromLatin1(bytes.data(), size);
 }
 
 std::string EncodeText(const QString& text) {
-  const QByteArray bytes = IsUtf8() ? text.toUtf8() : text.toLatin1();
+  const QByteArray bytes = ProcessTextIsUtf8() ? text.toUtf8() : text.toLatin1();
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 bool CanEncodeText(QStringView text) {
-  if (IsUtf8()) return text.isValidUtf16();
+  if (ProcessTextIsUtf8()) return text.isValidUtf16();
   return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() <= 0xff; });
 }
 

@@ -7,7 +7,7 @@
 
 namespace mutatesto {
 
-// Both follow CharacterSet::Current(): UTF-8, or one Latin-1 character per byte otherwise,
+// Both follow the process's character set: UTF-8, or one Latin-1 character per byte otherwise,
 // so that text typed in a grid cell has the bytes it shows in the memo.
 [[nodiscard]] QString DecodeText(std::string_view bytes);
 [[nodiscard]] std::string EncodeText(const QString& text);

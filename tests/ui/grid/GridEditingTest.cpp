@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "CharacterSet.h"
+#include "ProcessCharacterSet.h"
 #include "GridHost.h"
 #include "TInplaceEdit.h"
 
@@ -23,7 +24,7 @@ class GridEditingTest final : public QObject {
   }
   void cleanup() {
     host_.reset();
-    CharacterSet::SetCurrent(CharacterSet::Utf8());  // as main sets it
+    SetProcessCharacterSet(CharacterSet::Utf8());  // as main sets it
   }
 
   void StartsWithHeaderAndThreeEmptyRowsNotEditable();
@@ -450,7 +451,7 @@ void GridEditingTest::CharactersTheTextCannotHoldAreRefused() {
   QFETCH(QByteArray, stored);
   const std::optional<CharacterSet> c_locale = CharacterSet::FromLocale("C");
   QVERIFY(c_locale.has_value());
-  CharacterSet::SetCurrent(utf8 ? CharacterSet::Utf8() : *c_locale);
+  SetProcessCharacterSet(utf8 ? CharacterSet::Utf8() : *c_locale);
   TStringGrid& grid = *host_->grid;
   grid.SetCell(0, 1, "ab");
   if (Input(input) != Input::TypedIntoGrid) host_->Press(Qt::Key_F2);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "CharacterSet.h"
+#include "ProcessCharacterSet.h"
 
 QObject* MakeEditorTextTest();
 QObject* MakeGridKeysTest();
@@ -12,7 +13,7 @@ QObject* MakeGridMouseTest();
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  mutatesto::CharacterSet::SetCurrent(mutatesto::CharacterSet::Utf8());
+  mutatesto::SetProcessCharacterSet(mutatesto::CharacterSet::Utf8());
   int failed = 0;
   for (auto* make :
        {MakeEditorTextTest, MakeGridKeysTest, MakeGridEditingTest, MakeGridMouseTest}) {
