@@ -5,6 +5,10 @@ the same ten-row table, and prints the ratios.
 
     compare.py --tools BUILD/bench [--work DIR] [--mebibytes 100] [--repeat 3]
 
+Then four rows made to defeat a search that compares each candidate from scratch (long
+needles that nearly match a repetitive text everywhere), ours against Python: each should
+take at most twice Python's time.
+
 The tools folder holds make_bench_data, pass_driver and copy_baseline. Wall-clock times
 are of whole processes (reading the text, the pass, writing the result); the pass itself
 is also timed inside pass_driver. Each case runs --repeat times and the best time counts,
@@ -28,7 +32,36 @@ for line in open(sys.argv[2], 'rb').read().split(b'\n'):
 open(sys.argv[3], 'wb').write(text)
 """
 
+# The same chain ignoring case: bytes.upper() gives the ASCII image, searched with find();
+# the bytes copied keep their case.
+PYTHON_CHAIN_IGNORING_CASE = r"""
+import sys
+text = open(sys.argv[1], 'rb').read()
+for line in open(sys.argv[2], 'rb').read().split(b'\n'):
+    find, tab, replace = line.partition(b'\t')
+    if find:
+        image, needle, parts, at = text.upper(), find.upper(), [], 0
+        while (found := image.find(needle, at)) >= 0:
+            parts += [text[at:found], replace]
+            at = found + len(find)
+        parts.append(text[at:])
+        text = b''.join(parts)
+open(sys.argv[3], 'wb').write(text)
+"""
+
 UTF8_ENV = dict(os.environ, LC_ALL="C.UTF-8")
+
+# Rows that make comparing every candidate from scratch cost text size times needle size:
+# (name, text as (unit, MiB), find text, ignore case).
+CRAFTED_ROWS = [
+    ('20 MiB of "a"; 5,000 "a", "b", 5,000 "a"', (b"a", 20),
+     b"a" * 5000 + b"b" + b"a" * 5000, False),
+    ('100 MiB of "a"; 100,000 "a", "b", "a"', (b"a", 100), b"a" * 100000 + b"ba", False),
+    ('20 MiB of "ab"; (ab)x5000, "b", (ba)x5000', (b"ab", 20),
+     b"ab" * 5000 + b"b" + b"ba" * 5000, False),
+    ('20 MiB of "a", ignoring case; 5,000 "A", "B", 5,000 "A"', (b"a", 20),
+     b"A" * 5000 + b"B" + b"A" * 5000, True),
+]
 
 
 def sed_script(rows, flags):
@@ -76,6 +109,33 @@ def same_file(a, b):
                 return False
             if not block_a:
                 return True
+
+
+def crafted_rows(tool, path, repeat):
+    """Times each crafted row, ours and Python's; returns (name, ours, ours pass, Python,
+    same result) tuples."""
+    with open(path("chain_i.py"), "w") as f:
+        f.write(PYTHON_CHAIN_IGNORING_CASE)
+    results = []
+    for number, (name, (unit, mebibytes), find, ignore_case) in enumerate(CRAFTED_ROWS, 1):
+        text = path(f"crafted_{unit.decode()}_{mebibytes}.txt")
+        if not os.path.exists(text) or os.path.getsize(text) != mebibytes << 20:
+            with open(text, "wb") as f:
+                f.write(unit * ((mebibytes << 20) // len(unit)))
+        table = path(f"crafted_{number}.tsv")
+        with open(table, "wb") as f:
+            f.write(find + b"\tx\n")
+        ours_out, python_out = path("out_crafted_ours.txt"), path("out_crafted_python.txt")
+        ours = [tool("pass_driver")] + (["-i"] if ignore_case else []) + [text, table, ours_out]
+        chain = path("chain_i.py" if ignore_case else "chain.py")
+        ours_wall, ours_err = best_of(repeat, lambda: timed(ours))
+        python_wall, _ = best_of(repeat, lambda: timed([sys.executable, chain, text, table,
+                                                        python_out]))
+        same = same_file(ours_out, python_out)
+        for out in (ours_out, python_out):
+            os.remove(out)
+        results.append((name, ours_wall, pass_seconds(ours_err), python_wall, same))
+    return results
 
 
 def main():
@@ -126,6 +186,8 @@ def main():
         [tool("copy_baseline"), text], check=True, stdout=subprocess.PIPE).stdout.split())
     letter_wall, letter_err = best_of(args.repeat, driver(None, one_letter, "out_letter.txt"))
 
+    crafted = crafted_rows(tool, path, args.repeat)
+
     ours_pass, ours_i_pass, letter_pass = map(pass_seconds, (ours_err, ours_i_err, letter_err))
     same_as_python = same_file(path("out_ours.txt"), path("out_python.txt"))
     same_as_sed = same_file(path("out_ours.txt"), path("out_sed.txt"))
@@ -163,13 +225,22 @@ def main():
     vs_python = python_wall / ours_wall
     vs_sed_i = sed_i_wall / ours_i_wall
     vs_memcpy = ours_pass / memcpy_seconds
-    print(f"Python chain / ours (wall):          {vs_python:6.1f}x   target >= 5x   {verdict(vs_python >= 5)}")
+    print(f"Python chain / ours (wall):          {vs_python:6.1f}x   target >= 10x  {verdict(vs_python >= 10)}")
     print(f"sed I / ours ignoring case (wall):   {vs_sed_i:6.1f}x   target >= 20x  {verdict(vs_sed_i >= 20)}")
     print(f"our pass / ten memcpy:               {vs_memcpy:6.1f}x   target <= 4x   {verdict(vs_memcpy <= 4)}")
     print(f"one-letter row: {letter_pass / matches * 1e9:.1f} ns per match (pass time / matches)")
     print(f"(a pass returns a new text: its one copy into fresh memory alone is "
           f"{fresh_copy_seconds / memcpy_seconds:.1f}x the ten memcpy on this machine now)")
-    return 0 if same_as_python and same_as_sed else 1
+    print()
+    print("Crafted rows, one find text each, against Python (best of %d):" % args.repeat)
+    print(f"{'case':58} {'ours s':>8} {'pass s':>8} {'Python s':>9} {'ours/Py':>8}")
+    for name, ours_wall, ours_pass, python_wall, _ in crafted:
+        ratio = ours_wall / python_wall
+        print(f"{name:58} {ours_wall:8.3f} {ours_pass:8.3f} {python_wall:9.3f} {ratio:7.2f}x"
+              f"   target <= 2x  {verdict(ratio <= 2)}")
+    crafted_same = all(same for *_, same in crafted)
+    print(f"same results as Python: {'yes' if crafted_same else 'NO'}")
+    return 0 if same_as_python and same_as_sed and crafted_same else 1
 
 
 if __name__ == "__main__":

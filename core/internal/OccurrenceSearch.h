@@ -3,11 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "CharacterSet.h"
 #include "InternalOnly.h"
 #include "OccurrenceBatches.h"
+#include "TwoWaySearch.h"
 #include "VectorScan.h"
 
 namespace mutatesto {
@@ -17,7 +19,13 @@ namespace mutatesto {
 // sequence that starts in the search text, in a double-byte set a byte preceded by an odd
 // number of lead bytes in the search text. An empty needle occurs nowhere. Reads only the
 // haystack bytes at and after the `from` of each call, so the bytes before it may change.
-// Filters candidates with the instruction set chosen when it is made.
+//
+// Candidates are filtered on the needle's first and last byte with the instruction set
+// chosen when the finder is made, and the bytes between compared. That is fastest on
+// ordinary text, but a long needle in a text made to match most of it would be compared
+// again and again: once the candidates that failed late have cost more than a budget
+// that grows with the text passed, the finder goes on with a Two-Way search, whose time is
+// linear in the text and the needle whatever they hold.
 class OccurrenceFinder final {
  public:
   OccurrenceFinder(std::string_view haystack, std::string_view needle, const CharacterSet& charset);
@@ -41,10 +49,15 @@ class OccurrenceFinder final {
   [[nodiscard]] std::size_t NextExact(std::size_t from);
   [[nodiscard]] std::size_t CountByte() const;
   [[nodiscard]] CandidateBlock NextBlock(std::size_t from, std::size_t last_start) const;
-  // The first candidate of `block` whose middle matches, with the block from there on kept
-  // in kept_; or kNoOccurrence.
-  [[nodiscard]] std::size_t FirstMatchIn(CandidateBlock block);
-  [[nodiscard]] bool MiddleMatches(std::size_t start) const;
+  // The first candidate of the block (as in CandidateBlock) whose middle matches, with the
+  // block from there on kept in kept_; or kNoOccurrence.
+  [[nodiscard]] std::size_t FirstMatchIn(std::size_t start, std::uint32_t mask, std::size_t width);
+  [[nodiscard]] bool MiddleMatches(std::size_t start);
+  [[nodiscard]] bool LongMiddleMatches(std::size_t start);
+  // Counts a candidate that cost a whole comparison for nothing, and gives up filtering
+  // once such candidates have cost more than the budget up to `start`.
+  void ChargeFailedCandidate(std::size_t start);
+  [[nodiscard]] std::size_t NextFiltered(std::size_t from, std::size_t last_start);
   [[nodiscard]] bool BeginsInsideCharacter(std::size_t candidate);
   [[nodiscard]] bool AfterOddLeadBytes(std::size_t candidate);
   [[nodiscard]] bool InsideUtf8Sequence(std::size_t candidate) const;
@@ -64,6 +77,11 @@ class OccurrenceFinder final {
   // The block of candidates where the last exact match was found, with the bits before it
   // cleared.
   CandidateBlock kept_;
+  // Bytes compared for candidates that failed late or began inside a character.
+  std::size_t wasted_ = 0;
+  // Once filtering is given up: the search that takes over, and where it starts.
+  std::unique_ptr<TwoWaySearch> two_way_;
+  std::size_t two_way_from_ = 0;
 };
 
 }  // namespace mutatesto

@@ -123,6 +123,30 @@ class Random final {
     return Tokens(alphabet, OneIn(8) ? 120 : 14);
   }
 
+  // A few tokens repeated to about `size` bytes, some of them then changed: a text where a
+  // long needle nearly matches almost everywhere.
+  std::string Repetitive(const std::vector<std::string>& alphabet, std::size_t size) {
+    std::string word;
+    while (word.empty()) word = Tokens(alphabet, 3);
+    std::string text;
+    while (text.size() < size) {
+      text += OneIn(300) ? alphabet[Below(alphabet.size())] : word;
+    }
+    return text;
+  }
+
+  // A long piece cut out of the text (it may split a character), half the time with one byte
+  // changed to a byte of the alphabet.
+  std::string LongPiece(const std::string& text, const std::vector<std::string>& alphabet) {
+    const std::size_t size = 40 + Below(400);
+    std::string piece = text.substr(Below(text.size() - size), size);
+    if (OneIn(2)) {
+      const std::string& token = alphabet[Below(alphabet.size())];
+      piece[Below(piece.size())] = token[Below(token.size())];
+    }
+    return piece;
+  }
+
   // Half the time a piece cut out of the text (it may split a character), otherwise new.
   std::string Piece(const std::string& text, const std::vector<std::string>& alphabet) {
     if (!text.empty() && OneIn(2)) {
@@ -189,6 +213,38 @@ TEST_P(DifferentialTest, ReplaceAllTextAgreesWithTheModel) {
           << subject.name << " round " << round << "\n  text        " << Escaped(text)
           << "\n  pattern     " << Escaped(pattern) << "\n  replacement " << Escaped(replacement)
           << "\n  flags       " << FlagsName(flags);
+    }
+  }
+}
+
+// Long needles in repetitive texts, found where they begin inside characters too: enough
+// candidates fail late for the search to give up filtering and go on with Two-Way.
+TEST_P(DifferentialTest, LongNearMissesInRepetitiveTextsAgreeWithTheModel) {
+  const ReplaceFlags kFlagChoices[] = {ReplaceAll, ReplaceAll | IgnoreCase, 0, IgnoreCase};
+  for (const Subject& subject : Subjects()) {
+    Random random(1618);
+    for (int round = 0; round < 40; ++round) {
+      const std::string text = random.Repetitive(subject.tokens, 3000 + random.Below(3000));
+      const std::string pattern = random.LongPiece(text, subject.tokens);
+      const std::string replacement = random.Tokens(subject.tokens, 3);
+      const ReplaceFlags flags = kFlagChoices[random.Below(4)];
+      const std::string expected =
+          ReferenceReplaceAllText(text, pattern, replacement, flags, subject.model);
+      const std::string actual = ReplaceAllText(text, pattern, replacement, flags, subject.charset);
+      ASSERT_EQ(Escaped(actual), Escaped(expected))
+          << subject.name << " round " << round << "\n  text        " << Escaped(text)
+          << "\n  pattern     " << Escaped(pattern) << "\n  replacement " << Escaped(replacement)
+          << "\n  flags       " << FlagsName(flags);
+      // A pass edits its own copy in place, and under IgnoreCase its image with it.
+      const SubstitutionTable table = {{pattern, replacement}};
+      const bool ignore_case = (flags & IgnoreCase) != 0;
+      const PassResult pass =
+          RunSubstitutionPass(text, table, ignore_case, PassDirection::Forward, subject.charset);
+      ASSERT_EQ(Escaped(pass.Text),
+                Escaped(ReferenceSubstitutionPass(text, table, ignore_case, PassDirection::Forward,
+                                                  subject.model)
+                            .Text))
+          << subject.name << " round " << round << " (pass)";
     }
   }
 }
