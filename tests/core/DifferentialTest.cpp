@@ -197,8 +197,25 @@ TEST_P(DifferentialTest, UpperCaseImageAgreesWithTheModel) {
   }
 }
 
+constexpr ReplaceFlags kFlagChoices[] = {ReplaceAll, ReplaceAll | IgnoreCase, 0, IgnoreCase};
+
+// Whether ReplaceAllText gives what the model gives.
+::testing::AssertionResult ReplaceAllTextAgrees(const Subject& subject, const std::string& text,
+                                                const std::string& pattern,
+                                                const std::string& replacement,
+                                                ReplaceFlags flags) {
+  const std::string expected =
+      ReferenceReplaceAllText(text, pattern, replacement, flags, subject.model);
+  const std::string actual = ReplaceAllText(text, pattern, replacement, flags, subject.charset);
+  if (actual == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << subject.name << "\n  text        " << Escaped(text) << "\n  pattern     "
+         << Escaped(pattern) << "\n  replacement " << Escaped(replacement) << "\n  flags       "
+         << FlagsName(flags) << "\n  expected    " << Escaped(expected) << "\n  actual      "
+         << Escaped(actual);
+}
+
 TEST_P(DifferentialTest, ReplaceAllTextAgreesWithTheModel) {
-  const ReplaceFlags kFlagChoices[] = {ReplaceAll, ReplaceAll | IgnoreCase, 0, IgnoreCase};
   for (const Subject& subject : Subjects()) {
     Random random(7);
     for (int round = 0; round < 20000; ++round) {
@@ -206,13 +223,8 @@ TEST_P(DifferentialTest, ReplaceAllTextAgreesWithTheModel) {
       const std::string pattern = random.Piece(text, subject.tokens);
       const std::string replacement = random.Tokens(subject.tokens, 3);
       const ReplaceFlags flags = kFlagChoices[random.Below(4)];
-      const std::string expected =
-          ReferenceReplaceAllText(text, pattern, replacement, flags, subject.model);
-      const std::string actual = ReplaceAllText(text, pattern, replacement, flags, subject.charset);
-      ASSERT_EQ(Escaped(actual), Escaped(expected))
-          << subject.name << " round " << round << "\n  text        " << Escaped(text)
-          << "\n  pattern     " << Escaped(pattern) << "\n  replacement " << Escaped(replacement)
-          << "\n  flags       " << FlagsName(flags);
+      ASSERT_TRUE(ReplaceAllTextAgrees(subject, text, pattern, replacement, flags))
+          << "round " << round;
     }
   }
 }
@@ -220,7 +232,6 @@ TEST_P(DifferentialTest, ReplaceAllTextAgreesWithTheModel) {
 // Long needles in repetitive texts, found where they begin inside characters too: enough
 // candidates fail late for the search to give up filtering and go on with Two-Way.
 TEST_P(DifferentialTest, LongNearMissesInRepetitiveTextsAgreeWithTheModel) {
-  const ReplaceFlags kFlagChoices[] = {ReplaceAll, ReplaceAll | IgnoreCase, 0, IgnoreCase};
   for (const Subject& subject : Subjects()) {
     Random random(1618);
     for (int round = 0; round < 40; ++round) {
@@ -228,13 +239,8 @@ TEST_P(DifferentialTest, LongNearMissesInRepetitiveTextsAgreeWithTheModel) {
       const std::string pattern = random.LongPiece(text, subject.tokens);
       const std::string replacement = random.Tokens(subject.tokens, 3);
       const ReplaceFlags flags = kFlagChoices[random.Below(4)];
-      const std::string expected =
-          ReferenceReplaceAllText(text, pattern, replacement, flags, subject.model);
-      const std::string actual = ReplaceAllText(text, pattern, replacement, flags, subject.charset);
-      ASSERT_EQ(Escaped(actual), Escaped(expected))
-          << subject.name << " round " << round << "\n  text        " << Escaped(text)
-          << "\n  pattern     " << Escaped(pattern) << "\n  replacement " << Escaped(replacement)
-          << "\n  flags       " << FlagsName(flags);
+      ASSERT_TRUE(ReplaceAllTextAgrees(subject, text, pattern, replacement, flags))
+          << "round " << round;
       // A pass edits its own copy in place, and under IgnoreCase its image with it.
       const SubstitutionTable table = {{pattern, replacement}};
       const bool ignore_case = (flags & IgnoreCase) != 0;
