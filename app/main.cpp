@@ -10,7 +10,10 @@ int main(int argc, char* argv[]) {
   // A save past the file-size limit (ulimit -f) is a write error shown to the user, not the
   // end of the program with the text in it.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Large texts in huge pages: one restart with glibc's tunable, which then leaves the
+  // environment as it found it for the programs started from here.
   mutatesto::RestartWithLargePages(argv);
+  mutatesto::ForgetLargePagesRestart();
   mutatesto::TApplication application(argc, argv);
   mutatesto::TApplication::setApplicationVersion(QStringLiteral(MUTATESTO_VERSION));
   mutatesto::TApplication::setDesktopFileName(QStringLiteral("mutatesto"));

@@ -16,7 +16,6 @@
 #include "TMemo.h"
 #include "TStatusBar.h"
 #include "TStringGrid.h"
-#include "ProcessCharacterSet.h"
 #include "TextFile.h"
 #include "Unit1.h"
 
@@ -45,6 +44,7 @@ void ShowPendingPaint(mutatesto::TForm1& form) {
 
 int main(int argc, char* argv[]) {
   mutatesto::RestartWithLargePages(argv);  // as the program does
+  mutatesto::ForgetLargePagesRestart();
   if (argc != 4) {
     std::fprintf(stderr, "usage: %s <text file> <table.tsv> <output file>\n", argv[0]);
     return 2;
@@ -64,12 +64,9 @@ int main(int argc, char* argv[]) {
   form.show();
   QCoreApplication::processEvents();
 
-  // The steps of "&Apri..." after its dialog, then the window painting the text.
+  // What "&Apri..." does after its dialog, then the window painting the text.
   auto start = Clock::now();
-  form.Memo->setEnabled(true);
-  mutatesto::LoadDocument(*form.Memo, text_path, mutatesto::ProcessCharacterSet());
-  form.BtnOk->setEnabled(true);
-  form.Ricerca->SetOptions(mutatesto::EditingGridOptions);
+  form.OpenDocument(text_path);
   ShowPendingPaint(form);
   const double open_seconds = SecondsSince(start);
 

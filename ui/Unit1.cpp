@@ -7,13 +7,13 @@
 #include "BusyCursor.h"
 #include "Dialogs.h"
 #include "ExceptionBoundary.h"
+#include "ProcessCharacterSet.h"
 #include "TBitBtn.h"
 #include "TCheckBox.h"
 #include "TFileDialog.h"
 #include "TMemo.h"
 #include "TStatusBar.h"
 #include "TStringGrid.h"
-#include "ProcessCharacterSet.h"
 #include "TextFile.h"
 
 namespace mutatesto {
@@ -27,6 +27,31 @@ constexpr int kButtonHeight = 25;
 bool IsBlank(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char byte) { return static_cast<unsigned char>(byte) <= ' '; });
+}
+
+constexpr WindowState kWindowStates[] = {WindowState::NoFile, WindowState::NoFileMemoOn,
+                                         WindowState::FileLoaded, WindowState::FileLoadedReverseOn};
+
+// What a state switches on: the memo, the commands that need a file (with the grid's
+// editing) and "Ann&ulla".
+struct StateControls {
+  bool memo;
+  bool file_commands;
+  bool reverse;
+};
+
+constexpr StateControls ControlsOf(WindowState state) {
+  switch (state) {
+    case WindowState::NoFile:
+      return {false, false, false};
+    case WindowState::NoFileMemoOn:
+      return {true, false, false};
+    case WindowState::FileLoaded:
+      return {true, true, false};
+    case WindowState::FileLoadedReverseOn:
+      break;
+  }
+  return {true, true, true};
 }
 
 // A path as the dialog returned it, for the status bar.
@@ -95,7 +120,6 @@ void TForm1::ConnectHandlers() {
   BtnSalva->OnClick = [this] { BtnSalvaClick(); };
   BtnOk->OnClick = [this] { BtnOkClick(); };
   BtnAnnulla->OnClick = [this] { BtnAnnullaClick(); };
-  BtnChiudi->OnClick = [this] { BtnChiudiClick(); };
   BtnCancella->OnClick = [this] { BtnCancellaClick(); };
   // The buttons guard their handlers themselves; the grid's report arrives from inside Qt.
   Ricerca->OnSetEditText = [this](TStringGrid* sender, int col, int row, const std::string& value) {
@@ -103,32 +127,53 @@ void TForm1::ConnectHandlers() {
   };
 }
 
+void TForm1::ApplyState(WindowState state) {
+  const StateControls on = ControlsOf(state);
+  Memo->setEnabled(on.memo);
+  BtnSalva->setEnabled(on.file_commands);
+  BtnCancella->setEnabled(on.file_commands);
+  Ricerca->SetOptions(on.file_commands ? EditingGridOptions : DefaultGridOptions);
+  IgnoraMaiuscole->setEnabled(on.file_commands);
+  BtnOk->setEnabled(on.file_commands);
+  BtnAnnulla->setEnabled(on.reverse);
+}
+
+std::optional<WindowState> TForm1::State() const {
+  for (const WindowState state : kWindowStates) {
+    const StateControls on = ControlsOf(state);
+    if (Memo->isEnabled() == on.memo && BtnSalva->isEnabled() == on.file_commands &&
+        BtnCancella->isEnabled() == on.file_commands &&
+        Ricerca->Options() == (on.file_commands ? EditingGridOptions : DefaultGridOptions) &&
+        IgnoraMaiuscole->isEnabled() == on.file_commands &&
+        BtnOk->isEnabled() == on.file_commands && BtnAnnulla->isEnabled() == on.reverse) {
+      return state;
+    }
+  }
+  return std::nullopt;
+}
+
 void TForm1::FormCreate() {
-  Memo->setEnabled(false);
+  ApplyState(WindowState::NoFile);
   Ricerca->SetCell(0, 0, "Trova");
   Ricerca->SetCell(1, 0, "Sostituisci");
-  BtnSalva->setEnabled(false);
-  BtnCancella->setEnabled(false);
-  IgnoraMaiuscole->setEnabled(false);
-  BtnOk->setEnabled(false);
-  BtnAnnulla->setEnabled(false);
+}
+
+void TForm1::BtnApriClick() {
+  if (!Apri->Execute()) return;
+  OpenDocument(Apri->FileName());
 }
 
 // The order of the steps decides what a failure leaves behind: a failed load has
 // already enabled the memo and changes nothing else.
-void TForm1::BtnApriClick() {
-  if (!Apri->Execute()) return;
+void TForm1::OpenDocument(const std::string& path) {
   Memo->setEnabled(true);
   {
     const BusyCursor busy;
-    LoadDocument(*Memo, Apri->FileName(), ProcessCharacterSet());
+    LoadDocument(*Memo, path, ProcessCharacterSet());
   }
-  StatusBar1->SetSimpleText(ShownPath(Apri->FileName()));
-  BtnSalva->setEnabled(true);
-  BtnCancella->setEnabled(true);
-  Ricerca->SetOptions(EditingGridOptions);
-  IgnoraMaiuscole->setEnabled(true);
-  BtnOk->setEnabled(true);
+  StatusBar1->SetSimpleText(ShownPath(path));
+  // "Ann&ulla" stays as it was: a pass of the table is offered back on the new text.
+  ApplyState(BtnAnnulla->isEnabled() ? WindowState::FileLoadedReverseOn : WindowState::FileLoaded);
 }
 
 void TForm1::BtnSalvaClick() {
@@ -140,12 +185,9 @@ void TForm1::BtnSalvaClick() {
   StatusBar1->SetSimpleText(ShownPath(Salva->FileName()));
 }
 
-void TForm1::BtnChiudiClick() { close(); }
-
 void TForm1::BtnCancellaClick() {
   FormCreate();
   Memo->SetText({});
-  Ricerca->SetOptions(DefaultGridOptions);
   StatusBar1->SetSimpleText(QString());
 }
 
@@ -183,7 +225,7 @@ void TForm1::RunPass(PassDirection direction, bool reverse_on_change,
     if (result.Outcome == PassOutcome::Changed) Memo->SetText(result.Text);
   }
   if (result.Outcome == PassOutcome::Changed) {
-    BtnAnnulla->setEnabled(reverse_on_change);
+    ApplyState(reverse_on_change ? WindowState::FileLoadedReverseOn : WindowState::FileLoaded);
     StatusBar1->SetSimpleText(status_on_change);
   } else {
     MessageBeep(0);

@@ -3,10 +3,12 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "SubstitutionPass.h"
 #include "TForm.h"
+#include "WindowState.h"
 
 namespace mutatesto {
 
@@ -20,7 +22,8 @@ class TStringGrid;
 enum TBitBtnKind : int;
 
 // The window owns its components; each also carries its name as its Qt objectName. Every
-// button press and grid edit reaches the handler named after the component and the event.
+// button press and grid edit reaches the handler named after the component and the event;
+// "&Chiudi" closes the window through its kind, which ends the program.
 class TForm1 final : public TForm {
   Q_OBJECT
  public:
@@ -42,14 +45,23 @@ class TForm1 final : public TForm {
   TBitBtn* BtnChiudi = nullptr;
   TBitBtn* BtnCancella = nullptr;
 
+  // Enables and disables the memo, the commands and the grid's editing as `state` says.
+  void ApplyState(WindowState state);
+  // The state the controls show; nothing when they show none of the four.
+  [[nodiscard]] std::optional<WindowState> State() const;
+
+  // What "&Apri..." does once its dialog has given a path: enables the memo, loads the
+  // file into it, shows the path and offers the commands that need a file. A failed load
+  // ends it after the memo was enabled, with the text, status and other controls as they
+  // were.
+  void OpenDocument(const std::string& path);
+
   // Puts the controls into the start state: memo and every command that needs a file
   // disabled, the grid's header written. Run before the window is first shown, and by
   // "Ca&ncella".
   void FormCreate();
   void BtnApriClick();
   void BtnSalvaClick();
-  // Closes the window, which ends the program. "&Chiudi" itself closes through its kind.
-  void BtnChiudiClick();
   void BtnCancellaClick();
   // The grid's growth: a text that is not blank in the last row appends an empty row.
   void RicercaSetEditText(TStringGrid* Sender, int ACol, int ARow, const std::string& Value);

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QWindow>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "GridGeometry.h"
@@ -17,18 +18,19 @@ namespace mutatesto::test {
 
 namespace {
 
-struct NamedState {
-  const char* name;
-  std::array<bool, 6> enabled;  // Memo, Salva, Cancella, IgnoraMaiuscole, Ok, Annulla
-  bool editing;
-};
-
-constexpr NamedState kStates[] = {
-    {"NoFile", {false, false, false, false, false, false}, false},
-    {"NoFileMemoOn", {true, false, false, false, false, false}, false},
-    {"FileLoaded", {true, true, true, true, true, false}, true},
-    {"FileLoadedReverseOn", {true, true, true, true, true, true}, true},
-};
+QString NameOf(WindowState state) {
+  switch (state) {
+    case WindowState::NoFile:
+      return QStringLiteral("NoFile");
+    case WindowState::NoFileMemoOn:
+      return QStringLiteral("NoFileMemoOn");
+    case WindowState::FileLoaded:
+      return QStringLiteral("FileLoaded");
+    case WindowState::FileLoadedReverseOn:
+      break;
+  }
+  return QStringLiteral("FileLoadedReverseOn");
+}
 
 }  // namespace
 
@@ -37,17 +39,11 @@ QString WindowStateOf(const TForm1& form) {
   const std::array<QWidget*, 6> switched = {form.Memo,        form.BtnSalva,
                                             form.BtnCancella, form.IgnoraMaiuscole,
                                             form.BtnOk,       form.BtnAnnulla};
-  std::array<bool, 6> enabled{};
-  for (std::size_t i = 0; i < switched.size(); ++i) enabled[i] = switched[i]->isEnabled();
   const TGridOptions options = form.Ricerca->Options();
   const bool never_off = form.BtnApri->isEnabled() && form.BtnChiudi->isEnabled() &&
                          form.Ricerca->isEnabled() && form.StatusBar1->isEnabled();
-  for (const NamedState& state : kStates) {
-    const TGridOptions expected = state.editing ? EditingGridOptions : DefaultGridOptions;
-    if (never_off && state.enabled == enabled && options == expected) {
-      return QLatin1String(state.name);
-    }
-  }
+  const std::optional<WindowState> state = form.State();
+  if (never_off && state) return NameOf(*state);
   QStringList parts;
   for (QWidget* control : switched) {
     parts << control->objectName() + (control->isEnabled() ? " on" : " off");

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QWindow>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "TApplication.h"
@@ -19,9 +20,6 @@ Q_DECLARE_METATYPE(std::string)
 namespace mutatesto {
 namespace {
 
-// The window states the commands lead to, as far as the keys care.
-enum class State { NoFile, FileLoaded, FileLoadedReverseOn };
-
 const char* const kButtons[] = {"BtnApri",    "BtnSalva",  "BtnOk",
                                 "BtnAnnulla", "BtnChiudi", "BtnCancella"};
 
@@ -29,21 +27,12 @@ const char* const kButtons[] = {"BtnApri",    "BtnSalva",  "BtnOk",
 // instead of run (so that no dialog opens).
 class Window {
  public:
-  explicit Window(State state = State::NoFile) {
+  explicit Window(WindowState state = WindowState::NoFile) {
     form.FormCreate();
     for (const char* name : kButtons) {
       Button(name)->OnClick = [this, name] { presses << QLatin1String(name); };
     }
-    if (state != State::NoFile) {
-      // What a successful open leaves enabled.
-      form.Memo->setEnabled(true);
-      form.BtnSalva->setEnabled(true);
-      form.BtnCancella->setEnabled(true);
-      form.Ricerca->SetOptions(EditingGridOptions);
-      form.IgnoraMaiuscole->setEnabled(true);
-      form.BtnOk->setEnabled(true);
-    }
-    if (state == State::FileLoadedReverseOn) form.BtnAnnulla->setEnabled(true);
+    form.ApplyState(state);
     form.show();
     active = QTest::qWaitForWindowActive(&form);
   }
@@ -79,10 +68,10 @@ class Window {
   bool active = false;
 };
 
-State StateNamed(const QString& name) {
-  if (name == QLatin1String("FileLoaded")) return State::FileLoaded;
-  if (name == QLatin1String("FileLoadedReverseOn")) return State::FileLoadedReverseOn;
-  return State::NoFile;
+WindowState StateNamed(const QString& name) {
+  if (name == QLatin1String("FileLoaded")) return WindowState::FileLoaded;
+  if (name == QLatin1String("FileLoadedReverseOn")) return WindowState::FileLoadedReverseOn;
+  return WindowState::NoFile;
 }
 
 }  // namespace
@@ -112,6 +101,38 @@ class MainWindowTest final : public QObject {
     QCOMPARE(std::string(form.Memo->Text()), std::string());
     QCOMPARE(form.StatusBar1->SimpleText(), QString());
     QVERIFY(!form.IgnoraMaiuscole->Checked());
+  }
+
+  void EachStateSwitchesItsControls_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("enabled");  // Memo, Salva, Cancella, IgnoraMaiuscole, Ok, Annulla
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("NoFile") << int(WindowState::NoFile) << "000000" << false;
+    QTest::newRow("NoFileMemoOn") << int(WindowState::NoFileMemoOn) << "100000" << false;
+    QTest::newRow("FileLoaded") << int(WindowState::FileLoaded) << "111110" << true;
+    QTest::newRow("FileLoadedReverseOn")
+        << int(WindowState::FileLoadedReverseOn) << "111111" << true;
+  }
+  void EachStateSwitchesItsControls() {
+    QFETCH(int, state);
+    QFETCH(QString, enabled);
+    QFETCH(bool, editing);
+    Window window(WindowState::FileLoadedReverseOn);
+    TForm1& form = window.form;
+
+    form.ApplyState(static_cast<WindowState>(state));
+
+    QString seen;
+    for (const QWidget* control :
+         std::initializer_list<const QWidget*>{form.Memo, form.BtnSalva, form.BtnCancella,
+                                               form.IgnoraMaiuscole, form.BtnOk, form.BtnAnnulla}) {
+      seen += control->isEnabled() ? '1' : '0';
+    }
+    QCOMPARE(seen, enabled);
+    QCOMPARE(form.Ricerca->Options(), editing ? EditingGridOptions : DefaultGridOptions);
+    QCOMPARE(form.State(), std::optional<WindowState>(static_cast<WindowState>(state)));
+    form.BtnOk->setEnabled(!form.BtnOk->isEnabled());
+    QCOMPARE(form.State(), std::optional<WindowState>());
   }
 
   void WindowHasItsCaptionSizeAndPlace() {
@@ -340,7 +361,7 @@ class MainWindowTest final : public QObject {
   }
 
   void KeysTakenByTheMemoEditItsText() {
-    Window window(State::FileLoaded);
+    Window window(WindowState::FileLoaded);
     window.FocusOn(QStringLiteral("Memo"));
     window.Press(Qt::Key_A);
     window.Press(Qt::Key_Return);
@@ -354,7 +375,7 @@ class MainWindowTest final : public QObject {
   }
 
   void SpaceTogglesTheCheckBox() {
-    Window window(State::FileLoaded);
+    Window window(WindowState::FileLoaded);
     window.FocusOn(QStringLiteral("IgnoraMaiuscole"));
     window.Press(Qt::Key_Space);
     QVERIFY(window.form.IgnoraMaiuscole->Checked());
@@ -429,7 +450,7 @@ class MainWindowTest final : public QObject {
   }
 
   void DisablingTheFocusedControlLeavesTheFocusWithTheWindow() {
-    Window window(State::FileLoaded);
+    Window window(WindowState::FileLoaded);
     window.FocusOn(QStringLiteral("BtnCancella"));
     QCOMPARE(window.form.ActiveButton(), window.form.BtnCancella);
 
@@ -444,7 +465,7 @@ class MainWindowTest final : public QObject {
   }
 
   void ActiveButtonIsDrawnAsTheDefault() {
-    Window window(State::FileLoaded);
+    Window window(WindowState::FileLoaded);
     window.FocusOn(QStringLiteral("BtnSalva"));
     QVERIFY(window.form.BtnSalva->isDefault());
     QVERIFY(!window.form.BtnApri->isDefault());
@@ -489,14 +510,8 @@ class MainWindowTest final : public QObject {
     QVERIFY(!window.form.isVisible());
   }
 
-  void BtnChiudiClickClosesTheWindow() {
-    Window window;
-    window.form.BtnChiudiClick();
-    QVERIFY(!window.form.isVisible());
-  }
-
   void ClickOnAButtonGivesItTheFocusAndPressesIt() {
-    Window window(State::FileLoaded);
+    Window window(WindowState::FileLoaded);
     window.FocusOn(QStringLiteral("Memo"));
     QTest::mouseClick(window.form.BtnOk, Qt::LeftButton);
     QCOMPARE(window.presses, QStringList{"BtnOk"});
@@ -523,13 +538,13 @@ class MainWindowTest final : public QObject {
     QFETCH(int, row);
     QFETCH(std::string, value);
     QFETCH(int, rows);
-    Window window(State::FileLoaded);
+    Window window(WindowState::FileLoaded);
     window.form.Ricerca->OnSetEditText(window.form.Ricerca, col, row, value);
     QCOMPARE(window.form.Ricerca->RowCount(), rows);
   }
 
   void TypingInTheLastRowGrowsTheGridOnce() {
-    Window window(State::FileLoaded);
+    Window window(WindowState::FileLoaded);
     window.FocusOn(QStringLiteral("Ricerca"));
     window.Press(Qt::Key_End, Qt::ControlModifier);  // column 1 of the last row
     window.Press(Qt::Key_A);

@@ -20,11 +20,11 @@
 
 #include "ApplicationTitle.h"
 #include "CharacterSet.h"
-#include "ProcessCharacterSet.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "Glyphs.h"
 #include "ModalBoxes.h"
+#include "ProcessCharacterSet.h"
 #include "Scaling.h"
 #include "TApplication.h"
 #include "TBitBtn.h"
@@ -58,8 +58,7 @@ std::array<unsigned char, 256> AsciiUpperTable() {
 
 // Switches the program's character set and tells the widgets, as a locale change would.
 void UseCharacterSet(bool utf8, QWidget& widget) {
-  SetProcessCharacterSet(utf8 ? CharacterSet::Utf8()
-                                : CharacterSet::SingleByte(AsciiUpperTable()));
+  SetProcessCharacterSet(utf8 ? CharacterSet::Utf8() : CharacterSet::SingleByte(AsciiUpperTable()));
   QEvent change(QEvent::LocaleChange);
   QApplication::sendEvent(&widget, &change);
 }

@@ -15,10 +15,6 @@ namespace mutatesto {
 
 namespace {
 
-bool IsEnter(const QKeyEvent& event) {
-  return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-}
-
 // A key that would type a character the text cannot hold. Ctrl and Ctrl+Shift make
 // shortcuts, which never type, whatever character the keyboard layout gives them.
 bool TypesUnencodable(const QKeyEvent& event) {
@@ -45,7 +41,7 @@ QString TInplaceEdit::RawText() const { return document()->toRawText(); }
 
 void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-  if (IsEnter(*event) && (mods & Qt::ControlModifier)) {
+  if (IsEnterKey(event->key()) && (mods & Qt::ControlModifier)) {
     insertPlainText(QStringLiteral("\n"));  // stored as CR LF
   } else if (event->key() == Qt::Key_F2) {
     moveCursor(QTextCursor::End);

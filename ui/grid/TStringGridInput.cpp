@@ -20,10 +20,6 @@ Qt::KeyboardModifiers Modifiers(const QKeyEvent& event) {
   return event.modifiers() & ~Qt::KeypadModifier;
 }
 
-bool IsEnter(const QKeyEvent& event) {
-  return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-}
-
 // A key that types a character: letters, digits, punctuation, Space.
 bool IsTypedCharacter(const QKeyEvent& event) {
   return !event.text().isEmpty() && event.text().front().isPrint();
@@ -95,7 +91,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
   const bool plain =
       (Modifiers(*event) & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
   if (EditingOn() && plain) {
-    if (IsEnter(*event)) {
+    if (IsEnterKey(event->key())) {
       OpenEditor(EditorStart::SelectAll);
       return;
     }
@@ -117,7 +113,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TStringGrid::EditorKey(const QKeyEvent& event) {
-  if (IsEnter(event)) {
+  if (IsEnterKey(event.key())) {
     CloseEditor();
     return true;
   }

@@ -1,7 +1,14 @@
 // Which window-level keys a control keeps for itself.
 #pragma once
 
+#include <Qt>
+
 namespace mutatesto {
+
+// Enter on the main keyboard or on the keypad.
+[[nodiscard]] constexpr bool IsEnterKey(int key) {
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 // Implemented by controls that take some of the keys the window otherwise handles.
 // The window asks the focused widget, or its nearest ancestor that implements this,

@@ -30,8 +30,6 @@ bool CanTakeFocus(const QWidget* control, const QWidget* window) {
          (control->focusPolicy() & Qt::TabFocus) != 0;
 }
 
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
 }  // namespace
 
 TForm::TForm(QWidget* parent)
@@ -131,9 +129,9 @@ bool TForm::HandleKey(const QKeyEvent& event) {
     MoveFocus(key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
     return true;
   }
-  if (IsEnter(key) || key == Qt::Key_Escape) {
+  if (IsEnterKey(key) || key == Qt::Key_Escape) {
     if (modifiers != Qt::NoModifier) return false;
-    if (IsEnter(key)) {
+    if (IsEnterKey(key)) {
       if (roles != nullptr && roles->WantsReturn()) return false;
       Press(ActiveButton());
     } else {
