@@ -144,7 +144,7 @@ void TMemo::ReplaceAll(std::string_view text) {
   if (!held) throw EInvalidOperation(kTextExceedsMemoCapacity);
 
   SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
-  SendScintilla(SCI_GOTOPOS, 0UL);
+  SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
   SendScintilla(SCI_SETXOFFSET, 0UL);
   // QScintilla hears nothing of the change while notices are off; its textChanged signal
   // and the accessibility layer learn of it here.
