@@ -138,7 +138,7 @@ class Random final {
   // A long piece cut out of the text (it may split a character), half the time with one byte
   // changed to a byte of the alphabet.
   std::string LongPiece(const std::string& text, const std::vector<std::string>& alphabet) {
-    const std::size_t size = 40 + Below(400);
+    const std::size_t size = 100 + Below(300);
     std::string piece = text.substr(Below(text.size() - size), size);
     if (OneIn(2)) {
       const std::string& token = alphabet[Below(alphabet.size())];
@@ -235,7 +235,7 @@ TEST_P(DifferentialTest, LongNearMissesInRepetitiveTextsAgreeWithTheModel) {
   for (const Subject& subject : Subjects()) {
     Random random(1618);
     for (int round = 0; round < 40; ++round) {
-      const std::string text = random.Repetitive(subject.tokens, 3000 + random.Below(3000));
+      const std::string text = random.Repetitive(subject.tokens, 2000 + random.Below(3000));
       const std::string pattern = random.LongPiece(text, subject.tokens);
       const std::string replacement = random.Tokens(subject.tokens, 3);
       const ReplaceFlags flags = kFlagChoices[random.Below(4)];

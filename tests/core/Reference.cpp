@@ -86,7 +86,9 @@ bool BeginsInsideCharacter(const std::string& search_text, std::size_t candidate
     return count % 2 == 1;
   }
   if (charset.kind == CharacterSet::Kind::Utf8) {
-    for (std::size_t start = 0; start < candidate; ++start) {
+    // A sequence is at most four bytes long: one that covers the candidate starts within
+    // three bytes before it.
+    for (std::size_t start = candidate > 3 ? candidate - 3 : 0; start < candidate; ++start) {
       const int length = SequenceLength(search_text, start);
       if (length > 1 && start + length > candidate) return true;
     }
@@ -100,8 +102,8 @@ std::size_t FindFirst(const std::string& search_text, const std::string& search_
   for (std::size_t candidate = 0; candidate + search_pattern.size() <= search_text.size();
        ++candidate) {
     bool equal = true;
-    for (std::size_t k = 0; k < search_pattern.size(); ++k) {
-      if (search_text[candidate + k] != search_pattern[k]) equal = false;
+    for (std::size_t k = 0; k < search_pattern.size() && equal; ++k) {
+      equal = search_text[candidate + k] == search_pattern[k];
     }
     if (equal && !BeginsInsideCharacter(search_text, candidate, charset)) return candidate;
   }
