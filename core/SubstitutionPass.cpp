@@ -128,9 +128,11 @@ class PassText final {
 
 PassResult RunSubstitutionPass(std::string_view text, const SubstitutionTable& table,
                                bool ignore_case, PassDirection direction,
-                               const CharacterSet& charset) {
+                               const CharacterSet& charset, const PassProgress& progress) {
   PassText pass_text(text, charset);
+  std::size_t row = 0;
   for (const SubstitutionPair& pair : table) {
+    if (progress) progress(++row, table.size());
     if (direction == PassDirection::Forward) {
       pass_text.ReplaceAll(pair.FindText, pair.ReplaceText, ignore_case);
     } else {

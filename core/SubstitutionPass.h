@@ -1,6 +1,8 @@
 // Running a whole table of find/replace pairs over a text.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,13 +26,18 @@ struct PassResult {
   PassOutcome Outcome;
 };
 
+// Told, before each row of a pass, the row's number (from 1) and the number of rows.
+using PassProgress = std::function<void(std::size_t row, std::size_t rows)>;
+
 // Applies every pair in table order to the output of the pair before it: Forward
 // replaces FindText by ReplaceText, Reverse ReplaceText by FindText (same row order).
 // Letters compare through `charset`'s upper-case image when `ignore_case`, and no match
 // begins on the trail byte of one of its two-byte characters. The outcome compares the
-// result with `text` byte for byte. Never fails.
+// result with `text` byte for byte. `progress`, when given, hears of each row before it
+// runs, on the caller's thread. Never fails.
 [[nodiscard]] PassResult RunSubstitutionPass(std::string_view text, const SubstitutionTable& table,
                                              bool ignore_case, PassDirection direction,
-                                             const CharacterSet& charset);
+                                             const CharacterSet& charset,
+                                             const PassProgress& progress = nullptr);
 
 }  // namespace mutatesto

@@ -48,13 +48,19 @@ void CutAtFirstZeroByte(std::string& text) {
 
 }  // namespace
 
-void LoadDocument(DocumentText& memo, const std::string& path, const CharacterSet& charset) {
+void RunHere(const std::function<void()>& piece) { piece(); }
+
+void LoadDocument(DocumentText& memo, const std::string& path, const CharacterSet& charset,
+                  const PieceRunner& run) {
   try {
     LockedFile file = LockedFile::OpenToRead(path);
     const UpdateGuard repainting_suspended(memo);
-    std::string text = ReadWholeFile(file);
-    CutAtFirstZeroByte(text);
-    text = NormalizeLineBreaks(std::move(text), charset);
+    std::string text;
+    run([&] {
+      text = ReadWholeFile(file);
+      CutAtFirstZeroByte(text);
+      text = NormalizeLineBreaks(std::move(text), charset);
+    });
     if (text != memo.Text()) {
       memo.SetText(text);
     }
@@ -63,11 +69,14 @@ void LoadDocument(DocumentText& memo, const std::string& path, const CharacterSe
   }
 }
 
-void SaveDocument(const DocumentText& memo, const std::string& path) {
+void SaveDocument(const DocumentText& memo, const std::string& path, const PieceRunner& run) {
   try {
     FileReplacement file = FileReplacement::Begin(path);
-    file.Write(memo.Text());
-    file.Commit();
+    const std::string_view text = memo.Text();
+    run([&] {
+      file.Write(text);
+      file.Commit();
+    });
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -9,6 +10,13 @@
 #include "DocumentText.h"
 
 namespace mutatesto {
+
+// Runs the piece of a load or a save that touches neither the memo nor any other control
+// (reading, normalising, writing, flushing) and returns when it is done, throwing what it
+// threw. RunHere runs it right away; the window passes one that runs it on a thread of its
+// own while the window repaints.
+using PieceRunner = std::function<void(const std::function<void()>& piece)>;
+void RunHere(const std::function<void()>& piece);
 
 // The longest file that LoadDocument reads: its length must fit a signed 32-bit count.
 inline constexpr std::int64_t kMaxDocumentFileLength = std::numeric_limits<std::int32_t>::max();
@@ -25,7 +33,8 @@ inline constexpr std::int64_t kMaxDocumentFileLength = std::numeric_limits<std::
 //   EInvalidOperation   (kTextExceedsMemoCapacity) a file longer than
 //                       kMaxDocumentFileLength, or whatever SetText throws;
 //   EOutOfMemory        no memory for the content or its normalised copy.
-void LoadDocument(DocumentText& memo, const std::string& path, const CharacterSet& charset);
+void LoadDocument(DocumentText& memo, const std::string& path, const CharacterSet& charset,
+                  const PieceRunner& run = RunHere);
 
 // Writes the memo's whole text to the file at path, byte for byte; an empty text leaves a
 // file of zero bytes. The file keeps its former content until the new one is complete and
@@ -36,6 +45,7 @@ void LoadDocument(DocumentText& memo, const std::string& path, const CharacterSe
 //                       of the program has it open;
 //   EWriteError         a write, the flush or the rename fails (a full disk);
 //   EOutOfMemory        no memory at some step.
-void SaveDocument(const DocumentText& memo, const std::string& path);
+void SaveDocument(const DocumentText& memo, const std::string& path,
+                  const PieceRunner& run = RunHere);
 
 }  // namespace mutatesto

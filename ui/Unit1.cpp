@@ -7,6 +7,7 @@
 #include "BusyCursor.h"
 #include "Dialogs.h"
 #include "ExceptionBoundary.h"
+#include "LongWork.h"
 #include "ProcessCharacterSet.h"
 #include "TBitBtn.h"
 #include "TCheckBox.h"
@@ -90,6 +91,8 @@ void TForm1::CreateComponents() {
   StatusBar1 = new TStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   DockBottom(StatusBar1, 19);
+  Progress = new ProgressIndicator(this);
+  DockBottom(Progress, 19);
 
   Ricerca = new TStringGrid(this);
   Ricerca->setObjectName(QStringLiteral("Ricerca"));
@@ -169,7 +172,12 @@ void TForm1::OpenDocument(const std::string& path) {
   Memo->setEnabled(true);
   {
     const BusyCursor busy;
-    LoadDocument(*Memo, path, ProcessCharacterSet());
+    LongWork work(*this, *Progress);
+    work.Report(QStringLiteral("Apertura del file…"));
+    // A copy: a change of locale while the file is read renews the process's set.
+    const CharacterSet charset = ProcessCharacterSet();
+    LoadDocument(*Memo, path, charset,
+                 [&work](const std::function<void()>& piece) { work.Run(piece); });
   }
   StatusBar1->SetSimpleText(ShownPath(path));
   // "Ann&ulla" stays as it was: a pass of the table is offered back on the new text.
@@ -180,7 +188,10 @@ void TForm1::BtnSalvaClick() {
   if (!Salva->Execute()) return;
   {
     const BusyCursor busy;
-    SaveDocument(*Memo, Salva->FileName());
+    LongWork work(*this, *Progress);
+    work.Report(QStringLiteral("Salvataggio del file…"));
+    SaveDocument(*Memo, Salva->FileName(),
+                 [&work](const std::function<void()>& piece) { work.Run(piece); });
   }
   StatusBar1->SetSimpleText(ShownPath(Salva->FileName()));
 }
@@ -219,9 +230,18 @@ void TForm1::RunPass(PassDirection direction, bool reverse_on_change,
   PassResult result;
   {
     const BusyCursor busy;
+    LongWork work(*this, *Progress);
     // The grid already holds every keystroke, also of a cell still being edited.
-    result = RunSubstitutionPass(Memo->Text(), ReadSubstitutionTable(), ignore_case, direction,
-                                 ProcessCharacterSet());
+    const SubstitutionTable table = ReadSubstitutionTable();
+    const std::string_view text = Memo->Text();
+    const CharacterSet charset = ProcessCharacterSet();
+    work.Run([&] {
+      result = RunSubstitutionPass(
+          text, table, ignore_case, direction, charset, [&work](std::size_t row, std::size_t rows) {
+            work.Report(QStringLiteral("Sostituzione della riga %1 di %2…").arg(row).arg(rows),
+                        static_cast<int>(row - 1), static_cast<int>(rows));
+          });
+    });
     if (result.Outcome == PassOutcome::Changed) Memo->SetText(result.Text);
   }
   if (result.Outcome == PassOutcome::Changed) {

@@ -16,6 +16,7 @@ class TBitBtn;
 class TCheckBox;
 class TOpenDialog;
 class TSaveDialog;
+class ProgressIndicator;
 class TMemo;
 class TStatusBar;
 class TStringGrid;
@@ -44,6 +45,8 @@ class TForm1 final : public TForm {
   TStringGrid* Ricerca = nullptr;
   TBitBtn* BtnChiudi = nullptr;
   TBitBtn* BtnCancella = nullptr;
+  // Over the status bar while long work runs: what it is doing.
+  ProgressIndicator* Progress = nullptr;
 
   // Enables and disables the memo, the commands and the grid's editing as `state` says.
   void ApplyState(WindowState state);

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -17,9 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "CharacterSet.h"
 #include "FileDialogDriver.h"
 #include "LiveWindow.h"
+#include "LongWork.h"
 #include "ModalBoxes.h"
+#include "ProgressIndicator.h"
+#include "SubstitutionPass.h"
 #include "TApplication.h"
 #include "TBitBtn.h"
 #include "TCheckBox.h"
@@ -72,6 +77,21 @@ class AddressSpaceLimit final {
   }
 
   rlimit former_{};
+};
+
+// Counts the paints and the showings of a widget.
+class PaintCounter final : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  int count = 0;
+  int shown = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    if (event->type() == QEvent::Show) ++shown;
+    return QObject::eventFilter(watched, event);
+  }
 };
 
 // The files every start state can reach: a.txt holds "uno" for the pair uno -> 1, b.txt
@@ -256,7 +276,10 @@ class CommandsTest final : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { QVERIFY(QApplication::overrideCursor() == nullptr); }
+  void cleanup() {
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    LongWork::SetIndicatorDelay(1000);
+  }
 
   // Every transition of the window and every event that keeps its state, from each start
   // state, through the real buttons. {dir} stands for the test folder.
@@ -584,6 +607,66 @@ class CommandsTest final : public QObject {
     QCOMPARE(window.MemoText(), std::string("1 due\r\n"));
     QCOMPARE(test::WindowStateOf(form), QStringLiteral("FileLoadedReverseOn"));
     QCOMPARE(window.Status(), kReplaced);
+  }
+
+  // While a long pass runs off the window's thread, the window repaints and shows the row
+  // being replaced; a key typed meanwhile waits until the pass is over, and the text is what
+  // the pass gives on its own.
+  void LongPassRepaintsShowsItsStepAndHoldsInputUntilTheEnd() {
+    LongWork::SetIndicatorDelay(0);
+    LiveWindow window;
+    TForm1& form = window.form;
+    const QByteArray text = QByteArray("uno due tre\r\n").repeated(400000);
+    window.Open(window.WriteFile(QStringLiteral("grande.txt"), text));
+    // Rows that turn "uno" to upper case and back, an odd number of times.
+    SubstitutionTable table;
+    for (int row = 0; row < 41; ++row) {
+      table.push_back(row % 2 == 0 ? SubstitutionPair{"uno", "UNO"}
+                                   : SubstitutionPair{"UNO", "uno"});
+    }
+    form.Ricerca->SetRowCount(static_cast<int>(table.size()) + 2);
+    for (std::size_t row = 0; row < table.size(); ++row) {
+      form.Ricerca->SetCell(0, static_cast<int>(row) + 1, table[row].FindText);
+      form.Ricerca->SetCell(1, static_cast<int>(row) + 1, table[row].ReplaceText);
+    }
+    const std::string expected = RunSubstitutionPass(text.toStdString(), table, false,
+                                                     PassDirection::Forward, CharacterSet::Utf8())
+                                     .Text;
+    PaintCounter paints(*form.Progress);
+    std::string text_while_working;
+    QString step_while_working;
+    QTimer::singleShot(0, [&] {
+      form.Memo->setFocus();
+      QTest::keyClick(form.Memo, Qt::Key_X);
+      text_while_working = window.MemoText();
+    });
+    QTimer::singleShot(150, [&] { step_while_working = form.Progress->Step(); });
+
+    window.Click(form.BtnOk);
+
+    QCOMPARE(text_while_working, text.toStdString());
+    QVERIFY2(step_while_working.startsWith(QStringLiteral("Sostituzione della riga ")),
+             qPrintable(step_while_working));
+    QVERIFY(step_while_working.endsWith(QStringLiteral(" di 42…")));  // and the empty last row
+    QVERIFY(paints.count > 0);
+    QVERIFY(!form.Progress->isVisible());
+    QCOMPARE(window.Status(), kReplaced);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.MemoText(), "x" + expected);
+  }
+
+  // Work that ends within the indicator's delay shows nothing of it.
+  void ShortWorkShowsNoProgress() {
+    LiveWindow window;
+    TForm1& form = window.form;
+    PaintCounter paints(*form.Progress);
+    window.Open(window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n"));
+    window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
+    window.Click(form.BtnOk);
+    window.dialogs.ThenType(window.Path(QStringLiteral("b.txt")));
+    window.Click(form.BtnSalva);
+    QCOMPARE(paints.shown, 0);
+    QCOMPARE(window.Status(), window.Path(QStringLiteral("b.txt")));
   }
 
   // A long load, pass or save shows the wait cursor while it runs, and only then.

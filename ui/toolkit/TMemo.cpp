@@ -15,6 +15,7 @@
 
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "LongWork.h"
 #include "ProcessCharacterSet.h"
 #include "TextCodec.h"
 
@@ -26,6 +27,17 @@ namespace {
 constexpr std::size_t kCapacity = std::numeric_limits<int>::max();
 
 constexpr int kStyleText = 0;
+
+// The text goes into the memo in pieces of about this size.
+constexpr std::size_t kFillPiece = std::size_t{16} << 20;
+
+// Where the piece of `text` that starts at `start` ends: just after the first LF from
+// kFillPiece bytes on, or at the end of the text.
+std::size_t PieceEnd(std::string_view text, std::size_t start) {
+  if (text.size() - start <= kFillPiece) return text.size();
+  const std::size_t line_break = text.find('\n', start + kFillPiece);
+  return line_break == std::string_view::npos ? text.size() : line_break + 1;
+}
 
 // Whether the clipboard holds text that the memo's character set cannot hold; QScintilla
 // would paste each such character as "?".
@@ -134,7 +146,9 @@ void TMemo::ReplaceAll(std::string_view text) {
   const ViewPosition position = CurrentViewPosition();
   ShowDocument(fresh);
   SendScintilla(SCI_RELEASEDOCUMENT, 0UL, fresh);
+  BeginUpdate();
   const bool held = Fill(text);
+  EndUpdate();
   if (!held) {
     ShowDocument(former);
     RestoreViewPosition(position);
@@ -161,8 +175,15 @@ bool TMemo::Fill(std::string_view text) {
   bool held = true;
   try {
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + kSpareBytes));
-    SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.data());
-    held = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
+    // In pieces that end after a line break, so that the window can repaint between them
+    // when this is part of long work.
+    for (std::size_t done = 0; held && done < text.size();) {
+      const std::size_t end = PieceEnd(text, done);
+      SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(end - done), text.data() + done);
+      held = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
+      done = end;
+      LongWork::Breathe();
+    }
   } catch (const std::bad_alloc&) {
     held = false;
   }

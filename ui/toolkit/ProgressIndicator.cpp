@@ -1,0 +1,30 @@
+#include "ProgressIndicator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace mutatesto {
+
+ProgressIndicator::ProgressIndicator(QWidget* parent)
+    : QWidget(parent), step_(new QLabel(this)), bar_(new QProgressBar(this)) {
+  setObjectName(QStringLiteral("Progress"));
+  setAutoFillBackground(true);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(2, 0, 2, 0);
+  layout->addWidget(step_, 1);
+  layout->addWidget(bar_, 1);
+  bar_->setTextVisible(false);
+  hide();
+}
+
+void ProgressIndicator::ShowStep(const QString& step, int done, int total) {
+  step_->setText(step);
+  setAccessibleName(step);
+  bar_->setRange(0, total);  // 0..0 makes the bar a busy indicator
+  bar_->setValue(done);
+}
+
+QString ProgressIndicator::Step() const { return step_->text(); }
+
+}  // namespace mutatesto
