@@ -4,7 +4,6 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include <clocale>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -133,11 +132,6 @@ CharacterSet BuildCUtf8() {
   });
 }
 
-std::optional<CharacterSet>& CurrentSlot() {
-  static std::optional<CharacterSet> current;
-  return current;
-}
-
 }  // namespace
 
 CharacterSet CharacterSet::Utf8() {
@@ -210,21 +204,5 @@ std::optional<CharacterSet> CharacterSet::FromLocale(const char* locale_name) {
   set.wide_upper_ = TwoByteUpperMap(handle, lead_bytes);
   return set;
 }
-
-CharacterSet CharacterSet::FromProcessLocale() {
-  const char* name = std::setlocale(LC_CTYPE, nullptr);
-  // Copied: the next setlocale call may overwrite the buffer behind `name`.
-  const std::string locale_name = name != nullptr ? name : "C";
-  if (std::optional<CharacterSet> set = FromLocale(locale_name.c_str())) return *std::move(set);
-  return Utf8();
-}
-
-const CharacterSet& CharacterSet::Current() {
-  std::optional<CharacterSet>& current = CurrentSlot();
-  if (!current) current = FromProcessLocale();
-  return *current;
-}
-
-void CharacterSet::SetCurrent(CharacterSet set) { CurrentSlot() = std::move(set); }
 
 }  // namespace mutatesto

@@ -33,9 +33,6 @@ class CharacterSet final {
   // mbrlen), or nothing when the machine does not have that locale. A double-byte set
   // built this way also maps two-byte letters to their upper-case form.
   [[nodiscard]] static std::optional<CharacterSet> FromLocale(const char* locale_name);
-  // The set of the process's current LC_CTYPE (as setlocale(LC_CTYPE, nullptr) names it);
-  // Utf8() if that locale cannot be opened.
-  [[nodiscard]] static CharacterSet FromProcessLocale();
 
   [[nodiscard]] Kind kind() const { return kind_; }
   [[nodiscard]] bool IsLeadByte(unsigned char byte) const { return lead_bytes_[byte]; }
@@ -49,10 +46,6 @@ class CharacterSet final {
   // Writes the upper-case image of `text` to `out`, which has room for text.size() bytes
   // and either is text.data() (in place) or does not overlap the text.
   void WriteUpperCaseImage(std::string_view text, char* out) const;
-
-  // The set the program uses; FromProcessLocale() until SetCurrent is called.
-  [[nodiscard]] static const CharacterSet& Current();
-  static void SetCurrent(CharacterSet set);
 
   struct WideCaseMap;  // defined inside the core
 

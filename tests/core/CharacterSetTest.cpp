@@ -212,33 +212,6 @@ TEST(DoubleByteCharacterSet, GbkMapsFullWidthLettersAndKeepsTrailLetters) {
                      });
 }
 
-// Changes the process's LC_CTYPE for one test and puts it back.
-class ProcessLocale : public testing::Test {
- protected:
-  void SetUp() override { saved_ = std::setlocale(LC_CTYPE, nullptr); }
-  void TearDown() override { std::setlocale(LC_CTYPE, saved_.c_str()); }
-
- private:
-  std::string saved_;
-};
-
-TEST_F(ProcessLocale, FromProcessLocaleFollowsLcCtype) {
-  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  EXPECT_EQ(CharacterSet::FromProcessLocale().kind(), Kind::Utf8);
-  EXPECT_EQ(CharacterSet::FromProcessLocale().UpperCaseImage("città"), "CITTÀ");
-  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
-  EXPECT_EQ(CharacterSet::FromProcessLocale().kind(), Kind::SingleByte);
-}
-
-TEST(CurrentCharacterSet, SetCurrentReplacesIt) {
-  const CharacterSet saved = CharacterSet::Current();
-  CharacterSet::SetCurrent(GbkLikeSet());
-  EXPECT_EQ(CharacterSet::Current().kind(), Kind::DoubleByte);
-  EXPECT_TRUE(CharacterSet::Current().IsLeadByte(0x81));
-  CharacterSet::SetCurrent(saved);
-  EXPECT_EQ(CharacterSet::Current().kind(), saved.kind());
-}
-
 TEST(LocaleLookup, UnknownLocaleGivesNothing) {
   EXPECT_FALSE(CharacterSet::FromLocale("xx_NOWHERE.UTF-8").has_value());
 }
