@@ -16,6 +16,14 @@ void ShowEveryFile(QFileDialog& dialog) {
   if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({"*"});
 }
 
+// The same entries for the desktop's dialogs, which show only the text before the
+// brackets and take the pattern as a glob, where "*.*" would hide names without a dot.
+const QStringList& DesktopFilter() {
+  static const QStringList filter{QStringLiteral("Solo testo (*.txt)"),
+                                  QStringLiteral("Tutti i files (*)")};
+  return filter;
+}
+
 }  // namespace
 
 TFileDialog::TFileDialog(Purpose purpose, QWidget* owner) : purpose_(purpose), owner_(owner) {}
@@ -33,7 +41,8 @@ void TFileDialog::Configure(WholeNameFileDialog& dialog) const {
   // A typed name of a missing file is returned as it is; the load then reports it.
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(DefaultExt);
-  dialog.setNameFilters(Filter());
+  const QStringList& entries = dialog.IsDesktopDialog() ? DesktopFilter() : Filter();
+  dialog.setNameFilters(entries);
   // Queued: the dialog sets the entry's own pattern after it announces the choice.
   QObject::connect(
       &dialog, &QFileDialog::filterSelected, &dialog,
@@ -41,7 +50,7 @@ void TFileDialog::Configure(WholeNameFileDialog& dialog) const {
         if (f == Filter().at(kAllFilesIndex - 1)) ShowEveryFile(dialog);
       },
       Qt::QueuedConnection);
-  dialog.selectNameFilter(Filter().at(filter_index_ - 1));
+  dialog.selectNameFilter(entries.at(filter_index_ - 1));
   if (filter_index_ == kAllFilesIndex) ShowEveryFile(dialog);
   if (!file_name_.empty()) dialog.ProposeFile(QFile::decodeName(file_name_.c_str()));
 }
@@ -60,7 +69,8 @@ bool TFileDialog::Execute() {
   if (file.isEmpty()) return false;
   const QByteArray path = QFile::encodeName(file);
   file_name_.assign(path.constData(), static_cast<std::size_t>(path.size()));
-  const int index = static_cast<int>(Filter().indexOf(dialog.selectedNameFilter()));
+  const QStringList& entries = dialog.IsDesktopDialog() ? DesktopFilter() : Filter();
+  const int index = static_cast<int>(entries.indexOf(dialog.selectedNameFilter()));
   filter_index_ = index >= 0 ? index + 1 : filter_index_;
   return true;
 }

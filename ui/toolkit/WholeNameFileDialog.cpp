@@ -8,11 +8,11 @@
 
 namespace mutatesto {
 
-WholeNameFileDialog::WholeNameFileDialog(QWidget* parent) : QFileDialog(parent) {
-  // Qt's own dialog, so that it behaves the same on every desktop and in tests. Its
-  // controls exist from here on.
-  setOption(QFileDialog::DontUseNativeDialog);
-}
+// The desktop's own dialog when Qt's platform theme offers one (GTK, KDE, the portal);
+// otherwise Qt's, whose controls exist from here on.
+WholeNameFileDialog::WholeNameFileDialog(QWidget* parent) : QFileDialog(parent) {}
+
+bool WholeNameFileDialog::IsDesktopDialog() const { return NameField() == nullptr; }
 
 void WholeNameFileDialog::ProposeFile(const QString& path) {
   // Qt mangles a proposed path whose folder is missing, so then only its name is proposed.

@@ -8,13 +8,17 @@ class QLineEdit;
 
 namespace mutatesto {
 
-// Qt's own (widget) file dialog, except that a name with double quotes is one file name,
-// quotes included. Qt reads quotes in the name field as marks around several names and
-// takes what they enclose: `say "hi".txt` would come back as hi.txt.
+// The desktop's file dialog where there is one, Qt's own otherwise. In Qt's, a name with
+// double quotes is still one file name, quotes included: Qt reads quotes in the name field
+// as marks around several names and takes what they enclose (`say "hi".txt` would come
+// back as hi.txt). The desktop's dialogs take a typed name whole.
 class WholeNameFileDialog final : public QFileDialog {
   Q_OBJECT
  public:
   explicit WholeNameFileDialog(QWidget* parent);
+
+  // Whether the desktop's dialog shows instead of Qt's widgets.
+  [[nodiscard]] bool IsDesktopDialog() const;
 
   // Proposes a path as if the user had typed it; only its name when its folder is missing.
   void ProposeFile(const QString& path);
