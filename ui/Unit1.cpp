@@ -77,6 +77,7 @@ void TForm1::CreateComponents() {
 
   Memo = new TMemo(this);
   Memo->setObjectName(QStringLiteral("Memo"));
+  Memo->setAccessibleName(QStringLiteral("Testo"));
   Place(Memo, 185, 8, 500, 440);
 
   BtnApri = AddButton("BtnApri", QStringLiteral("&Apri..."), bkOK, 8, 8);

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "EditorText.h"
+#include "GridAccessibility.h"
+#include "GridCellAccessible.h"
 #include "TInplaceEdit.h"
 
 namespace mutatesto {
@@ -24,6 +26,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent), rows_(k
   verticalScrollBar()->installEventFilter(this);
   viewport()->setBackgroundRole(QPalette::Base);
   UpdateScrollBar();
+  InstallGridAccessibility();
 }
 
 TStringGrid::~TStringGrid() = default;
@@ -32,9 +35,11 @@ int TStringGrid::RowCount() const { return static_cast<int>(rows_.size()); }
 
 void TStringGrid::SetRowCount(int rows) {
   if (rows <= RowCount()) return;
+  const int firstNew = RowCount();
   rows_.resize(static_cast<std::size_t>(rows));
   UpdateScrollBar();
   viewport()->update();
+  ReportRowsAdded(*this, firstNew, rows - 1);
 }
 
 const std::string& TStringGrid::Cell(int col, int row) const {
@@ -45,8 +50,11 @@ const std::string& TStringGrid::Cell(int col, int row) const {
 
 void TStringGrid::SetCell(int col, int row, std::string text) {
   if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return;
-  rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = std::move(text);
+  std::string& stored = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  if (stored == text) return;
+  stored = std::move(text);
   viewport()->update();
+  ReportCellTextChanged(*this, {col, row});
 }
 
 TGridOptions TStringGrid::Options() const { return options_; }
@@ -104,10 +112,13 @@ void TStringGrid::MoveCurrentTo(GridCell cell, bool extend) {
   cell.col = std::clamp(cell.col, 0, ColCount() - 1);
   cell.row = std::clamp(cell.row, 1, RowCount() - 1);
   if (cell != current_) CloseEditor();
+  const GridCell oldCurrent = current_;
+  const TGridRect oldRange = Selection();
   current_ = cell;
   if (!extend || (options_ & (1u << goRangeSelect)) == 0) anchor_ = cell;
   ScrollToCurrent();
   viewport()->update();
+  ReportCurrentCellMoved(*this, oldCurrent, oldRange);
 }
 
 void TStringGrid::ScrollToCurrent() {
@@ -151,6 +162,8 @@ bool TStringGrid::OpenEditor(EditorStart start) {
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] { EditorTextChanged(); });
   }
   editorCell_ = current_;
+  editor_->setAccessibleName(
+      EditorAccessibleName(CellTextAsShown(Cell(current_.col, 0)), current_.row));
   {
     const QSignalBlocker loadingReportsNothing(editor_);
     editor_->setPlainText(CellToEditorText(Cell(current_.col, current_.row)));
@@ -220,6 +233,7 @@ void TStringGrid::Report(GridCell cell, std::string text) {
   if (stored != text) {
     stored = text;
     viewport()->update();
+    ReportCellTextChanged(*this, cell);
   }
   // `text` is our own copy: the handler may append rows, which moves the stored cells.
   if (OnSetEditText) OnSetEditText(this, cell.col, cell.row, text);
@@ -234,6 +248,7 @@ void TStringGrid::focusInEvent(QFocusEvent* event) {
       editor_->setFocus(event->reason());
     }
   }
+  if (!editorOpen_) ReportCurrentCellFocused(*this);
   viewport()->update();
 }
 

@@ -93,6 +93,8 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles {
   [[nodiscard]] TGridRect Selection() const;
   [[nodiscard]] TInplaceEdit* InplaceEditor() const;  // nullptr until first edit
   [[nodiscard]] bool EditorMode() const;              // editor open
+  // Where the cells lie in the viewport as the grid now draws them.
+  [[nodiscard]] GridGeometry Geometry() const;
 
   TSetEditEvent OnSetEditText;
 
@@ -120,7 +122,6 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles {
   enum class EditorStart { SelectAll, CaretAtEnd };
 
   [[nodiscard]] bool EditingOn() const;
-  [[nodiscard]] GridGeometry Geometry() const;
 
   // Moves the current cell, clamped to the pair cells. An open editor closes first unless
   // the cell stays where it is. Without `extend` the selected range shrinks to the cell.

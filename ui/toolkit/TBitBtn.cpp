@@ -5,6 +5,7 @@
 
 #include "ExceptionBoundary.h"
 #include "Glyphs.h"
+#include "TBitBtnAccessible.h"
 
 namespace mutatesto {
 
@@ -33,6 +34,7 @@ QString GlyphPath(TBitBtnKind kind) {
 
 TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
   setIconSize(QSize(kGlyphSize, kGlyphSize));
+  InstallBitBtnAccessibility();
   connect(this, &QAbstractButton::clicked, this, &TBitBtn::Clicked);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "TStatusBarAccessible.h"
+
 namespace mutatesto {
 
 TStatusBar::TStatusBar(QWidget* parent) : QLabel(parent) {
@@ -16,6 +18,7 @@ TStatusBar::TStatusBar(QWidget* parent) : QLabel(parent) {
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
   setFocusPolicy(Qt::NoFocus);
+  InstallStatusBarAccessibility();
 }
 
 void TStatusBar::SetSimpleText(const QString& text) {

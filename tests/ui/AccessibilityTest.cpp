@@ -1,0 +1,378 @@
+// The window as a screen reader reads it through Qt's accessibility layer: the grid as a
+// table of its cells, the cell editor, the status bar, the buttons' access keys, the memo.
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QKeySequence>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "LiveWindow.h"
+#include "TApplication.h"
+#include "TBitBtn.h"
+#include "TInplaceEdit.h"
+#include "TMemo.h"
+#include "TStatusBar.h"
+#include "TStringGrid.h"
+#include "Unit1.h"
+
+namespace mutatesto {
+namespace {
+
+using test::LiveWindow;
+
+// An event as the update handler saw it, with the interface it names.
+struct SeenEvent {
+  QAccessible::Event type;
+  QAccessibleInterface* target;
+  QString name;  // the target's name when the event came
+  QAccessibleTableModelChangeEvent::ModelChangeType change = {};
+  int firstRow = -1;
+  int lastRow = -1;
+};
+
+std::vector<SeenEvent> seenEvents;
+
+void RecordEvent(QAccessibleEvent* event) {
+  SeenEvent seen{event->type(), event->accessibleInterface(), {}};
+  if (seen.target != nullptr) seen.name = seen.target->text(QAccessible::Name);
+  if (event->type() == QAccessible::TableModelChanged) {
+    const auto* change = static_cast<QAccessibleTableModelChangeEvent*>(event);
+    seen.change = change->modelChangeType();
+    seen.firstRow = change->firstRow();
+    seen.lastRow = change->lastRow();
+  }
+  seenEvents.push_back(seen);
+}
+
+std::vector<SeenEvent> EventsOf(QAccessible::Event type) {
+  std::vector<SeenEvent> events;
+  std::copy_if(seenEvents.begin(), seenEvents.end(), std::back_inserter(events),
+               [type](const SeenEvent& event) { return event.type == type; });
+  return events;
+}
+
+QAccessibleInterface* Accessible(QObject* object) {
+  return QAccessible::queryAccessibleInterface(object);
+}
+
+// "row,column" of a cell of the table.
+QString Place(QAccessibleInterface* cell) {
+  const QAccessibleTableCellInterface* place = cell->tableCellInterface();
+  return QStringLiteral("%1,%2").arg(place->rowIndex()).arg(place->columnIndex());
+}
+
+// The names of all cells, row by row.
+QStringList CellNames(QAccessibleTableInterface* table) {
+  QStringList names;
+  for (int row = 0; row < table->rowCount(); ++row) {
+    for (int col = 0; col < table->columnCount(); ++col) {
+      names << table->cellAt(row, col)->text(QAccessible::Name);
+    }
+  }
+  return names;
+}
+
+// Presses keys written as QKeySequence does ("Down", "Shift+Right"), in turn.
+void PressKeys(LiveWindow& window, const QStringList& keys) {
+  for (const QString& text : keys) {
+    const QKeyCombination key = QKeySequence(text)[0];
+    window.Press(key.key(), key.keyboardModifiers());
+  }
+}
+
+// Types into the open editor or the grid; "\n" is Ctrl+Enter, a line break in the cell.
+void TypeCellText(LiveWindow& window, const QString& text) {
+  const QStringList lines = text.split(u'\n');
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i > 0) window.Press(Qt::Key_Return, Qt::ControlModifier);
+    window.Type(lines[i]);
+  }
+}
+
+// Opens a file, which switches the grid's editing on, and makes the window active again, as
+// the window system would once the file dialog has gone.
+void OpenAFile(LiveWindow& window) {
+  window.Open(window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n"));
+  QApplication::setActiveWindow(&window.form);
+  QVERIFY(QTest::qWaitForWindowActive(&window.form));
+}
+
+}  // namespace
+
+class AccessibilityTest final : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    // What a screen reader's arrival does: Qt builds interfaces and reports events only
+    // while the platform's accessibility is on, and then hands the events to our handler.
+    QPlatformAccessibility* platform =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    if (platform == nullptr) QSKIP("This platform offers no accessibility");
+    platform->setActive(true);
+    QAccessible::installUpdateHandler(RecordEvent);
+  }
+  void init() { seenEvents.clear(); }
+
+  void ControlsReadAsWhatTheyAre_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("keyBinding");
+    const struct {
+      const char* control;
+      QAccessible::Role role;
+      const char* name;
+      const char* keyBinding;
+    } controls[] = {
+        {"BtnApri", QAccessible::Button, "Apri...", "Alt+A"},
+        {"BtnSalva", QAccessible::Button, "Salva", "Alt+S"},
+        {"BtnOk", QAccessible::Button, "Ok", "Alt+O"},
+        {"BtnAnnulla", QAccessible::Button, "Annulla", "Alt+U"},
+        {"BtnChiudi", QAccessible::Button, "Chiudi", "Alt+C"},
+        {"BtnCancella", QAccessible::Button, "Cancella", "Alt+N"},
+        {"Memo", QAccessible::EditableText, "Testo", ""},
+        {"StatusBar1", QAccessible::StatusBar, "", ""},
+        {"Ricerca", QAccessible::Table, "", ""},
+    };
+    for (const auto& row : controls) {
+      QTest::newRow(row.control) << row.control << int(row.role) << row.name << row.keyBinding;
+    }
+  }
+
+  void ControlsReadAsWhatTheyAre() {
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, keyBinding);
+    LiveWindow window;
+    QVERIFY(window.active);
+    auto* widget = window.form.findChild<QWidget*>(control);
+    QVERIFY(widget != nullptr);
+    QAccessibleInterface* iface = Accessible(widget);
+    QCOMPARE(int(iface->role()), role);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    const QStringList bindings =
+        actions != nullptr
+            ? actions->keyBindingsForAction(QAccessibleActionInterface::pressAction())
+            : QStringList();
+    QCOMPARE(bindings.value(0), keyBinding);
+    if (!keyBinding.isEmpty()) {
+      QCOMPARE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()),
+               widget->isEnabled());
+    }
+  }
+
+  void GridReadsAsATableOfTheTypedPairs_data() {
+    QTest::addColumn<QStringList>("typed");  // find and replace texts, pair after pair
+    QTest::addColumn<QStringList>("cells");  // every cell's name, row by row
+    QTest::newRow("one pair") << QStringList{"uno", "1"} << QStringList{"uno", "1", "", "", "", ""};
+    QTest::newRow("letters beyond ASCII read as typed")
+        << QStringList{"perché", "così"} << QStringList{"perché", "così", "", "", "", ""};
+    QTest::newRow("a line break reads as a space")
+        << QStringList{"a\nb", "c"} << QStringList{"a b", "c", "", "", "", ""};
+    QTest::newRow("typing in the last row adds a row")
+        << QStringList{"a", "1", "b", "2", "c", "3"}
+        << QStringList{"a", "1", "b", "2", "c", "3", "", ""};
+  }
+
+  void GridReadsAsATableOfTheTypedPairs() {
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, cells);
+    LiveWindow window;
+    OpenAFile(window);
+    window.ClickCell(0, 1);
+    for (qsizetype i = 0; i < typed.size(); i += 2) {
+      TypeCellText(window, typed[i]);
+      PressKeys(window, {"Return", "Right"});
+      TypeCellText(window, typed[i + 1]);
+      PressKeys(window, {"Return", "Down", "Left"});
+    }
+
+    QAccessibleInterface* grid = Accessible(window.form.Ricerca);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    QVERIFY(table != nullptr);
+    QCOMPARE(table->columnCount(), 2);
+    QCOMPARE(table->rowCount(), cells.size() / 2);
+    QCOMPARE(CellNames(table), cells);
+    QCOMPARE(grid->childCount(), 2 + cells.size());
+    const QStringList headers{"Trova", "Sostituisci"};
+    for (int col = 0; col < 2; ++col) {
+      QCOMPARE(grid->child(col)->role(), QAccessible::ColumnHeader);
+      QCOMPARE(grid->child(col)->text(QAccessible::Name), headers[col]);
+      QCOMPARE(table->columnDescription(col), headers[col]);
+    }
+    for (int row = 0; row < table->rowCount(); ++row) {
+      for (int col = 0; col < 2; ++col) {
+        QAccessibleInterface* cell = table->cellAt(row, col);
+        QCOMPARE(cell->role(), QAccessible::Cell);
+        QCOMPARE(cell->text(QAccessible::Value), cell->text(QAccessible::Name));
+        QCOMPARE(cell->parent(), grid);
+        QCOMPARE(grid->child(grid->indexOfChild(cell)), cell);
+        QCOMPARE(Place(cell), QStringLiteral("%1,%2").arg(row).arg(col));
+        const QList<QAccessibleInterface*> header = cell->tableCellInterface()->columnHeaderCells();
+        QCOMPARE(header.size(), 1);
+        QCOMPARE(header[0]->text(QAccessible::Name), headers[col]);
+      }
+    }
+  }
+
+  void CurrentCellIsFocusedAndSelected_data() {
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("focused");       // "row,column" in the table
+    QTest::addColumn<QStringList>("selected");  // row by row
+    QTest::newRow("clicked into the grid") << QStringList{} << "0,0" << QStringList{"0,0"};
+    QTest::newRow("Down") << QStringList{"Down"} << "1,0" << QStringList{"1,0"};
+    QTest::newRow("Down, Right") << QStringList{"Down", "Right"} << "1,1" << QStringList{"1,1"};
+    QTest::newRow("Ctrl+End goes to the last cell")
+        << QStringList{"Ctrl+End"} << "2,1" << QStringList{"2,1"};
+    QTest::newRow("Shift widens the range, the far corner is current")
+        << QStringList{"Shift+Down", "Shift+Right"} << "1,1"
+        << QStringList{"0,0", "0,1", "1,0", "1,1"};
+    QTest::newRow("a move without Shift narrows the range again")
+        << QStringList{"Shift+Down", "Shift+Right", "Up"} << "0,1" << QStringList{"0,1"};
+  }
+
+  void CurrentCellIsFocusedAndSelected() {
+    QFETCH(QStringList, keys);
+    QFETCH(QString, focused);
+    QFETCH(QStringList, selected);
+    LiveWindow window;
+    window.ClickCell(0, 1);
+    QVERIFY(window.form.Ricerca->hasFocus());
+    QCoreApplication::processEvents();
+    PressKeys(window, keys);
+
+    QAccessibleTableInterface* table = Accessible(window.form.Ricerca)->tableInterface();
+    QStringList focusedCells;
+    QStringList selectedCells;
+    for (int row = 0; row < table->rowCount(); ++row) {
+      for (int col = 0; col < 2; ++col) {
+        QAccessibleInterface* cell = table->cellAt(row, col);
+        if (cell->state().focused) focusedCells << Place(cell);
+        if (cell->state().selected) selectedCells << Place(cell);
+      }
+    }
+    QCOMPARE(focusedCells, QStringList{focused});
+    QCOMPARE(selectedCells, selected);
+    QStringList tableSelection;
+    for (QAccessibleInterface* cell : table->selectedCells()) tableSelection << Place(cell);
+    QCOMPARE(tableSelection, selected);
+
+    // What a screen reader learns from the events alone: where the focus went last, and the
+    // selected cells from the first pair cell on, added and removed one by one.
+    const std::vector<SeenEvent> focusEvents = EventsOf(QAccessible::Focus);
+    QVERIFY(!focusEvents.empty());
+    QCOMPARE(focusEvents.back().target, table->cellAt(focused.section(u',', 0, 0).toInt(),
+                                                      focused.section(u',', 1, 1).toInt()));
+    QStringList fromEvents{"0,0"};
+    for (const SeenEvent& event : seenEvents) {
+      if (event.type == QAccessible::SelectionAdd) fromEvents << Place(event.target);
+      if (event.type == QAccessible::SelectionRemove) fromEvents.removeAll(Place(event.target));
+    }
+    fromEvents.sort();
+    QCOMPARE(fromEvents, selected);
+  }
+
+  void TypingReportsTheNewTextAndTheAddedRow() {
+    LiveWindow window;
+    OpenAFile(window);
+    QAccessibleInterface* grid = Accessible(window.form.Ricerca);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    std::vector<QAccessible::Id> ids;
+    for (int row = 0; row < table->rowCount(); ++row) {
+      for (int col = 0; col < 2; ++col)
+        ids.push_back(QAccessible::uniqueId(table->cellAt(row, col)));
+    }
+    window.ClickCell(0, 3);
+    seenEvents.clear();
+    window.Type(QStringLiteral("x"));
+
+    const std::vector<SeenEvent> names = EventsOf(QAccessible::NameChanged);
+    QVERIFY(std::any_of(names.begin(), names.end(), [&](const SeenEvent& event) {
+      return event.target == table->cellAt(2, 0) && event.name == QStringLiteral("x");
+    }));
+    const std::vector<SeenEvent> changes = EventsOf(QAccessible::TableModelChanged);
+    QCOMPARE(changes.size(), std::size_t{1});
+    QCOMPARE(changes[0].change, QAccessibleTableModelChangeEvent::RowsInserted);
+    QCOMPARE(changes[0].firstRow, 3);
+    QCOMPARE(changes[0].lastRow, 3);
+    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(table->cellAt(3, 1)->text(QAccessible::Name), QString());
+    // The cells already handed out are the same objects under the same ids.
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 2; ++col) {
+        QCOMPARE(QAccessible::uniqueId(table->cellAt(row, col)), ids[std::size_t(row * 2 + col)]);
+      }
+    }
+    QCOMPARE(table->cellAt(2, 0)->text(QAccessible::Name), QStringLiteral("x"));
+  }
+
+  void CellsGoWithTheGrid() {
+    QAccessible::Id cell = 0;
+    {
+      TStringGrid grid;
+      cell = QAccessible::uniqueId(Accessible(&grid)->tableInterface()->cellAt(1, 1));
+      QVERIFY(QAccessible::accessibleInterface(cell) != nullptr);
+    }
+    QCOMPARE(QAccessible::accessibleInterface(cell), nullptr);
+  }
+
+  void EditorIsNamedAfterItsCell_data() {
+    QTest::addColumn<QStringList>("keys");  // from the cell clicked in row 2; then F2 opens
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first column") << QStringList{} << "Trova, riga 2";
+    QTest::newRow("second column") << QStringList{"Right", "Down"} << "Sostituisci, riga 3";
+    QTest::newRow("opened again on another cell")
+        << QStringList{"F2", "Return", "Right"} << "Sostituisci, riga 2";
+  }
+
+  void EditorIsNamedAfterItsCell() {
+    QFETCH(QStringList, keys);
+    QFETCH(QString, name);
+    LiveWindow window;
+    OpenAFile(window);
+    window.ClickCell(0, 2);
+    PressKeys(window, keys + QStringList{"F2"});
+    TInplaceEdit* editor = window.form.Ricerca->InplaceEditor();
+    QVERIFY(editor != nullptr && editor->hasFocus());
+    QCOMPARE(Accessible(editor)->text(QAccessible::Name), name);
+  }
+
+  void StatusBarAnnouncesEachNewText() {
+    LiveWindow window;
+    TStatusBar* bar = window.form.StatusBar1;
+    const QString path = window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n");
+    auto announced = [&] {
+      QStringList texts;
+      for (const SeenEvent& event : EventsOf(QAccessible::NameChanged)) {
+        if (event.target == Accessible(bar)) texts << event.name;
+      }
+      return texts;
+    };
+    window.Open(path);
+    QCOMPARE(Accessible(bar)->text(QAccessible::Name), path);
+    QCOMPARE(announced(), QStringList{path});
+    window.Open(path);  // the same text again: nothing new to read
+    QCOMPARE(announced(), QStringList{path});
+    window.Click(window.form.BtnCancella);
+    QCOMPARE(announced(), (QStringList{path, QString()}));
+  }
+};
+
+}  // namespace mutatesto
+
+int main(int argc, char* argv[]) {
+  mutatesto::TApplication application(argc, argv);
+  mutatesto::AccessibilityTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "AccessibilityTest.moc"

@@ -1,0 +1,94 @@
+#include "GridAccessibility.h"
+
+#include <QAccessible>
+
+#include "TStringGrid.h"
+#include "TStringGridAccessible.h"
+
+namespace mutatesto {
+
+namespace {
+
+QAccessibleInterface* MakeGridAccessible(const QString& className, QObject* object) {
+  if (className != QLatin1String(TStringGrid::staticMetaObject.className())) return nullptr;
+  return new TStringGridAccessible(static_cast<TStringGrid*>(object));
+}
+
+void ReportOnCell(TStringGrid& grid, QAccessible::Event type, GridCell cell) {
+  QAccessibleEvent event(&grid, type);
+  event.setChild(TStringGridAccessible::ChildIndex(cell));
+  QAccessible::updateAccessibility(&event);
+}
+
+bool Contains(const TGridRect& range, GridCell cell) {
+  return cell.col >= range.Left && cell.col <= range.Right && cell.row >= range.Top &&
+         cell.row <= range.Bottom;
+}
+
+// Reports `type` for each cell of `range` that lies outside `other`.
+void ReportCellsOutside(TStringGrid& grid, QAccessible::Event type, const TGridRect& range,
+                        const TGridRect& other) {
+  for (int row = range.Top; row <= range.Bottom; ++row) {
+    for (int col = range.Left; col <= range.Right; ++col) {
+      if (!Contains(other, {col, row})) ReportOnCell(grid, type, {col, row});
+    }
+  }
+}
+
+}  // namespace
+
+void InstallGridAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(MakeGridAccessible);
+    return true;
+  }();
+  (void)installed;
+}
+
+void ReportCurrentCellMoved(TStringGrid& grid, GridCell oldCurrent, const TGridRect& oldRange) {
+  if (!QAccessible::isActive()) return;
+  const TGridRect range = grid.Selection();
+  const GridCell current{grid.Col(), grid.Row()};
+  // Selection first, then focus, in the order QTableView reports them.
+  if (range != oldRange) {
+    ReportCellsOutside(grid, QAccessible::SelectionRemove, oldRange, range);
+    ReportCellsOutside(grid, QAccessible::SelectionAdd, range, oldRange);
+  }
+  if (current != oldCurrent && grid.hasFocus()) ReportOnCell(grid, QAccessible::Focus, current);
+}
+
+void ReportCurrentCellFocused(TStringGrid& grid) {
+  if (!QAccessible::isActive()) return;
+  // Qt announces the grid itself as focused once its focus-in handler has run; the cell must
+  // come after that, or the screen reader is left on the grid as a whole.
+  QMetaObject::invokeMethod(
+      &grid,
+      [&grid] {
+        if (grid.hasFocus() && !grid.EditorMode()) {
+          ReportOnCell(grid, QAccessible::Focus, {grid.Col(), grid.Row()});
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void ReportCellTextChanged(TStringGrid& grid, GridCell cell) {
+  if (!QAccessible::isActive()) return;
+  // A cell offers no value interface; over AT-SPI a ValueChanged without one is only warned
+  // about, so the new text goes out as a new name.
+  ReportOnCell(grid, QAccessible::NameChanged, cell);
+}
+
+void ReportRowsAdded(TStringGrid& grid, int firstRow, int lastRow) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleTableModelChangeEvent event(&grid, QAccessibleTableModelChangeEvent::RowsInserted);
+  event.setFirstRow(firstRow - 1);  // the table counts pair rows only
+  event.setLastRow(lastRow - 1);
+  QAccessible::updateAccessibility(&event);
+}
+
+QString EditorAccessibleName(const QString& columnHeader, int row) {
+  const QString place = QStringLiteral("riga %1").arg(row);
+  return columnHeader.isEmpty() ? place : columnHeader + QStringLiteral(", ") + place;
+}
+
+}  // namespace mutatesto

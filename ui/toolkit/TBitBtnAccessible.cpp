@@ -1,0 +1,90 @@
+#include "TBitBtnAccessible.h"
+
+#include <QAccessibleWidget>
+#include <QKeySequence>
+
+#include "TBitBtn.h"
+
+namespace mutatesto {
+
+namespace {
+
+// The caption as read aloud: "&Apri..." is "Apri...", "&&" one ampersand.
+QString CaptionWithoutMarks(const QString& caption) {
+  QString text;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&') {
+      if (++i == caption.size()) break;
+    }
+    text += caption[i];
+  }
+  return text;
+}
+
+// What Qt's own interface for a QPushButton gives, with the access key that the button keeps
+// to itself (it has no Qt shortcut, whose key binding Qt would show).
+class TBitBtnAccessible final : public QAccessibleWidget {
+ public:
+  explicit TBitBtnAccessible(TBitBtn* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+  [[nodiscard]] QString text(QAccessible::Text type) const override {
+    const QString own = QAccessibleWidget::text(type);
+    if (!own.isEmpty()) return own;
+    if (type == QAccessible::Name) return CaptionWithoutMarks(Button()->Caption());
+    if (type == QAccessible::Accelerator) return AccessKeyText();
+    return own;
+  }
+
+  [[nodiscard]] QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    if (Button()->isDefault()) state.defaultButton = true;
+    if (Button()->isDown()) state.pressed = true;
+    return state;
+  }
+
+  [[nodiscard]] QStringList actionNames() const override {
+    QStringList names;
+    if (widget()->isEnabled()) names << pressAction();
+    return names << QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString& actionName) override {
+    if (actionName == pressAction()) {
+      Button()->Press();
+    } else {
+      QAccessibleWidget::doAction(actionName);
+    }
+  }
+
+  [[nodiscard]] QStringList keyBindingsForAction(const QString& actionName) const override {
+    if (actionName == pressAction() && !AccessKeyText().isEmpty()) return {AccessKeyText()};
+    return QAccessibleWidget::keyBindingsForAction(actionName);
+  }
+
+ private:
+  [[nodiscard]] TBitBtn* Button() const { return static_cast<TBitBtn*>(widget()); }
+
+  [[nodiscard]] QString AccessKeyText() const {
+    const QChar key = Button()->AccessKey();
+    if (key.isNull()) return {};
+    return QKeySequence(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(key.unicode())))
+        .toString(QKeySequence::PortableText);
+  }
+};
+
+QAccessibleInterface* MakeBitBtnAccessible(const QString& className, QObject* object) {
+  if (className != QLatin1String(TBitBtn::staticMetaObject.className())) return nullptr;
+  return new TBitBtnAccessible(static_cast<TBitBtn*>(object));
+}
+
+}  // namespace
+
+void InstallBitBtnAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(MakeBitBtnAccessible);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace mutatesto
