@@ -6,8 +6,10 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +92,7 @@ class FailingObject final : public QObject {
 struct MenuEntry {
   QString caption;
   bool enabled;
+  QKeySequence access_key;
 };
 
 std::vector<MenuEntry> ContextMenuOf(TMemo& memo) {
@@ -99,7 +102,8 @@ std::vector<MenuEntry> ContextMenuOf(TMemo& memo) {
     if (menu == nullptr) return;
     for (QAction* action : menu->actions()) {
       if (!action->isSeparator())
-        entries.push_back({action->text().remove(u'&'), action->isEnabled()});
+        entries.push_back({QString(action->text()).remove(u'&'), action->isEnabled(),
+                           QKeySequence::mnemonic(action->text())});
     }
     menu->close();
   });
@@ -431,6 +435,18 @@ class ToolkitTest final : public QObject {
     memo.SendScintilla(Sci::SCI_SELECTALL);
     entries = ContextMenuOf(memo);
     QVERIFY(entries[1].enabled && entries[2].enabled && entries[4].enabled && entries[5].enabled);
+  }
+
+  void ContextMenuItemsHaveDistinctAccessKeys() {
+    TMemo memo;
+    memo.show();
+    QSet<QKeySequence> keys;
+    for (const MenuEntry& entry : ContextMenuOf(memo)) {
+      QVERIFY2(!entry.access_key.isEmpty(), qPrintable(entry.caption));
+      QVERIFY2(!keys.contains(entry.access_key), qPrintable(entry.caption));
+      keys.insert(entry.access_key);
+    }
+    QCOMPARE(keys.size(), 6);
   }
 
   void RepaintingIsSuspendedUntilTheLastEndUpdate() {

@@ -250,7 +250,7 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
   paste->setEnabled(SendScintilla(SCI_CANPASTE) != 0);
   add(QStringLiteral("&Elimina"), selection, SCI_CLEAR);
   menu.addSeparator();
-  add(QStringLiteral("Seleziona &tutto"), SendScintilla(SCI_GETLENGTH) > 0, SCI_SELECTALL);
+  add(QStringLiteral("Seleziona t&utto"), SendScintilla(SCI_GETLENGTH) > 0, SCI_SELECTALL);
   menu.exec(event->globalPos());
 }
 
