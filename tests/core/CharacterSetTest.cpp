@@ -103,7 +103,7 @@ TEST(Utf8CharacterSet, InjectedMappingIsUsedWithTheLengthRule) {
 
 TEST(Utf8CharacterSet, TurkishLocaleKeepsTheDottedI) {
   const std::optional<CharacterSet> set = FirstAvailable({"tr_TR.UTF-8", "tr_TR.utf8"});
-  if (!set) GTEST_SKIP() << "no Turkish UTF-8 locale on this machine";
+  if (!set) return MissingLocale("no Turkish UTF-8 locale on this machine");
   // Its capital of 'i' is 'İ', two bytes long: the image keeps 'i'.
   ExpectImages(*set, {{"DottedIStays", "istanbul", "iSTANBUL"}});
 }
@@ -134,7 +134,7 @@ TEST(SingleByteCharacterSet, FromARealLocale) {
       FirstAvailable({"it_IT.ISO-8859-15", "it_IT@euro", "fr_FR.ISO-8859-15", "de_DE@euro",
                       "it_IT.ISO-8859-1", "it_IT", "en_US.ISO-8859-1"},
                      &name);
-  if (!set) GTEST_SKIP() << "no ISO-8859 locale on this machine";
+  if (!set) return MissingLocale("no ISO-8859 locale on this machine");
   EXPECT_EQ(set->kind(), Kind::SingleByte) << name;
   EXPECT_FALSE(set->HasLeadBytes()) << name;
   ExpectImages(*set, {{"AccentedLetters", "perch\xE9 citt\xE0", "PERCH\xC9 CITT\xC0"}});
@@ -183,7 +183,7 @@ TEST(DoubleByteCharacterSet, FromARealLocale) {
   std::string name;
   const std::optional<CharacterSet> set = FirstAvailable(
       {"zh_CN.GBK", "zh_CN.gbk", "zh_TW.BIG5", "zh_TW.big5", "ko_KR.EUC-KR", "ko_KR.euckr"}, &name);
-  if (!set) GTEST_SKIP() << "no GBK, BIG5 or EUC-KR locale on this machine";
+  if (!set) return MissingLocale("no GBK, BIG5 or EUC-KR locale on this machine");
   EXPECT_EQ(set->kind(), Kind::DoubleByte) << name;
   EXPECT_TRUE(set->HasLeadBytes()) << name;
   EXPECT_TRUE(set->IsLeadByte(0xB0)) << name;
@@ -198,7 +198,7 @@ TEST(DoubleByteCharacterSet, FromARealLocale) {
 
 TEST(DoubleByteCharacterSet, GbkMapsFullWidthLettersAndKeepsTrailLetters) {
   const std::optional<CharacterSet> set = FirstAvailable({"zh_CN.GBK", "zh_CN.gbk"});
-  if (!set) GTEST_SKIP() << "no GBK locale on this machine";
+  if (!set) return MissingLocale("no GBK locale on this machine");
   ExpectImages(*set, {
                          // 'ａ' (A3 E1) becomes 'Ａ' (A3 C1).
                          {"FullWidthLetter", "\xA3\xE1", "\xA3\xC1"},

@@ -1,6 +1,9 @@
 #include "TestCharsets.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 namespace mutatesto::test {
 
@@ -53,6 +56,15 @@ char32_t SmallUpperMapping(char32_t code_point) {
 CharacterSet Latin9Set() { return CharacterSet::SingleByte(Latin9UpperTable()); }
 
 CharacterSet GbkLikeSet() { return CharacterSet::DoubleByte(AsciiUpperTable(), GbkLeadBytes()); }
+
+void MissingLocale(std::string_view what) {
+  const char* required = std::getenv("MUTATESTO_REQUIRE_LOCALES");
+  if (required != nullptr && std::string_view(required) == "1") {
+    ADD_FAILURE() << what << "; scripts/bootstrap generates the locales the tests need";
+  } else {
+    GTEST_SKIP() << what;
+  }
+}
 
 std::string Escaped(std::string_view bytes) {
   std::string out = "\"";

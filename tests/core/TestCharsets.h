@@ -1,4 +1,5 @@
-// Character sets the core tests build for themselves, and printing byte strings.
+// Character sets the core tests build for themselves, what a test does when the machine lacks
+// a locale it reads, and printing byte strings.
 #pragma once
 
 #include <array>
@@ -26,6 +27,11 @@ char32_t SmallUpperMapping(char32_t code_point);
 
 CharacterSet Latin9Set();
 CharacterSet GbkLikeSet();
+
+// Ends a test whose locale the machine lacks, saying which (`what`): a skip, or a failure when
+// the environment variable MUTATESTO_REQUIRE_LOCALES is 1, as in CI, where scripts/bootstrap
+// has generated them. Call it as `return MissingLocale(...);`.
+void MissingLocale(std::string_view what);
 
 // The bytes with everything outside printable ASCII written as \xNN, for failure messages.
 std::string Escaped(std::string_view bytes);
