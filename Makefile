@@ -1,9 +1,15 @@
-# make run | make test | make bench | make build   (SANITIZE=1 builds into build-sanitize/)
+#   make        the program alone (build/mutatesto)
+#   make run    the program alone, then starts it (needs a graphical session)
+#   make build  the program, every test and the benchmarks
+#   make test   make build, then every test through CTest
+#   make bench  the benchmarks (see scripts/run-benchmarks)
+# SANITIZE=1 builds into build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer.
 BUILD_DIR := $(if $(SANITIZE),build-sanitize,build)
 CMAKE_FLAGS := -G Ninja $(if $(SANITIZE),-DMUTATESTO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug,)
 JOBS ?= 2
 
-.PHONY: bootstrap configure build run test bench clean
+.DEFAULT_GOAL := program
+.PHONY: bootstrap configure program build run test bench clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -13,10 +19,13 @@ $(BUILD_DIR)/build.ninja: | bootstrap
 
 configure: bootstrap $(BUILD_DIR)/build.ninja
 
+program: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target mutatesto
+
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: program
 	@scripts/run-program $(BUILD_DIR)/mutatesto
 
 test: build
