@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 #   make        the program alone (build/mutatesto)
 #   make run    the program alone, then starts it (needs a graphical session)
 #   make build  the program, every test and the benchmarks

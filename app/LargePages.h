@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backing the program's large text buffers with huge pages, by one restart at start-up.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mutatesto: batch find-and-replace in a plain text file.
 #include <csignal>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What loading and saving need of the control that holds the document text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The failure kinds of the program: every failure is one of these exceptions.
 #pragma once
 

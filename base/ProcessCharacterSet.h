@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The character set of this process's text: the one place that holds it.
 #pragma once
 

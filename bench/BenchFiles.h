@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file reading and writing and tab-separated tables, for the benchmark tools.
 #pragma once
 

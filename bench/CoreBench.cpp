@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Google Benchmark cases for ReplaceAllText, the upper-case image and substitution passes,
 // over a 16 MiB Italian-like text.
 #include <benchmark/benchmark.h>

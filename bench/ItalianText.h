@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark material: a deterministic Italian-like text and the substitution tables run over it.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Times one Forward substitution pass of ours against a Python chain of bytes.replace and
 GNU sed (one s///g per row), on the same generated Italian-like text with CR LF lines and
 the same ten-row table, and prints the ratios.

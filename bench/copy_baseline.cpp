@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times ten memcpy copies of a file's bytes into one buffer that is already in memory: the
 // floor for a pass of ten rows that each rewrite the whole text. Then times one copy into
 // fresh memory, reserved as the core reserves a result: what any pass that returns a new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file without line breaks in the real window (offscreen): open and show it, then the
 // caret to its end and back, and a page of scrolling, each until painted.
 //   long_line_bench <mebibytes>

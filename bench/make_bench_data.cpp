@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the benchmark material into a folder: text.txt (the Italian-like text),
 // table.tsv (ten rows) and one_letter.tsv (one single-letter row).
 //   make_bench_data <folder> [mebibytes = 100]

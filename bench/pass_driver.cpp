@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one Forward substitution pass over a file, for timing against other tools.
 //   pass_driver [-i] <text file> <table.tsv> <out file>
 // -i ignores case. The character set is UTF-8 (C.UTF-8). The text file is mapped, not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole tool on a large file, in the real window (offscreen): open and show the text,
 // one "&Ok" pass over it, save it; with the process's peak memory over the sequence.
 //   window_bench <text file> <table.tsv> <output file>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Finds QScintilla for Qt 6, which Debian ships without a CMake package,
 # and provides the IMPORTED target QScintilla::QScintilla.
 find_path(QScintilla_INCLUDE_DIR Qsci/qsciscintilla.h

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The character-set facts the replacement core needs: upper-case image and lead bytes.
 #pragma once
 

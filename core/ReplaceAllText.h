@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing every occurrence of one pattern in a byte string.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The upper-case image of a text for each kind of character set.
 #include <algorithm>
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a whole new content over a file, so that a failure at any moment leaves the file
 // as it was (POSIX, Linux).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line-break normalisation of a loaded text: every line ends in CR LF.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file held open for reading under a shared advisory lock, for one load (POSIX, flock).
 #pragma once
 

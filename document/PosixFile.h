@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small POSIX pieces shared by loading and saving: owned descriptors, opening without
 // waiting, flock locks that do not wait, and whole reads and writes.
 #pragma once

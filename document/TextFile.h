@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the memo's text from a text file and saving it back.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the memo, the substitution grid, the check box and the six buttons.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four states of the main window: which commands it offers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a pattern in the upper-case image of a text without making the whole image.
 #pragma once
 

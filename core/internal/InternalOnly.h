@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Included by every header of core/internal: the machinery is the core's own, and only the
 // core and its tests build with MUTATESTO_CORE_INTERNALS.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reserving storage for large texts so that filling it is cheap.
 #pragma once
 

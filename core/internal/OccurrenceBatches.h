@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Going through the occurrences a finder finds a batch at a time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding where a pattern occurs in a search text.
 #pragma once
 

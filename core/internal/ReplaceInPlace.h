@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing the occurrences of a pattern inside a text's own storage.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a needle in time linear in the text, whatever the needle: the Two-Way search of
 // Crochemore and Perrin, with a skip on the byte under the needle's last one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recognising well-formed UTF-8 sequences byte by byte.
 #pragma once
 

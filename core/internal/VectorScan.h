@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The core's vector instructions: the search's candidate filter and the ASCII steps of the
 // upper-case image.
 #pragma once

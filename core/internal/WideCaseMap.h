@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Upper-case forms of multi-byte characters, shared by copies of a CharacterSet.
 #pragma once
 

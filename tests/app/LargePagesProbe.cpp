@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts as the program does, then tells what it saw: one "start" line per start, the
 // tunables the last start had, and the environment left for programs started later.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The restart that gives the program huge pages: once, with the tunable, and leaving the
 // environment of later programs as the user had it.
 #include <gtest/gtest.h>

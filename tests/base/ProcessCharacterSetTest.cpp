@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process's character set: taken from LC_CTYPE, renewed on request, set by tests.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CharacterSet: the three kinds, built from real locales where the machine has them and
 // from injected tables otherwise, and the upper-case image each one makes.
 #include <gtest/gtest.h>

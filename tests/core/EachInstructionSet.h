@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fixture for tests that run once for each instruction set the processor has, with the
 // search using that set: derive from it and instantiate with
 //   INSTANTIATE_TEST_SUITE_P(OnEachInstructionSet, Fixture,

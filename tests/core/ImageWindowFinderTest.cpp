@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed search of the upper-case image must find exactly what a search over the
 // whole image finds, however small the window and wherever characters cross its edges.
 #include <gtest/gtest.h>

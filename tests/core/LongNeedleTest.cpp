@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long needles in texts where almost every candidate fails late: the search gives up
 // filtering somewhere on the way and goes on with Two-Way, and nothing may be lost where it
 // hands over.

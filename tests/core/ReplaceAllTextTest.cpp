@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReplaceAllText: the replacement rules, one named row per case.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Character sets the core tests build for themselves, what a test does when the machine lacks
 // a locale it reads, and printing byte strings.
 #pragma once

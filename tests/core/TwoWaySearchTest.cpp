@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Two-Way search must find exactly what a byte-by-byte search finds, above all where
 // the needle repeats itself or nearly matches the text over and over.
 #include <gtest/gtest.h>

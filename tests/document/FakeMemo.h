@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A memo for tests: holds its text and records what loading and saving asked of it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Child processes for the document tests: locks held elsewhere, and code run apart.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving over an existing file: a failure at any moment leaves its bytes, nothing is left
 // behind, and the file stays the file it was (permissions, owner, links).
 #include <fcntl.h>

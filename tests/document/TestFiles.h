@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real files for the document tests: a temporary folder and byte-exact reading.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the message of the exception an action throws, naming any other outcome.
 #pragma once
 

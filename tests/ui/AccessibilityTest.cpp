@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as a screen reader reads it through Qt's accessibility layer: the grid as a
 // table of its cells, the cell editor, the status bar, the buttons' access keys, the memo.
 #include <QtGui/private/qguiapplication_p.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's commands driven through its real buttons, dialogs and keys: the states they
 // lead to, what they show, and what they leave alone.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test help for file dialogs: answers each modal QFileDialog as a user would, and notes
 // what it showed.
 #pragma once

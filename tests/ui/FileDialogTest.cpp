@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open and save dialogs of the window, answered as a user would: what they offer, what
 // they remember and propose, and what they return.
 #include <QDir>

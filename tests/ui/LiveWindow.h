@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test help: the real main window with its own handlers, a folder of test files, and
 // answers for the file dialogs and boxes it opens.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test help for modal boxes: notes what each box shows, then closes it with a key.
 #pragma once
 

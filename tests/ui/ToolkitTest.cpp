@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit layer on its own: application title, boxes, failure boundary, memo, glyphs.
 #include <Qsci/qsciscintillabase.h>
 

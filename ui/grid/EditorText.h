@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion between a cell's bytes and the text shown in the cell editor.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the grid tells a screen reader: the changes it reports and the name of its cell editor.
 #pragma once
 

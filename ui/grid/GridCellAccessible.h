@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One cell of the grid as a screen reader sees it: a column header or a pair cell.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pixel layout of the grid: where each cell lies in the viewport and which cell a point hits.
 #pragma once
 

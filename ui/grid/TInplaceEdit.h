@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's cell editor: a borderless multi-line text field laid over the current cell.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editable two-column grid of text cells, with its one-row-high multi-line cell editor.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid as a screen reader sees it: a table of two columns under a row of column headers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's keyboard and mouse handling.
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the grid: header row, pair cells, grid lines, current cell and selected range.
 #include <QPaintEvent>
 #include <QPainter>

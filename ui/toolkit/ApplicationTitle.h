@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application title: the label of the program's message boxes, taken from its file name.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's modal boxes: the message box, the default error box, and the beep.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where failures end: every exception that leaves a handler reaches the default error box.
 #pragma once
 

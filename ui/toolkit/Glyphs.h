@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of the program: button glyphs with their disabled look, and the program icon.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which window-level keys a control keeps for itself.
 #pragma once
 

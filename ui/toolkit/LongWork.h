@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long work done off the window's thread, so that the window repaints and tells what it is
 // doing, while the user's input waits as if the window's thread were busy with the work.
 #pragma once

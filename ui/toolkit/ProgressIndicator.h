@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What long work is doing, shown in place of the status bar while it runs.
 #pragma once
 

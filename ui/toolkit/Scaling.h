@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the window's stored layout adapts to the screen: font size and layout scale.
 #pragma once
 

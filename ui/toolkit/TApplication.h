@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: title, program icon, Qt's translations and the failure boundary.
 #pragma once
 

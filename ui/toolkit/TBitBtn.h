@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A push button with a picture beside its caption; its kind chooses picture and key role.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A two-state check box with its box left of the caption.
 #pragma once
 

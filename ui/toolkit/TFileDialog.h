@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open and save file dialogs, with the settings they keep between uses.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fixed-size top-level window that owns the window-level keys of its controls.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The multi-line text area that holds the document text, byte for byte.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key bindings of the memo.
 #include <Qsci/qsciscintillabase.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status bar: one text field across the window's bottom edge.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion between the program's byte strings and the toolkit's QString.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's file dialog with a name field that always holds one file name.
 #pragma once
 

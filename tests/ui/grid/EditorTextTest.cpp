@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion between cell bytes and the cell editor's text.
 #include <QtTest>
 

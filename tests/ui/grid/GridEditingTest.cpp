@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing cells: what is stored, what is reported, and how the grid grows.
 #include <QClipboard>
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's keyboard: the keys of the grid itself and those of the open cell editor.
 #include <QtTest>
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's mouse: clicks, double clicks, range selection, the wheel; its scroll bar and look.
 #include <QScrollBar>
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the grid's test classes in one application, in the UTF-8 character set.
 #include <QApplication>
 #include <QtTest>
