@@ -26,12 +26,10 @@ class PassText final {
 
   // Replaces every occurrence of `pattern` (compared through the upper-case images when
   // `ignore_case`) by `replacement`, exactly as ReplaceAllText with ReplaceAll does.
-  void ReplaceAll(std::string_view pattern, std::string_view replacement, bool ignore_case) {
-    if (pattern.empty() || pattern.size() > current_.size()) return;
-    if (ignore_case && !charset_.HasLeadBytes()) {
-      ReplaceAllInImage(pattern, replacement);
-      return;
-    }
+  // Returns how many were replaced.
+  std::size_t ReplaceAll(std::string_view pattern, std::string_view replacement, bool ignore_case) {
+    if (pattern.empty() || pattern.size() > current_.size()) return 0;
+    if (ignore_case && !charset_.HasLeadBytes()) return ReplaceAllInImage(pattern, replacement);
     std::string_view needle = pattern;
     SearchIn search;
     if (ignore_case) {
@@ -42,11 +40,13 @@ class PassText final {
       search = search_;
     }
     const Occurrences found = Find(current_, needle, replacement.size(), search);
-    if (found.count == 0) return;  // the text stays as it is, uncopied
+    if (found.count == 0) return 0;  // the text stays as it is, uncopied
     PrepareToChange(pattern.size(), replacement.size(), found.count);
-    ReplaceInPlace(text_, needle, replacement, true, charset_, search, found);
+    const std::size_t replaced =
+        ReplaceInPlace(text_, needle, replacement, true, charset_, search, found);
     current_ = text_;
     image_is_current_ = false;
+    return replaced;
   }
 
   // The text as it stands, taken out of this object once the rows are done.
@@ -59,7 +59,7 @@ class PassText final {
   // Under IgnoreCase in a set without lead bytes: one image of the whole text, searched by
   // every row and edited along with the text, made again only when an edit could have
   // changed how the bytes around it form characters.
-  void ReplaceAllInImage(std::string_view pattern, std::string_view replacement) {
+  std::size_t ReplaceAllInImage(std::string_view pattern, std::string_view replacement) {
     if (!image_is_current_) {
       const std::size_t size = current_.size();
       if (image_.capacity() < size) ReserveLarge(image_, size + size / 4, size);
@@ -69,12 +69,14 @@ class PassText final {
     }
     const std::string_view needle = ImageOf(pattern, pattern_image_);
     const Occurrences found = Find(current_, needle, replacement.size(), SearchIn{true, &image_});
-    if (found.count == 0) return;
+    if (found.count == 0) return 0;
     PrepareToChange(pattern.size(), replacement.size(), found.count);
     ImageInStep in_step{&image_, ImageOf(replacement, replacement_image_)};
-    ReplaceInPlace(text_, needle, replacement, charset_, in_step, found);
+    const std::size_t replaced =
+        ReplaceInPlace(text_, needle, replacement, charset_, in_step, found);
     current_ = text_;
     image_is_current_ = in_step.still_exact;
+    return replaced;
   }
 
   // Whether the needle occurs at all; for a longer replacement also how often and, unless
@@ -130,18 +132,20 @@ PassResult RunSubstitutionPass(std::string_view text, const SubstitutionTable& t
                                bool ignore_case, PassDirection direction,
                                const CharacterSet& charset, const PassProgress& progress) {
   PassText pass_text(text, charset);
-  std::size_t row = 0;
+  std::vector<std::size_t> row_counts;
+  row_counts.reserve(table.size());
   for (const SubstitutionPair& pair : table) {
-    if (progress) progress(++row, table.size());
+    if (progress) progress(row_counts.size() + 1, table.size());
     if (direction == PassDirection::Forward) {
-      pass_text.ReplaceAll(pair.FindText, pair.ReplaceText, ignore_case);
+      row_counts.push_back(pass_text.ReplaceAll(pair.FindText, pair.ReplaceText, ignore_case));
     } else {
-      pass_text.ReplaceAll(pair.ReplaceText, pair.FindText, ignore_case);
+      row_counts.push_back(pass_text.ReplaceAll(pair.ReplaceText, pair.FindText, ignore_case));
     }
   }
   // Byte for byte, whatever the flags: rows may have undone each other.
   const bool same = !pass_text.EverChanged() || pass_text.Current() == text;
-  return PassResult{pass_text.Take(), same ? PassOutcome::NotFound : PassOutcome::Changed};
+  return PassResult{pass_text.Take(), same ? PassOutcome::NotFound : PassOutcome::Changed,
+                    std::move(row_counts)};
 }
 
 }  // namespace mutatesto

@@ -24,6 +24,9 @@ enum class PassOutcome { Changed, NotFound };
 struct PassResult {
   std::string Text;
   PassOutcome Outcome;
+  // How many occurrences each row replaced, one count per table row in table order (0 for a
+  // row with an empty find text). Rows that undo each other still count.
+  std::vector<std::size_t> RowCounts;
 };
 
 // Told, before each row of a pass, the row's number (from 1) and the number of rows.

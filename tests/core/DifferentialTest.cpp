@@ -279,6 +279,7 @@ TEST_P(DifferentialTest, RunSubstitutionPassAgreesWithTheModel) {
       };
       ASSERT_EQ(Escaped(actual.Text), Escaped(expected.Text)) << context();
       ASSERT_EQ(actual.Outcome, expected.Outcome) << context();
+      ASSERT_EQ(actual.RowCounts, expected.RowCounts) << context();
     }
   }
 }

@@ -157,7 +157,10 @@ std::string ReferenceUpperCaseImage(const std::string& text, const ReferenceChar
 
 std::string ReferenceReplaceAllText(const std::string& text, const std::string& pattern,
                                     const std::string& replacement, ReplaceFlags flags,
-                                    const ReferenceCharset& charset) {
+                                    const ReferenceCharset& charset, std::size_t* replaced) {
+  std::size_t ignored = 0;
+  std::size_t& count = replaced != nullptr ? *replaced : ignored;
+  count = 0;
   const bool ignore_case = (flags & IgnoreCase) != 0;
   std::string search_text = ignore_case ? ReferenceUpperCaseImage(text, charset) : text;
   const std::string search_pattern =
@@ -173,6 +176,7 @@ std::string ReferenceReplaceAllText(const std::string& text, const std::string& 
     const std::size_t length = search_pattern.size();
     result += rest.substr(0, p);
     result += replacement;
+    ++count;
     rest = rest.substr(p + length);
     if ((flags & ReplaceAll) == 0) {
       result += rest;
@@ -188,16 +192,21 @@ PassResult ReferenceSubstitutionPass(const std::string& text, const Substitution
                                      const ReferenceCharset& charset) {
   const ReplaceFlags flags = ReplaceAll | (ignore_case ? IgnoreCase : 0u);
   std::string current = text;
+  std::vector<std::size_t> row_counts;
   for (const SubstitutionPair& pair : table) {
+    std::size_t replaced = 0;
     if (direction == PassDirection::Forward) {
-      current = ReferenceReplaceAllText(current, pair.FindText, pair.ReplaceText, flags, charset);
+      current = ReferenceReplaceAllText(current, pair.FindText, pair.ReplaceText, flags, charset,
+                                        &replaced);
     } else {
-      current = ReferenceReplaceAllText(current, pair.ReplaceText, pair.FindText, flags, charset);
+      current = ReferenceReplaceAllText(current, pair.ReplaceText, pair.FindText, flags, charset,
+                                        &replaced);
     }
+    row_counts.push_back(replaced);
   }
   const PassOutcome outcome =
       SameBytes(current, text) ? PassOutcome::NotFound : PassOutcome::Changed;
-  return PassResult{current, outcome};
+  return PassResult{current, outcome, row_counts};
 }
 
 }  // namespace mutatesto::test

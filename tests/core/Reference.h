@@ -22,9 +22,11 @@ struct ReferenceCharset {
 
 std::string ReferenceUpperCaseImage(const std::string& text, const ReferenceCharset& charset);
 
+// `replaced`, when given, is told how many occurrences were replaced.
 std::string ReferenceReplaceAllText(const std::string& text, const std::string& pattern,
                                     const std::string& replacement, ReplaceFlags flags,
-                                    const ReferenceCharset& charset);
+                                    const ReferenceCharset& charset,
+                                    std::size_t* replaced = nullptr);
 
 PassResult ReferenceSubstitutionPass(const std::string& text, const SubstitutionTable& table,
                                      bool ignore_case, PassDirection direction,

@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "ReplaceAllText.h"
 #include "SubstitutionPass.h"
@@ -10,6 +11,8 @@
 
 namespace mutatesto::test {
 namespace {
+
+using namespace std::string_literals;
 
 constexpr PassDirection kForward = PassDirection::Forward;
 constexpr PassDirection kReverse = PassDirection::Reverse;
@@ -157,6 +160,13 @@ const Case kCases[] = {
      kForward,
      "a!b?cN",
      kChanged},
+    {"ZeroBytesAreOrdinaryBytes",
+     "a\0b\0\0c"s,
+     {{"\0"s, "-"}, {"b-", "\0\0"s}, {"\0-C"s, "\0"s}},
+     true,
+     kForward,
+     "a-\0\0"s,
+     kChanged},
 };
 
 // Failure messages name the row instead of dumping its bytes.
@@ -174,6 +184,51 @@ TEST_P(SubstitutionPassCase, GivesTheExpectedTextAndOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, SubstitutionPassCase, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+struct CountCase {
+  const char* name;
+  std::string text;
+  SubstitutionTable table;
+  bool ignore_case;
+  PassDirection direction;
+  std::vector<std::size_t> row_counts;
+};
+
+const CountCase kCountCases[] = {
+    {"OneCountPerRowInTableOrder",
+     "aab",
+     {{"a", "x"}, {"b", "y"}, {"c", "z"}},
+     false,
+     kForward,
+     {2, 1, 0}},
+    {"EmptyFindTextCountsNothing", "ab", {{"", "x"}, {"b", "yy"}}, false, kForward, {0, 1}},
+    {"LaterRowCountsWhatEarlierRowsInserted",
+     "a",
+     {{"a", "bb"}, {"b", "c"}},
+     false,
+     kForward,
+     {1, 2}},
+    {"RowsThatUndoEachOtherStillCount", "ab", {{"a", "x"}, {"x", "a"}}, false, kForward, {1, 1}},
+    {"ReverseCountsTheReplaceTexts", "dd d", {{"u", "d"}, {"dd", ""}}, false, kReverse, {3, 0}},
+    {"IgnoringCaseCountsEveryCase", "Ciao CIAO ciao", {{"ciao", "x"}}, true, kForward, {3}},
+    {"EmptyTableHasNoCounts", "abc", {}, false, kForward, {}},
+};
+
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
+
+class RowCountCase : public testing::TestWithParam<CountCase> {};
+
+TEST_P(RowCountCase, CountsTheReplacementsOfEachRow) {
+  const CountCase& c = GetParam();
+  const PassResult result =
+      RunSubstitutionPass(c.text, c.table, c.ignore_case, c.direction, CharacterSet::Utf8());
+  EXPECT_EQ(result.RowCounts, c.row_counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, RowCountCase, testing::ValuesIn(kCountCases),
+                         [](const testing::TestParamInfo<CountCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(SubstitutionPass, ReverseDoesNotRestoreADeletion) {
   const SubstitutionTable table = {{"x", ""}};

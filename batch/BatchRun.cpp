@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BatchRun.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "OrderedRun.h"
+#include "PosixFile.h"
+#include "ProgressLine.h"
+#include "Report.h"
+
+namespace mutatesto::batch {
+
+int RunBatch(const std::vector<std::string>& files, const BatchSettings& settings,
+             const CharacterSet& charset, const RunOutput& output) {
+  std::vector<FileOutcome> outcomes(files.size());
+  std::atomic<std::size_t> files_done{0};
+  std::atomic<std::uint64_t> bytes_done{0};
+  ProgressLine progress(output.progress, files.size());
+  bool any_failed = false;
+  bool any_replaced = false;
+
+  const auto work = [&](std::size_t i) {
+    outcomes[i] = ProcessFile(files[i], settings, charset);
+    bytes_done += outcomes[i].bytes_read;
+    ++files_done;
+  };
+  const auto finished = [&](std::size_t i) {
+    FileOutcome outcome = std::move(outcomes[i]);
+    progress.Clear();
+    if (!outcome.failed && files[i] == kStandardStreams && !settings.dry_run) {
+      std::fflush(stdout);
+      if (!WriteAll(STDOUT_FILENO, outcome.output)) {
+        outcome.failed = true;
+        outcome.error = std::string("standard output: ") + std::strerror(errno);
+      }
+    }
+    if (outcome.failed) {
+      any_failed = true;
+      std::fprintf(output.errors, "mutatesto-batch: %s: %s\n", ShownName(files[i]).c_str(),
+                   outcome.error.c_str());
+      return;
+    }
+    for (const std::size_t count : outcome.row_counts) any_replaced |= count > 0;
+    if (output.reports != nullptr) {
+      std::fprintf(output.reports, "%s\n", ReportLine(files[i], outcome, settings.dry_run).c_str());
+      std::fflush(output.reports);
+    }
+  };
+  const auto idle = [&] { progress.Show(files_done, bytes_done); };
+
+  RunInOrder(files.size(), std::thread::hardware_concurrency(), work, finished, idle,
+             std::chrono::milliseconds(100));
+  progress.Clear();
+  return ExitStatus(any_failed, any_replaced);
+}
+
+}  // namespace mutatesto::batch

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One run of mutatesto-batch over its files: in parallel, told in order.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CharacterSet.h"
+#include "FileJob.h"
+
+namespace mutatesto::batch {
+
+struct RunOutput {
+  std::FILE* reports = nullptr;   // where the report lines go; null with --quiet
+  std::FILE* errors = stderr;     // where failures are told
+  std::FILE* progress = nullptr;  // a terminal for the progress line, or null
+};
+
+// Processes every file with ProcessFile, on one worker thread per processor, each file read
+// and written once. In the order of `files`, writes the result of standard input to
+// standard output and tells each file's report or failure (with the file's name); a failed
+// file does not stop the others. Returns the exit status (see ExitStatus).
+[[nodiscard]] int RunBatch(const std::vector<std::string>& files, const BatchSettings& settings,
+                           const CharacterSet& charset, const RunOutput& output);
+
+}  // namespace mutatesto::batch

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CommandLine.h"
+
+#include <getopt.h>
+
+namespace mutatesto::batch {
+namespace {
+
+enum LongOnly : int { kCrlf = 256 };
+
+constexpr option kOptions[] = {
+    {"table", required_argument, nullptr, 't'},
+    {"ignore-case", no_argument, nullptr, 'i'},
+    {"reverse", no_argument, nullptr, 'r'},
+    {"dry-run", no_argument, nullptr, 'n'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"crlf", no_argument, nullptr, kCrlf},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string Refusal(const char* option) { return std::string("unknown option ") + option; }
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  opterr = 0;  // the refusal says what is wrong
+  optind = 1;
+  int option;
+  while ((option = getopt_long(argc, argv, ":t:irnqhV", kOptions, nullptr)) != -1) {
+    switch (option) {
+      case 't':
+        line.table_path = optarg;
+        break;
+      case 'i':
+        line.ignore_case = true;
+        break;
+      case 'r':
+        line.reverse = true;
+        break;
+      case 'n':
+        line.dry_run = true;
+        break;
+      case 'q':
+        line.quiet = true;
+        break;
+      case kCrlf:
+        line.crlf = true;
+        break;
+      case 'h':
+        line.action = CommandLine::Action::ShowHelp;
+        return line;
+      case 'V':
+        line.action = CommandLine::Action::ShowVersion;
+        return line;
+      case ':':
+        line.action = CommandLine::Action::Refuse;
+        line.refusal = std::string("option ") + argv[optind - 1] + " needs a value";
+        return line;
+      default:
+        line.action = CommandLine::Action::Refuse;
+        line.refusal = optopt != 0 ? Refusal((std::string("-") + static_cast<char>(optopt)).c_str())
+                                   : Refusal(argv[optind - 1]);
+        return line;
+    }
+  }
+  for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);
+  if (line.files.empty()) line.files.emplace_back("-");
+  if (line.table_path.empty()) {
+    line.action = CommandLine::Action::Refuse;
+    line.refusal = "no table given (-t TABLE)";
+  }
+  return line;
+}
+
+std::string HelpText() {
+  return R"(Usage: mutatesto-batch [OPTION]... -t TABLE [FILE]...
+Runs a table of find-and-replace rows over each FILE, row after row, and writes each file
+that changed back in place, safely. With no FILE, or when FILE is -, reads standard input
+and writes the result to standard output.
+
+  -t, --table=TABLE    the rows: one a line, find text TAB replacement;
+                       \t \n \r \\ stand for tab, line feed, carriage return, backslash
+  -i, --ignore-case    letters match in any case (the character set of the locale)
+  -r, --reverse        run the rows the other way: each replacement becomes its find text
+  -n, --dry-run        write nothing; report what would change
+  -q, --quiet          no report per file (errors are still told)
+      --crlf           first make every line break CR LF, as the window does on opening
+  -h, --help           show this help and stop
+  -V, --version        show the version and stop
+
+Reports, one line per file, go to standard output, or to standard error when standard
+input is read. Exit status: 0 when something was replaced, 1 when nothing was, 2 when a
+file failed or the table could not be used. See mutatesto-batch(1).
+)";
+}
+
+}  // namespace mutatesto::batch

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileJob.h"
+
+#include <unistd.h>
+
+#include <new>
+#include <string>
+#include <utility>
+
+#include "Exceptions.h"
+#include "FileReplacement.h"
+#include "LineBreaks.h"
+#include "WholeFile.h"
+
+namespace mutatesto::batch {
+namespace {
+
+void WriteOver(const std::string& path, const std::string& bytes) {
+  FileReplacement replacement = FileReplacement::Begin(path);
+  replacement.Write(bytes);
+  replacement.Commit();
+}
+
+// The failure of a save as a message without the file's name; the file is as it was.
+std::string SaveFailure() {
+  try {
+    throw;
+  } catch (const EFCreateError&) {
+    return "cannot be opened for writing; left as it was";
+  } catch (const EWriteError&) {
+    return "write error (disk full?); left as it was";
+  } catch (const std::bad_alloc&) {
+    return "out of memory; left as it was";
+  } catch (const Exception& error) {
+    return error.Message() + "; left as it was";
+  }
+}
+
+void Run(const std::string& name, const BatchSettings& settings, const CharacterSet& charset,
+         FileOutcome& outcome) {
+  const bool standard = name == kStandardStreams;
+  std::string text = standard ? ReadToEnd(STDIN_FILENO) : ReadWholeFile(name);
+  outcome.bytes_read = text.size();
+  if (settings.crlf) {
+    text = NormalizeLineBreaks(std::move(text), charset);
+    // Normalising only ever adds bytes.
+    outcome.line_breaks_changed = text.size() != outcome.bytes_read;
+  }
+  PassResult result =
+      RunSubstitutionPass(text, settings.table, settings.ignore_case, settings.direction, charset);
+  std::string().swap(text);  // the old bytes go before the new ones are written
+  outcome.row_counts = std::move(result.RowCounts);
+  outcome.changed = result.Outcome == PassOutcome::Changed || outcome.line_breaks_changed;
+  if (settings.dry_run) return;
+  if (standard) {
+    outcome.output = std::move(result.Text);
+  } else if (outcome.changed) {
+    try {
+      WriteOver(name, result.Text);
+    } catch (...) {
+      outcome.failed = true;
+      outcome.error = SaveFailure();
+    }
+  }
+}
+
+}  // namespace
+
+FileOutcome ProcessFile(const std::string& name, const BatchSettings& settings,
+                        const CharacterSet& charset) {
+  FileOutcome outcome;
+  try {
+    Run(name, settings, charset, outcome);
+  } catch (const FileError& error) {
+    outcome.failed = true;
+    outcome.error = error.what();
+  } catch (const std::bad_alloc&) {
+    outcome.failed = true;
+    outcome.error = "out of memory";
+  }
+  if (outcome.failed) {
+    outcome.changed = false;
+    outcome.output.clear();
+  }
+  return outcome;
+}
+
+}  // namespace mutatesto::batch

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One file of a batch run: read it, run the pass, write it back safely.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CharacterSet.h"
+#include "SubstitutionPass.h"
+
+namespace mutatesto::batch {
+
+// What is done to every file of a run.
+struct BatchSettings {
+  SubstitutionTable table;
+  bool ignore_case = false;
+  PassDirection direction = PassDirection::Forward;
+  bool crlf = false;     // line breaks made CR LF before the pass, as the window does
+  bool dry_run = false;  // nothing written
+};
+
+// The name that stands for standard input and output.
+inline constexpr char kStandardStreams[] = "-";
+
+// How one file went.
+struct FileOutcome {
+  bool failed = false;
+  std::string error;                    // why it failed, without the file's name
+  std::vector<std::size_t> row_counts;  // replacements of each row of the table
+  bool line_breaks_changed = false;     // --crlf changed some line break
+  bool changed = false;                 // the new bytes differ from the old ones
+  std::uint64_t bytes_read = 0;
+  std::string output;  // for standard input: the bytes for standard output
+};
+
+// Runs the pass of `settings` over the file named `name` with `charset`, and, unless a dry
+// run, writes the result over the file through FileReplacement when it differs from the
+// file's bytes (a failure leaves the file as it was). The file's bytes are kept as they are
+// apart from the replacements and, with `crlf`, the line breaks. For kStandardStreams it
+// reads standard input to its end and leaves the result, changed or not, in `output` (none
+// in a dry run). Never throws: a failure is told in the outcome.
+[[nodiscard]] FileOutcome ProcessFile(const std::string& name, const BatchSettings& settings,
+                                      const CharacterSet& charset);
+
+}  // namespace mutatesto::batch

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "OrderedRun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace mutatesto::batch {
+namespace {
+
+// Joins the threads on every way out, after telling them to take no more work.
+class WorkerThreads final {
+ public:
+  explicit WorkerThreads(std::atomic<std::size_t>& next) : next_(next) {}
+  WorkerThreads(const WorkerThreads&) = delete;
+  WorkerThreads& operator=(const WorkerThreads&) = delete;
+  ~WorkerThreads() {
+    next_.store(static_cast<std::size_t>(-1) / 2);
+    for (std::thread& thread : threads_) thread.join();
+  }
+  template <typename Body>
+  void Start(Body body) {
+    threads_.emplace_back(body);
+  }
+
+ private:
+  std::atomic<std::size_t>& next_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+void RunInOrder(std::size_t count, unsigned workers, const std::function<void(std::size_t)>& work,
+                const std::function<void(std::size_t)>& finished, const std::function<void()>& idle,
+                std::chrono::milliseconds tick) {
+  std::mutex mutex;
+  std::condition_variable one_done;
+  std::vector<char> done(count, 0);
+  std::atomic<std::size_t> next{0};
+  {
+    WorkerThreads threads(next);
+    const std::size_t thread_count =
+        std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1));
+    for (std::size_t t = 0; t < thread_count; ++t) {
+      threads.Start([&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+          work(i);
+          const std::lock_guard<std::mutex> lock(mutex);
+          done[i] = 1;
+          one_done.notify_one();
+        }
+      });
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      std::unique_lock<std::mutex> lock(mutex);
+      while (!done[i]) {
+        if (!one_done.wait_for(lock, tick, [&] { return done[i] != 0; })) {
+          lock.unlock();
+          idle();
+          lock.lock();
+        }
+      }
+      lock.unlock();
+      finished(i);
+    }
+  }
+}
+
+}  // namespace mutatesto::batch

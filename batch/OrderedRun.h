@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Running numbered pieces of work on worker threads and taking their ends in order.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+
+namespace mutatesto::batch {
+
+// Runs work(0) ... work(count - 1), each once, on up to `workers` threads of its own (at
+// least one), taking them in order of number. On the calling thread, calls finished(i) for
+// every i in order of number, as soon as work(i) and every work before it have returned,
+// and idle() whenever `tick` has passed with nothing to finish. `work` must not throw;
+// `finished` and `idle` may, and then the threads are still joined before it goes on.
+void RunInOrder(std::size_t count, unsigned workers, const std::function<void(std::size_t)>& work,
+                const std::function<void(std::size_t)>& finished, const std::function<void()>& idle,
+                std::chrono::milliseconds tick);
+
+}  // namespace mutatesto::batch

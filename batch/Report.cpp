@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Report.h"
+
+#include <numeric>
+
+namespace mutatesto::batch {
+
+std::string ShownName(const std::string& name) {
+  return name == kStandardStreams ? "(standard input)" : name;
+}
+
+std::string ReportLine(const std::string& name, const FileOutcome& outcome, bool dry_run) {
+  const std::size_t total =
+      std::accumulate(outcome.row_counts.begin(), outcome.row_counts.end(), std::size_t{0});
+  std::string line = ShownName(name) + ": " + std::to_string(total) +
+                     (total == 1 ? " replacement" : " replacements");
+  for (std::size_t row = 0; row < outcome.row_counts.size(); ++row) {
+    line += row == 0 ? " (" : ", ";
+    line += "row " + std::to_string(row + 1) + ": " + std::to_string(outcome.row_counts[row]);
+  }
+  if (!outcome.row_counts.empty()) line += ")";
+  if (outcome.line_breaks_changed) line += "; line breaks made CR LF";
+  if (!outcome.changed) return line + "; unchanged";
+  // Standard output gets the text in every case, so it is not "written" like a file.
+  if (name == kStandardStreams) return line + "; changed";
+  return line + (dry_run ? "; would be written" : "; written");
+}
+
+int ExitStatus(bool any_failed, bool any_replaced) {
+  if (any_failed) return 2;
+  return any_replaced ? 0 : 1;
+}
+
+}  // namespace mutatesto::batch

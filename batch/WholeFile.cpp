@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WholeFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "PosixFile.h"
+
+namespace mutatesto::batch {
+namespace {
+
+[[noreturn]] void ThrowErrno() { throw FileError(std::strerror(errno)); }
+
+// Reads into `bytes` from its current size on, growing it, until the descriptor ends.
+void ReadRest(int descriptor, std::string& bytes, std::size_t expected_size) {
+  std::size_t filled = bytes.size();
+  bytes.resize(std::max(expected_size, filled) + 1);  // one byte more: to see the end at once
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() + std::max<std::size_t>(filled, 65536));
+    const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno();
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+  const Descriptor file = OpenWithoutWaiting(path, O_RDONLY);
+  if (!file.is_open()) ThrowErrno();
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) ThrowErrno();
+  if (S_ISDIR(status.st_mode)) throw FileError(std::strerror(EISDIR));
+  if (!S_ISREG(status.st_mode)) throw FileError("not a regular file");
+  if (!LockWithoutWaiting(file.get(), LOCK_SH)) {
+    throw FileError("locked by another copy of the program");
+  }
+  std::string bytes;
+  ReadRest(file.get(), bytes, static_cast<std::size_t>(status.st_size));
+  return bytes;
+}
+
+std::string ReadToEnd(int descriptor) {
+  struct stat status {};
+  const bool sized = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  const off_t at = sized ? ::lseek(descriptor, 0, SEEK_CUR) : -1;
+  std::string bytes;
+  ReadRest(descriptor, bytes,
+           at >= 0 && status.st_size > at ? static_cast<std::size_t>(status.st_size - at) : 0);
+  return bytes;
+}
+
+std::string ReadAnyFile(const std::string& path) {
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!file.is_open()) ThrowErrno();
+  struct stat status {};
+  if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    throw FileError(std::strerror(EISDIR));
+  }
+  return ReadToEnd(file.get());
+}
+
+}  // namespace mutatesto::batch

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading whole files and streams into memory, byte for byte (POSIX).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace mutatesto::batch {
+
+// A file or stream that cannot be read; what() says why, without the file's name.
+class FileError final : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The whole content of the regular file at `path`, zero bytes included, read under a shared
+// flock lock that is released before returning (so another copy of the program cannot be
+// writing it meanwhile). Throws FileError when the file is missing, unreadable, not a
+// regular file, locked by a copy of the program that is writing it, or a read fails.
+[[nodiscard]] std::string ReadWholeFile(const std::string& path);
+
+// Everything that is left to read from `descriptor` (a file, a pipe, a terminal) up to its
+// end. Throws FileError when a read fails.
+[[nodiscard]] std::string ReadToEnd(int descriptor);
+
+// The whole content of whatever `path` names that can be read to its end, a named pipe
+// or a process substitution included. Throws FileError as ReadWholeFile does.
+[[nodiscard]] std::string ReadAnyFile(const std::string& path);
+
+}  // namespace mutatesto::batch

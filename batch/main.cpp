@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// mutatesto-batch: the window's find-and-replace table run over files from the command line.
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+
+#include "BatchRun.h"
+#include "CommandLine.h"
+#include "ProcessCharacterSet.h"
+#include "TableFile.h"
+
+using namespace mutatesto;
+using namespace mutatesto::batch;
+
+int main(int argc, char** argv) {
+  // The user's locale gives the character set: which bytes form characters, and their case.
+  std::setlocale(LC_ALL, "");
+  const CommandLine line = ParseCommandLine(argc, argv);
+  switch (line.action) {
+    case CommandLine::Action::ShowHelp:
+      std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::ShowVersion:
+      std::printf("mutatesto-batch %s\n", MUTATESTO_VERSION);
+      return 0;
+    case CommandLine::Action::Refuse:
+      std::fprintf(stderr,
+                   "mutatesto-batch: %s\nTry 'mutatesto-batch --help' for more information.\n",
+                   line.refusal.c_str());
+      return 2;
+    case CommandLine::Action::Run:
+      break;
+  }
+
+  BatchSettings settings;
+  try {
+    settings.table = ReadTableFile(line.table_path);
+  } catch (const TableError& error) {
+    std::fprintf(stderr, "mutatesto-batch: %s\n", error.what());
+    return 2;
+  }
+  settings.ignore_case = line.ignore_case;
+  settings.direction = line.reverse ? PassDirection::Reverse : PassDirection::Forward;
+  settings.crlf = line.crlf;
+  settings.dry_run = line.dry_run;
+
+  // Standard output carries the text when standard input is among the files.
+  const bool filter =
+      std::find(line.files.begin(), line.files.end(), kStandardStreams) != line.files.end();
+  RunOutput output;
+  output.reports = line.quiet ? nullptr : filter ? stderr : stdout;
+  output.progress = ::isatty(STDERR_FILENO) ? stderr : nullptr;
+  return RunBatch(line.files, settings, ProcessCharacterSet(), output);
+}

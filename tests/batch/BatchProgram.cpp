@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BatchProgram.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace mutatesto::batch::test {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An unnamed file in the temporary folder, holding `bytes`, positioned at its start.
+int TemporaryDescriptor(const std::string& bytes) {
+  char name[] = "/tmp/mutatesto-batch-io-XXXXXX";
+  const int descriptor = ::mkstemp(name);
+  if (descriptor < 0) throw std::runtime_error("mkstemp failed");
+  ::unlink(name);
+  if (::write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("cannot write a temporary file");
+  }
+  ::lseek(descriptor, 0, SEEK_SET);
+  return descriptor;
+}
+
+std::string ReadDescriptor(int descriptor) {
+  std::string bytes;
+  ::lseek(descriptor, 0, SEEK_SET);
+  char buffer[65536];
+  ssize_t got;
+  while ((got = ::read(descriptor, buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
+  ::close(descriptor);
+  return bytes;
+}
+
+bool BecomeNobody() {
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
+         ::setresuid(kNobody, kNobody, kNobody) == 0;
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() {
+  char name[] = "/tmp/mutatesto-batch-test-XXXXXX";
+  if (::mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = name;
+  std::filesystem::permissions(path_, std::filesystem::perms::all);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchFolder::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(Path(name), std::ios::binary) << bytes;
+}
+
+void ScratchFolder::WriteAll(const Files& files) const {
+  for (const auto& [name, bytes] : files) Write(name, bytes);
+}
+
+Files ScratchFolder::ReadAll() const {
+  Files files;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    files[entry.path().filename().string()] = ReadBytes(entry.path().string());
+  }
+  return files;
+}
+
+ProgramRun RunBatchProgram(const std::string& folder, const std::vector<std::string>& args,
+                           const std::string& input, bool unprivileged) {
+  const int in = TemporaryDescriptor(input);
+  const int out = TemporaryDescriptor("");
+  const int err = TemporaryDescriptor("");
+  std::vector<char*> argv{const_cast<char*>(MUTATESTO_BATCH_PROGRAM)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  char locale[] = "LC_ALL=C.UTF-8";
+  char* environment[] = {locale, nullptr};
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
+        ::dup2(err, STDERR_FILENO) < 0 || ::chdir(folder.c_str()) != 0 ||
+        (unprivileged && ::geteuid() == 0 && !BecomeNobody())) {
+      ::_exit(127);
+    }
+    ::execve(argv[0], argv.data(), environment);
+    ::_exit(127);
+  }
+  ::close(in);
+  ProgramRun run;
+  int status = 0;
+  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+    run.status = WEXITSTATUS(status);
+  }
+  run.out = ReadDescriptor(out);
+  run.err = ReadDescriptor(err);
+  return run;
+}
+
+bool CanRunUnprivileged() {
+  if (::geteuid() != 0) return true;
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(BecomeNobody() ? 0 : 1);
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+void GiveToUnprivilegedUser(const std::string& folder) {
+  if (::geteuid() != 0) return;
+  if (::chown(folder.c_str(), kNobody, kNobody) != 0) throw std::runtime_error("chown failed");
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (::chown(entry.path().c_str(), kNobody, kNobody) != 0) {
+      throw std::runtime_error("chown failed");
+    }
+  }
+}
+
+std::string Escaped(const std::string& bytes) {
+  std::string shown;
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (byte == '\n') {
+      shown += "\\n";
+    } else if (byte == '\\') {
+      shown += "\\\\";
+    } else if (value < 0x20 || value == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", value);
+      shown += hex;
+    } else {
+      shown += byte;
+    }
+  }
+  return shown;
+}
+
+}  // namespace mutatesto::batch::test

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Running the built mutatesto-batch in a folder of real files, for the batch tests.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mutatesto::batch::test {
+
+// File names in a folder and their bytes.
+using Files = std::map<std::string, std::string>;
+
+// A fresh folder under the system's temporary folder that every user may work in, removed
+// with its content at the end.
+class ScratchFolder final {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  void WriteAll(const Files& files) const;
+  // Every file in the folder with its bytes.
+  [[nodiscard]] Files ReadAll() const;
+
+ private:
+  std::string path_;
+};
+
+// What a run of the program gave.
+struct ProgramRun {
+  int status = -1;  // the exit status, or -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs mutatesto-batch with `args` in `folder`, standard input read from `input`, in the
+// C.UTF-8 locale; as the user nobody when `unprivileged` and this process runs as root.
+[[nodiscard]] ProgramRun RunBatchProgram(const std::string& folder,
+                                         const std::vector<std::string>& args,
+                                         const std::string& input = "", bool unprivileged = false);
+
+// Whether RunBatchProgram can run a program unprivileged here, where file permissions
+// hold for it.
+[[nodiscard]] bool CanRunUnprivileged();
+
+// Hands the folder and its files to the user nobody when running as root, so that an
+// unprivileged run can work in it.
+void GiveToUnprivilegedUser(const std::string& folder);
+
+// Bytes with the unprintable ones spelled out, for readable failures.
+[[nodiscard]] std::string Escaped(const std::string& bytes);
+
+}  // namespace mutatesto::batch::test

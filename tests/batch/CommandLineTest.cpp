@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real mutatesto-batch, one named command line per case: the files it leaves, what it
+// reports and its exit status.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "BatchProgram.h"
+
+namespace mutatesto::batch::test {
+namespace {
+
+using namespace std::string_literals;
+
+struct Case {
+  const char* name;
+  Files before;  // the folder the program runs in, the table among them
+  std::vector<std::string> args;
+  Files after;  // every file in the folder afterwards
+  std::string out;
+  std::string err;
+  int status;
+  std::string input = "";                   // standard input
+  std::vector<std::string> read_only = {};  // files no one may write
+};
+
+constexpr char kTryHelp[] = "Try 'mutatesto-batch --help' for more information.\n";
+
+const Case kCases[] = {
+    {.name = "ForwardRunsEachRowOnTheOutputOfTheRowBefore",
+     .before = {{"t", "uno\tdue\ndue\ttre\n"}, {"a.txt", "uno due\n"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "uno\tdue\ndue\ttre\n"}, {"a.txt", "tre tre\n"}},
+     .out = "a.txt: 3 replacements (row 1: 1, row 2: 2); written\n",
+     .err = "",
+     .status = 0},
+    {.name = "ReverseSwapsFindAndReplacementInTheSameRowOrder",
+     .before = {{"t", "a\tb\nb\tc\n"}, {"a.txt", "c b"}},
+     .args = {"--reverse", "-t", "t", "a.txt"},
+     .after = {{"t", "a\tb\nb\tc\n"}, {"a.txt", "b a"}},
+     .out = "a.txt: 2 replacements (row 1: 1, row 2: 1); written\n",
+     .err = "",
+     .status = 0},
+    {.name = "IgnoreCaseFollowsTheLocaleCharacterSet",
+     .before = {{"t", "perché\tperciò\n"}, {"a.txt", "PERCHÉ Perché perche"}},
+     .args = {"-i", "-t", "t", "a.txt"},
+     .after = {{"t", "perché\tperciò\n"}, {"a.txt", "perciò perciò perche"}},
+     .out = "a.txt: 2 replacements (row 1: 2); written\n",
+     .err = "",
+     .status = 0},
+    {.name = "WithoutIgnoreCaseOnlyTheSameCaseMatches",
+     .before = {{"t", "perché\tperciò\n"}, {"a.txt", "PERCHÉ Perché perché"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "perché\tperciò\n"}, {"a.txt", "PERCHÉ Perché perciò"}},
+     .out = "a.txt: 1 replacement (row 1: 1); written\n",
+     .err = "",
+     .status = 0},
+    {.name = "TableEscapesStandForTabLineBreaksAndBackslash",
+     .before = {{"t", "\\r\\n\t\\n\r\n\r\na\\tb\t\\\\\r\n"}, {"a.txt", "x\r\ny\r\na\tb"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "\\r\\n\t\\n\r\n\r\na\\tb\t\\\\\r\n"}, {"a.txt", "x\ny\n\\"}},
+     .out = "a.txt: 3 replacements (row 1: 2, row 2: 1); written\n",
+     .err = "",
+     .status = 0},
+    {.name = "RowWithAnEmptyFindTextIsSkipped",
+     .before = {{"t", "\tx\na\tb\n"}, {"a.txt", "aa"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "\tx\na\tb\n"}, {"a.txt", "bb"}},
+     .out = "a.txt: 2 replacements (row 1: 0, row 2: 2); written\n",
+     .err = "",
+     .status = 0},
+    {.name = "MalformedTableNamesItsLineAndNothingIsWritten",
+     .before = {{"t", "a\tb\n\nc d\n"}, {"a.txt", "a c d"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "a\tb\n\nc d\n"}, {"a.txt", "a c d"}},
+     .out = "",
+     .err = "mutatesto-batch: t:3: no tab between the find text and the replacement\n",
+     .status = 2},
+    {.name = "MissingTableIsAnError",
+     .before = {{"a.txt", "a"}},
+     .args = {"-t", "none.tsv", "a.txt"},
+     .after = {{"a.txt", "a"}},
+     .out = "",
+     .err = "mutatesto-batch: none.tsv: No such file or directory\n",
+     .status = 2},
+    {.name = "MissingFileAmongGoodOnesFailsAloneInArgumentOrder",
+     .before = {{"t", "a\tb\n"}, {"a.txt", "a"}, {"c.txt", "ca"}},
+     .args = {"-t", "t", "a.txt", "missing.txt", "c.txt"},
+     .after = {{"t", "a\tb\n"}, {"a.txt", "b"}, {"c.txt", "cb"}},
+     .out = "a.txt: 1 replacement (row 1: 1); written\nc.txt: 1 replacement (row 1: 1); written\n",
+     .err = "mutatesto-batch: missing.txt: No such file or directory\n",
+     .status = 2},
+    {.name = "FolderAmongFilesFailsAlone",
+     .before = {{"t", "a\tb\n"}, {"a.txt", "a"}},
+     .args = {"-t", "t", ".", "a.txt"},
+     .after = {{"t", "a\tb\n"}, {"a.txt", "b"}},
+     .out = "a.txt: 1 replacement (row 1: 1); written\n",
+     .err = "mutatesto-batch: .: Is a directory\n",
+     .status = 2},
+    {.name = "ReadOnlyFileAmongGoodOnesFailsAloneAndKeepsItsBytes",
+     .before = {{"t", "a\tb\n"}, {"a.txt", "a"}, {"ro.txt", "a"}, {"c.txt", "a"}},
+     .args = {"-t", "t", "a.txt", "ro.txt", "c.txt"},
+     .after = {{"t", "a\tb\n"}, {"a.txt", "b"}, {"ro.txt", "a"}, {"c.txt", "b"}},
+     .out = "a.txt: 1 replacement (row 1: 1); written\nc.txt: 1 replacement (row 1: 1); written\n",
+     .err = "mutatesto-batch: ro.txt: cannot be opened for writing; left as it was\n",
+     .status = 2,
+     .read_only = {"ro.txt"}},
+    {.name = "NoFileFiltersStandardInputToStandardOutput",
+     .before = {{"t", "uno\tdue\n"}},
+     .args = {"-t", "t"},
+     .after = {{"t", "uno\tdue\n"}},
+     .out = "due\0due\r"s,
+     .err = "(standard input): 2 replacements (row 1: 2); changed\n",
+     .status = 0,
+     .input = "uno\0uno\r"s},
+    {.name = "DashAmongFilesIsStandardInputAndReportsGoToStandardError",
+     .before = {{"t", "uno\tdue\n"}, {"a.txt", "uno"}},
+     .args = {"-t", "t", "a.txt", "-"},
+     .after = {{"t", "uno\tdue\n"}, {"a.txt", "due"}},
+     .out = "tre",
+     .err = "a.txt: 1 replacement (row 1: 1); written\n"
+            "(standard input): 0 replacements (row 1: 0); unchanged\n",
+     .status = 0,
+     .input = "tre"},
+    {.name = "DryRunWritesNothingAndTellsWhatWouldChange",
+     .before = {{"t", "a\tb\n"}, {"a.txt", "a"}, {"b.txt", "c"}},
+     .args = {"-n", "-t", "t", "a.txt", "b.txt"},
+     .after = {{"t", "a\tb\n"}, {"a.txt", "a"}, {"b.txt", "c"}},
+     .out = "a.txt: 1 replacement (row 1: 1); would be written\n"
+            "b.txt: 0 replacements (row 1: 0); unchanged\n",
+     .err = "",
+     .status = 0},
+    {.name = "DryRunOnStandardInputWritesNoText",
+     .before = {{"t", "a\tb\n"}},
+     .args = {"--dry-run", "-t", "t", "-"},
+     .after = {{"t", "a\tb\n"}},
+     .out = "",
+     .err = "(standard input): 1 replacement (row 1: 1); changed\n",
+     .status = 0,
+     .input = "a"},
+    {.name = "ZeroBytesAreKeptAndMatched",
+     .before = {{"t", "\0b\t-\n"s}, {"a.txt", "a\0b\0c\0"s}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "\0b\t-\n"s}, {"a.txt", "a-\0c\0"s}},
+     .out = "a.txt: 1 replacement (row 1: 1); written\n",
+     .err = "",
+     .status = 0},
+    {.name = "LineBreaksAreKeptAsTheyAre",
+     .before = {{"t", "b\tB\n"}, {"a.txt", "a\nb\rc\r\n\n\r"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "b\tB\n"}, {"a.txt", "a\nB\rc\r\n\n\r"}},
+     .out = "a.txt: 1 replacement (row 1: 1); written\n",
+     .err = "",
+     .status = 0},
+    {.name = "CrlfMakesEveryLineBreakCrLfBeforeTheRows",
+     .before = {{"t", "b\\r\\n\tB\n"}, {"a.txt", "a\nb\rc\r\n\n\r"}},
+     .args = {"--crlf", "-t", "t", "a.txt"},
+     .after = {{"t", "b\\r\\n\tB\n"}, {"a.txt", "a\r\nBc\r\n\r\n\r\n"}},
+     .out = "a.txt: 1 replacement (row 1: 1); line breaks made CR LF; written\n",
+     .err = "",
+     .status = 0},
+    {.name = "CrlfAloneWritesTheFileButFindsNothing",
+     .before = {{"t", "x\ty\n"}, {"a.txt", "a\nb"}},
+     .args = {"--crlf", "-t", "t", "a.txt"},
+     .after = {{"t", "x\ty\n"}, {"a.txt", "a\r\nb"}},
+     .out = "a.txt: 0 replacements (row 1: 0); line breaks made CR LF; written\n",
+     .err = "",
+     .status = 1},
+    {.name = "NothingFoundAnywhereExitsWithOne",
+     .before = {{"t", "x\ty\n"}, {"a.txt", "a"}, {"b.txt", "b"}},
+     .args = {"-t", "t", "a.txt", "b.txt"},
+     .after = {{"t", "x\ty\n"}, {"a.txt", "a"}, {"b.txt", "b"}},
+     .out = "a.txt: 0 replacements (row 1: 0); unchanged\nb.txt: 0 replacements (row 1: 0); "
+            "unchanged\n",
+     .err = "",
+     .status = 1},
+    {.name = "RowsThatUndoEachOtherCountButLeaveTheFile",
+     .before = {{"t", "a\tb\nb\ta\n"}, {"a.txt", "a"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "a\tb\nb\ta\n"}, {"a.txt", "a"}},
+     .out = "a.txt: 2 replacements (row 1: 1, row 2: 1); unchanged\n",
+     .err = "",
+     .status = 0},
+    {.name = "QuietTellsOnlyErrorsAndMayFollowTheFiles",
+     .before = {{"t", "a\tb\n"}, {"a.txt", "a"}},
+     .args = {"-t", "t", "a.txt", "gone.txt", "--quiet"},
+     .after = {{"t", "a\tb\n"}, {"a.txt", "b"}},
+     .out = "",
+     .err = "mutatesto-batch: gone.txt: No such file or directory\n",
+     .status = 2},
+    {.name = "DoubleDashEndsTheOptions",
+     .before = {{"t", "a\tb\n"}, {"-i", "A"}},
+     .args = {"-t", "t", "--", "-i"},
+     .after = {{"t", "a\tb\n"}, {"-i", "A"}},
+     .out = "-i: 0 replacements (row 1: 0); unchanged\n",
+     .err = "",
+     .status = 1},
+    {.name = "NoTableIsRefused",
+     .before = {{"a.txt", "a"}},
+     .args = {"a.txt"},
+     .after = {{"a.txt", "a"}},
+     .out = "",
+     .err = "mutatesto-batch: no table given (-t TABLE)\n"s + kTryHelp,
+     .status = 2},
+    {.name = "UnknownOptionIsRefused",
+     .before = {{"t", "a\tb\n"}, {"a.txt", "a"}},
+     .args = {"--whole-words", "-t", "t", "a.txt"},
+     .after = {{"t", "a\tb\n"}, {"a.txt", "a"}},
+     .out = "",
+     .err = "mutatesto-batch: unknown option --whole-words\n"s + kTryHelp,
+     .status = 2},
+    {.name = "VersionIsTheProjectVersion",
+     .before = {},
+     .args = {"--version"},
+     .after = {},
+     .out = "mutatesto-batch 1.4.0.0\n",
+     .err = "",
+     .status = 0},
+};
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class CommandLineCase : public testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineCase, LeavesTheFilesReportsAndStatus) {
+  const Case& c = GetParam();
+  const bool unprivileged = !c.read_only.empty();
+  if (unprivileged && !CanRunUnprivileged()) {
+    GTEST_SKIP() << "cannot run as an unprivileged user here";
+  }
+  const ScratchFolder folder;
+  folder.WriteAll(c.before);
+  if (unprivileged) GiveToUnprivilegedUser(folder.path());
+  for (const std::string& name : c.read_only) ::chmod(folder.Path(name).c_str(), 0444);
+
+  const ProgramRun run = RunBatchProgram(folder.path(), c.args, c.input, unprivileged);
+
+  EXPECT_EQ(Escaped(run.out), Escaped(c.out));
+  EXPECT_EQ(Escaped(run.err), Escaped(c.err));
+  EXPECT_EQ(run.status, c.status);
+  const Files after = folder.ReadAll();
+  EXPECT_EQ(after.size(), c.after.size()) << "files left behind or gone";
+  for (const auto& [name, bytes] : c.after) {
+    EXPECT_EQ(Escaped(after.count(name) ? after.at(name) : "<missing>"), Escaped(bytes)) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CommandLineCase, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace mutatesto::batch::test

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One run of the real program over a few hundred generated files, in parallel, checked
+// file by file against the core's own pass: the bytes, the reports in argument order, and
+// the files that had nothing to change left untouched.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BatchProgram.h"
+#include "CharacterSet.h"
+#include "FileJob.h"
+#include "Report.h"
+#include "SubstitutionPass.h"
+
+namespace mutatesto::batch::test {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr int kFiles = 300;
+
+// The rows as the table file writes them, and as the core takes them.
+const char kTableFile[] = "ciao\tsalve\n\\r\\n\t\\n\n\tvuoto\nÉ\te\\r\nx\\ty\t\\\\\nsalve\tCIAO\n";
+const SubstitutionTable kTable = {{"ciao", "salve"}, {"\r\n", "\n"}, {"", "vuoto"},
+                                  {"É", "e\r"},      {"x\ty", "\\"}, {"salve", "CIAO"}};
+
+std::string RandomText(std::mt19937& random) {
+  static const std::vector<std::string> kPieces = {
+      "ciao", "Ciao", "CIAO", "é", "É", "\r\n", "\n", "\r", "\0"s, " ", "x", "\t", "y", "\xC3"};
+  std::string text;
+  const std::size_t pieces = random() % 60;
+  for (std::size_t i = 0; i < pieces; ++i) text += kPieces[random() % kPieces.size()];
+  return text;
+}
+
+struct Identity {
+  ino_t inode;
+  std::int64_t modified_ns;
+};
+
+Identity IdentityOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return {status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+}
+
+TEST(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
+  const std::optional<CharacterSet> charset = CharacterSet::FromLocale("C.UTF-8");
+  ASSERT_TRUE(charset.has_value());
+  const ScratchFolder folder;
+  folder.Write("t", kTableFile);
+  std::mt19937 random(7);
+  std::vector<std::string> names;
+  std::vector<std::string> texts;
+  std::vector<std::string> args = {"--ignore-case", "-t", "t"};
+  for (int i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%03d.txt", (i * 7) % kFiles);  // not in folder order
+    names.push_back(name);
+    texts.push_back(RandomText(random));
+    folder.Write(name, texts.back());
+    args.push_back(name);
+  }
+  std::vector<Identity> before;
+  for (const std::string& name : names) before.push_back(IdentityOf(folder.Path(name)));
+
+  const ProgramRun run = RunBatchProgram(folder.path(), args);
+
+  std::string expected_reports;
+  bool any_replaced = false;
+  const Files after = folder.ReadAll();
+  for (int i = 0; i < kFiles; ++i) {
+    const PassResult pass =
+        RunSubstitutionPass(texts[i], kTable, true, PassDirection::Forward, *charset);
+    FileOutcome outcome;
+    outcome.row_counts = pass.RowCounts;
+    outcome.changed = pass.Outcome == PassOutcome::Changed;
+    expected_reports += ReportLine(names[i], outcome, false) + "\n";
+    for (const std::size_t count : pass.RowCounts) any_replaced |= count > 0;
+    ASSERT_EQ(Escaped(after.at(names[i])), Escaped(pass.Text)) << names[i];
+    if (!outcome.changed) {
+      const Identity now = IdentityOf(folder.Path(names[i]));
+      EXPECT_EQ(now.inode, before[i].inode) << names[i] << " was written";
+      EXPECT_EQ(now.modified_ns, before[i].modified_ns) << names[i] << " was written";
+    }
+  }
+  EXPECT_EQ(run.out, expected_reports);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, any_replaced ? 0 : 1);
+  EXPECT_EQ(after.size(), static_cast<std::size_t>(kFiles) + 1) << "files left behind";
+}
+
+}  // namespace
+}  // namespace mutatesto::batch::test
