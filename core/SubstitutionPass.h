@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running a whole table of find/replace pairs over a text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReplaceAllText, RunSubstitutionPass and the upper-case image against the plain model of
 // Reference.h, over many random cases made from a small alphabet per character set.
 #include <gtest/gtest.h>

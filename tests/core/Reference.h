@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A deliberately plain model of the replacement rules, for differential tests: byte loops
 // that follow the rules step by step, with no attempt at speed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RunSubstitutionPass: row order, both directions, and the outcome, one named row per case.
 #include <gtest/gtest.h>
 
