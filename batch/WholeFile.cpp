@@ -3,11 +3,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "PosixFile.h"
@@ -17,9 +19,27 @@ namespace {
 
 [[noreturn]] void ThrowErrno() { throw FileError(std::strerror(errno)); }
 
+// Gives an empty `bytes` room for `size` bytes. A large one is asked to be backed by huge
+// pages and mapped at once: on a virtual machine, filling fresh memory a 4 KiB page fault
+// at a time costs more than reading the file. The advice is a hint the kernel may decline.
+void ReserveForReading(std::string& bytes, std::size_t size) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  bytes.reserve(size);
+  if (size < 4 * kHugePage) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
+  if (end <= first) return;
+  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#if defined(MADV_POPULATE_WRITE)
+  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#endif
+}
+
 // Reads into `bytes` from its current size on, growing it, until the descriptor ends.
 void ReadRest(int descriptor, std::string& bytes, std::size_t expected_size) {
   std::size_t filled = bytes.size();
+  if (filled == 0) ReserveForReading(bytes, expected_size + 1);
   bytes.resize(std::max(expected_size, filled) + 1);  // one byte more: to see the end at once
   for (;;) {
     if (filled == bytes.size()) bytes.resize(bytes.size() + std::max<std::size_t>(filled, 65536));
