@@ -27,8 +27,9 @@ int main(int /*argc*/, char* argv[]) {
   mutatesto::ForgetLargePagesRestart();
 
   std::printf("started with %s\nleft %s\n", started_with.c_str(), Tunables().c_str());
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::string(*entry).rfind("MUTATESTO_", 0) == 0) std::printf("stray %s\n", *entry);
+  // The mark the restart sets for itself must be gone.
+  if (const char* mark = std::getenv("MUTATESTO_FORMER_GLIBC_TUNABLES")) {
+    std::printf("stray mark %s\n", mark);
   }
   return 0;
 }

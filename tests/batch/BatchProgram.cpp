@@ -52,6 +52,49 @@ bool BecomeNobody() {
          ::setresuid(kNobody, kNobody, kNobody) == 0;
 }
 
+// A copy of the program in a folder of its own that every user may enter: the build
+// folder may sit where the user nobody cannot reach (a clone in a private temporary folder).
+class ProgramCopy final {
+ public:
+  ProgramCopy() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "mutatesto-batch-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    folder_ = pattern;
+    const std::filesystem::path copy = std::filesystem::path(folder_) / "mutatesto-batch";
+    std::error_code error;
+    std::filesystem::copy_file(MUTATESTO_BATCH_PROGRAM, copy, error);
+    if (error) return;
+    using std::filesystem::perms;
+    const perms open_to_all = perms::owner_all | perms::group_read | perms::group_exec |
+                              perms::others_read | perms::others_exec;
+    std::filesystem::permissions(folder_, open_to_all, error);
+    std::filesystem::permissions(copy, open_to_all, error);
+    if (!error) path_ = copy.string();
+  }
+  ~ProgramCopy() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  ProgramCopy(const ProgramCopy&) = delete;
+  ProgramCopy& operator=(const ProgramCopy&) = delete;
+
+  // The copy's path, or the program's own when no copy could be made.
+  [[nodiscard]] const char* Path() const {
+    return path_.empty() ? MUTATESTO_BATCH_PROGRAM : path_.c_str();
+  }
+
+ private:
+  std::string folder_;
+  std::string path_;
+};
+
+const char* ProgramPath(bool unprivileged) {
+  if (!unprivileged || ::geteuid() != 0) return MUTATESTO_BATCH_PROGRAM;
+  static const ProgramCopy copy;
+  return copy.Path();
+}
+
 }  // namespace
 
 ScratchFolder::ScratchFolder() {
@@ -87,7 +130,7 @@ ProgramRun RunBatchProgram(const std::string& folder, const std::vector<std::str
   const int in = TemporaryDescriptor(input);
   const int out = TemporaryDescriptor("");
   const int err = TemporaryDescriptor("");
-  std::vector<char*> argv{const_cast<char*>(MUTATESTO_BATCH_PROGRAM)};
+  std::vector<char*> argv{const_cast<char*>(ProgramPath(unprivileged))};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   char locale[] = "LC_ALL=C.UTF-8";
