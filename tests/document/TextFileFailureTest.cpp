@@ -157,10 +157,10 @@ TEST_F(TextFileFailureTest, FileOfTwoGibibytesIsRefusedAsTooLongForTheMemo) {
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
 
+// Not in the AddressSanitizer build, whose operator new ends the process instead of
+// throwing std::bad_alloc; the ordinary build runs it.
+#if !MUTATESTO_ADDRESS_SANITIZER
 TEST_F(TextFileFailureTest, LongestFileThatFitsTheLengthButNotTheMemoryIsOutOfMemory) {
-#if MUTATESTO_ADDRESS_SANITIZER
-  GTEST_SKIP() << "AddressSanitizer ends the process instead of throwing std::bad_alloc";
-#endif
   const std::string path = folder_.Path("huge.txt");
   std::filesystem::resize_file(folder_.WriteFile("huge.txt", ""), kMaxDocumentFileLength);
 
@@ -174,6 +174,7 @@ TEST_F(TextFileFailureTest, LongestFileThatFitsTheLengthButNotTheMemoryIsOutOfMe
 
   EXPECT_EQ(message, "Out of memory");
 }
+#endif
 
 TEST_F(TextFileFailureTest, MemoThatRefusesTheTextStillRepaintsAndTheFileIsReleased) {
   const std::string path = folder_.WriteFile("source.txt", "longer than the memo holds");
