@@ -25,6 +25,9 @@ import subprocess
 import sys
 import time
 
+# The table, sed script and file comparison of the single-pass benchmark beside this file.
+from compare import read_table, same_file, sed_script
+
 # Edits each named file in place with the rows of the table, one bytes.replace per row.
 PYTHON_LOOP = r"""
 import sys
@@ -53,26 +56,6 @@ for name in sys.argv[2:]:
 """
 
 UTF8_ENV = dict(os.environ, LC_ALL="C.UTF-8")
-
-
-def sed_script(rows, flags):
-    def pattern(b):
-        return re.sub(rb"([\\/.*\[\]^$])", rb"\\\1", b)
-
-    def replacement(b):
-        return re.sub(rb"([\\/&])", rb"\\\1", b)
-
-    return b"".join(b"s/" + pattern(f) + b"/" + replacement(r) + b"/" + flags + b"\n"
-                    for f, r in rows)
-
-
-def read_rows(path):
-    rows = []
-    for line in open(path, "rb").read().split(b"\n"):
-        if line:
-            find, _, replace = line.partition(b"\t")
-            rows.append((find, replace))
-    return rows
 
 
 def run_timed(command):
@@ -106,15 +89,8 @@ def files_in(path):
 
 
 def same_bytes(a, b):
-    for file_a, file_b in zip(files_in(a), files_in(b)):
-        with open(file_a, "rb") as fa, open(file_b, "rb") as fb:
-            while True:
-                block_a, block_b = fa.read(1 << 24), fb.read(1 << 24)
-                if block_a != block_b:
-                    return False
-                if not block_a:
-                    break
-    return len(files_in(a)) == len(files_in(b))
+    files_a, files_b = files_in(a), files_in(b)
+    return len(files_a) == len(files_b) and all(map(same_file, files_a, files_b))
 
 
 def make_small_files(text_path, folder, count, size):
@@ -159,7 +135,7 @@ def main():
         shutil.rmtree(path("small"))
     make_small_files(os.path.join(path("small_text"), "text.txt"), path("small"), args.files,
                      args.file_kib << 10)
-    rows = read_rows(path("table.tsv"))
+    rows = read_table(path("table.tsv"))
     for name, flags in (("table.sed", b"g"), ("table_i.sed", b"gI")):
         with open(path(name), "wb") as f:
             f.write(sed_script(rows, flags))

@@ -21,14 +21,6 @@
 #include "TextFile.h"
 #include "ThrownMessage.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MUTATESTO_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MUTATESTO_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace mutatesto {
 namespace {
 

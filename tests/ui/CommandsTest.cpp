@@ -44,14 +44,6 @@ const QString kReplaced = QStringLiteral("Ho sostituito la stringa");
 const QString kUndone = QStringLiteral("Ho annullato la sostituzione");
 const QString kNotFound = QStringLiteral("Elemento non trovato");
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MUTATESTO_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MUTATESTO_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 // While it lives, this process may take only `room` bytes of address space more than it
 // has now.
 class AddressSpaceLimit final {
