@@ -3,10 +3,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <semaphore>
 #include <thread>
+#include <utility>
 
 #include "OrderedRun.h"
 #include "PosixFile.h"
@@ -14,6 +17,12 @@
 #include "Report.h"
 
 namespace mutatesto::batch {
+namespace {
+
+// Enough files waiting on the disk at once for their flushes to share its commits.
+constexpr unsigned kFlushingThreads = 16;
+
+}  // namespace
 
 int RunBatch(const std::vector<std::string>& files, const BatchSettings& settings,
              const CharacterSet& charset, const RunOutput& output) {
@@ -24,8 +33,15 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
   bool any_failed = false;
   bool any_replaced = false;
 
+  // One file's text in memory per processor; the flushes to the disk, which mostly wait,
+  // overlap on the other threads, and the file system commits them together.
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  std::counting_semaphore<> texts_in_memory(processors);
   const auto work = [&](std::size_t i) {
-    outcomes[i] = ProcessFile(files[i], settings, charset);
+    texts_in_memory.acquire();
+    StartedFile started = StartFile(files[i], settings, charset);
+    texts_in_memory.release();
+    outcomes[i] = FinishFile(std::move(started));
     bytes_done += outcomes[i].bytes_read;
     ++files_done;
   };
@@ -53,7 +69,7 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
   };
   const auto idle = [&] { progress.Show(files_done, bytes_done); };
 
-  RunInOrder(files.size(), std::thread::hardware_concurrency(), work, finished, idle,
+  RunInOrder(files.size(), std::max(processors, kFlushingThreads), work, finished, idle,
              std::chrono::milliseconds(100));
   progress.Clear();
   return ExitStatus(any_failed, any_replaced);

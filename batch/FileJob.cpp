@@ -15,12 +15,6 @@
 namespace mutatesto::batch {
 namespace {
 
-void WriteOver(const std::string& path, const std::string& bytes) {
-  FileReplacement replacement = FileReplacement::Begin(path);
-  replacement.Write(bytes);
-  replacement.Commit();
-}
-
 // The failure of a save as a message without the file's name; the file is as it was.
 std::string SaveFailure() {
   try {
@@ -37,7 +31,8 @@ std::string SaveFailure() {
 }
 
 void Run(const std::string& name, const BatchSettings& settings, const CharacterSet& charset,
-         FileOutcome& outcome) {
+         StartedFile& started) {
+  FileOutcome& outcome = started.outcome;
   const bool standard = name == kStandardStreams;
   std::string text = standard ? ReadToEnd(STDIN_FILENO) : ReadWholeFile(name);
   outcome.bytes_read = text.size();
@@ -46,31 +41,48 @@ void Run(const std::string& name, const BatchSettings& settings, const Character
     // Normalising only ever adds bytes.
     outcome.line_breaks_changed = text.size() != outcome.bytes_read;
   }
+  // A file's text is edited where it was read; the file itself still holds the former bytes.
   PassResult result =
-      RunSubstitutionPass(text, settings.table, settings.ignore_case, settings.direction, charset);
+      standard ? RunSubstitutionPass(text, settings.table, settings.ignore_case,
+                                     settings.direction, charset)
+               : RunSubstitutionPassInPlace(std::move(text), settings.table,
+                                            settings.ignore_case, settings.direction, charset);
   std::string().swap(text);  // the old bytes go before the new ones are written
   outcome.row_counts = std::move(result.RowCounts);
   outcome.changed = result.Outcome == PassOutcome::Changed || outcome.line_breaks_changed;
+  // In place, rows that undid each other look like a change; the file tells whether it is.
+  if (!standard && outcome.changed && !outcome.line_breaks_changed &&
+      result.Text.size() == outcome.bytes_read && FileHolds(name, result.Text)) {
+    outcome.changed = false;
+  }
   if (settings.dry_run) return;
   if (standard) {
     outcome.output = std::move(result.Text);
   } else if (outcome.changed) {
     try {
-      WriteOver(name, result.Text);
+      started.replacement.emplace(FileReplacement::Begin(name));
+      started.replacement->Write(result.Text);
     } catch (...) {
+      started.replacement.reset();
       outcome.failed = true;
       outcome.error = SaveFailure();
     }
   }
 }
 
+void TellFailure(FileOutcome& outcome) {
+  outcome.changed = false;
+  outcome.output.clear();
+}
+
 }  // namespace
 
-FileOutcome ProcessFile(const std::string& name, const BatchSettings& settings,
-                        const CharacterSet& charset) {
-  FileOutcome outcome;
+StartedFile StartFile(const std::string& name, const BatchSettings& settings,
+                      const CharacterSet& charset) {
+  StartedFile started;
+  FileOutcome& outcome = started.outcome;
   try {
-    Run(name, settings, charset, outcome);
+    Run(name, settings, charset, started);
   } catch (const FileError& error) {
     outcome.failed = true;
     outcome.error = error.what();
@@ -78,11 +90,22 @@ FileOutcome ProcessFile(const std::string& name, const BatchSettings& settings,
     outcome.failed = true;
     outcome.error = "out of memory";
   }
-  if (outcome.failed) {
-    outcome.changed = false;
-    outcome.output.clear();
+  if (outcome.failed) TellFailure(outcome);
+  return started;
+}
+
+FileOutcome FinishFile(StartedFile started) {
+  FileOutcome& outcome = started.outcome;
+  if (started.replacement) {
+    try {
+      started.replacement->Commit();
+    } catch (...) {
+      outcome.failed = true;
+      outcome.error = SaveFailure();
+      TellFailure(outcome);
+    }
   }
-  return outcome;
+  return std::move(outcome);
 }
 
 }  // namespace mutatesto::batch

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CharacterSet.h"
+#include "FileReplacement.h"
 #include "SubstitutionPass.h"
 
 namespace mutatesto::batch {
@@ -35,13 +37,24 @@ struct FileOutcome {
   std::string output;  // for standard input: the bytes for standard output
 };
 
+// A file whose pass has run and whose new bytes, if any, are written beside it, waiting to
+// be flushed to the disk and made the file's own.
+struct StartedFile {
+  FileOutcome outcome;
+  std::optional<FileReplacement> replacement;
+};
+
 // Runs the pass of `settings` over the file named `name` with `charset`, and, unless a dry
-// run, writes the result over the file through FileReplacement when it differs from the
-// file's bytes (a failure leaves the file as it was). The file's bytes are kept as they are
-// apart from the replacements and, with `crlf`, the line breaks. For kStandardStreams it
-// reads standard input to its end and leaves the result, changed or not, in `output` (none
-// in a dry run). Never throws: a failure is told in the outcome.
-[[nodiscard]] FileOutcome ProcessFile(const std::string& name, const BatchSettings& settings,
-                                      const CharacterSet& charset);
+// run, writes the result beside the file through FileReplacement when it differs from the
+// file's bytes. The file's bytes are kept as they are apart from the replacements and, with
+// `crlf`, the line breaks. For kStandardStreams it reads standard input to its end and
+// leaves the result, changed or not, in `output` (none in a dry run). Holds the file's text
+// in memory only until it returns. Never throws: a failure is told in the outcome.
+[[nodiscard]] StartedFile StartFile(const std::string& name, const BatchSettings& settings,
+                                    const CharacterSet& charset);
+
+// Makes the new bytes of a started file its own: flushed to the disk, then renamed over it.
+// A failure leaves the file as it was and is told in the outcome.
+[[nodiscard]] FileOutcome FinishFile(StartedFile started);
 
 }  // namespace mutatesto::batch

@@ -19,27 +19,31 @@ namespace {
 
 [[noreturn]] void ThrowErrno() { throw FileError(std::strerror(errno)); }
 
-// Gives an empty `bytes` room for `size` bytes. A large one is asked to be backed by huge
-// pages and mapped at once: on a virtual machine, filling fresh memory a 4 KiB page fault
-// at a time costs more than reading the file. The advice is a hint the kernel may decline.
-void ReserveForReading(std::string& bytes, std::size_t size) {
+// Gives an empty `bytes` room for `size` bytes and `growth` more. A large one is asked to be
+// backed by huge pages and its first `size` bytes mapped at once: on a virtual machine,
+// filling fresh memory a 4 KiB page fault at a time costs more than reading the file. The
+// advice is a hint the kernel may decline.
+void ReserveForReading(std::string& bytes, std::size_t size, std::size_t growth) {
   constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  bytes.reserve(size);
+  bytes.reserve(size + growth);
   if (size < 4 * kHugePage) return;
   const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
   const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
   const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
   if (end <= first) return;
-  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  const std::uintptr_t end_of_room = (start + size + growth) & ~(kHugePage - 1);
+  ::madvise(reinterpret_cast<void*>(first), end_of_room - first, MADV_HUGEPAGE);
 #if defined(MADV_POPULATE_WRITE)
   ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #endif
 }
 
 // Reads into `bytes` from its current size on, growing it, until the descriptor ends.
-void ReadRest(int descriptor, std::string& bytes, std::size_t expected_size) {
+// `growth` is room to leave beyond the expected size.
+void ReadRest(int descriptor, std::string& bytes, std::size_t expected_size,
+              std::size_t growth = 0) {
   std::size_t filled = bytes.size();
-  if (filled == 0) ReserveForReading(bytes, expected_size + 1);
+  if (filled == 0) ReserveForReading(bytes, expected_size + 1, growth);
   bytes.resize(std::max(expected_size, filled) + 1);  // one byte more: to see the end at once
   for (;;) {
     if (filled == bytes.size()) bytes.resize(bytes.size() + std::max<std::size_t>(filled, 65536));
@@ -67,8 +71,28 @@ std::string ReadWholeFile(const std::string& path) {
     throw FileError("locked by another copy of the program");
   }
   std::string bytes;
-  ReadRest(file.get(), bytes, static_cast<std::size_t>(status.st_size));
+  const auto size = static_cast<std::size_t>(status.st_size);
+  ReadRest(file.get(), bytes, size, size / 4);
   return bytes;
+}
+
+bool FileHolds(const std::string& path, std::string_view bytes) {
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!file.is_open()) return false;
+  std::string piece(std::min<std::size_t>(bytes.size() + 1, std::size_t{1} << 20), '\0');
+  std::size_t compared = 0;
+  for (;;) {
+    const ssize_t got = ::read(file.get(), piece.data(), piece.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return compared == bytes.size();
+    const auto count = static_cast<std::size_t>(got);
+    if (count > bytes.size() - compared ||
+        std::memcmp(piece.data(), bytes.data() + compared, count) != 0) {
+      return false;
+    }
+    compared += count;
+  }
 }
 
 std::string ReadToEnd(int descriptor) {

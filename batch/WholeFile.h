@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace mutatesto::batch {
 
@@ -15,9 +16,13 @@ class FileError final : public std::runtime_error {
 
 // The whole content of the regular file at `path`, zero bytes included, read under a shared
 // flock lock that is released before returning (so another copy of the program cannot be
-// writing it meanwhile). Throws FileError when the file is missing, unreadable, not a
-// regular file, locked by a copy of the program that is writing it, or a read fails.
+// writing it meanwhile). The string has room for a quarter more, for a pass to grow the text
+// in place. Throws FileError when the file is missing, unreadable, not a regular file,
+// locked by a copy of the program that is writing it, or a read fails.
 [[nodiscard]] std::string ReadWholeFile(const std::string& path);
+
+// Whether the file at `path` holds exactly `bytes`; false also when it cannot be read.
+[[nodiscard]] bool FileHolds(const std::string& path, std::string_view bytes);
 
 // Everything that is left to read from `descriptor` (a file, a pipe, a terminal) up to its
 // end. Throws FileError when a read fails.

@@ -10,7 +10,7 @@ file, each with and without ignoring case (sed's I flag).
 
 The text is the Italian-like text of make_bench_data (CR LF lines); the small files are
 pieces of it cut at line ends. Every tool edits fresh copies of the files in place; copying
-them is not timed. Wall times are of whole processes; ours also runs with its safe save
+them, and writing the copies to the disk, is not timed. Wall times are of whole processes; ours also runs with its safe save
 (each file flushed to the disk and renamed), which neither sed nor Python does. Without
 ignoring case the results must be byte-identical to sed's and Python's; ignoring case,
 sed I and Python's ASCII-only upper() are not the same rule, so the results are only shown.
@@ -161,6 +161,7 @@ def main():
             print(f"Timing {set_name}{', ignoring case' if ignore_case else ''} ...", flush=True)
             for tool in ("ours", "sed", "python"):
                 fresh_copy(source, outputs[tool])
+                os.sync()  # the copy's own writing is no tool's work
                 wall, memory = run_timed(commands[tool] + files_in(outputs[tool]))
                 times[tool] = wall
                 if tool == "ours":

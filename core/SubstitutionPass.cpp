@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LargeBuffer.h"
@@ -12,18 +13,26 @@ namespace mutatesto {
 namespace {
 
 // Past this many occurrences of a longer replacement their positions are not noted down
-// (8 MiB of them); the text is shifted and searched again instead.
+// (8 MiB of them, or an eighth of the text's size in a larger text); the text is shifted
+// and searched again instead.
 constexpr std::size_t kMostPositions = std::size_t{1} << 20;
 
-// The text of a pass as the rows change it. Until a row finds something it is the given
-// text itself; from then on one buffer of our own that every later row edits in place.
+std::size_t MostPositionsIn(std::size_t text_size) {
+  return std::max(kMostPositions, text_size / 8 / sizeof(std::size_t));
+}
+
+// The text of a pass as the rows change it: one buffer of our own that every row edits in
+// place. Given a view, it is that text itself until a row finds something, and a copy of it
+// from then on.
 class PassText final {
  public:
   PassText(std::string_view original, const CharacterSet& charset)
       : current_(original), charset_(charset) {}
+  PassText(std::string&& given, const CharacterSet& charset)
+      : text_(std::move(given)), current_(text_), charset_(charset), owns_text_(true) {}
 
   [[nodiscard]] std::string_view Current() const { return current_; }
-  [[nodiscard]] bool EverChanged() const { return owns_text_; }
+  [[nodiscard]] bool EverChanged() const { return ever_changed_; }
 
   // Replaces every occurrence of `pattern` (compared through the upper-case images when
   // `ignore_case`) by `replacement`, exactly as ReplaceAllText with ReplaceAll does.
@@ -88,7 +97,8 @@ class PassText final {
       return {CountOccurrences(text, needle, charset_, search, false), nullptr};
     }
     const std::size_t count =
-        LocateOccurrences(text, needle, charset_, search, true, kMostPositions, positions_);
+        LocateOccurrences(text, needle, charset_, search, true, MostPositionsIn(text.size()),
+                          positions_);
     return {count, positions_.size() == count ? &positions_ : nullptr};
   }
 
@@ -100,6 +110,7 @@ class PassText final {
 
   // Before the first change the pass takes its own copy of the text to edit.
   void PrepareToChange(std::size_t pattern_size, std::size_t replacement_size, std::size_t count) {
+    ever_changed_ = true;
     if (!owns_text_) {
       TakeOwnCopy(GrowthOf(current_.size(), count, pattern_size, replacement_size));
     }
@@ -115,24 +126,23 @@ class PassText final {
     owns_text_ = true;
   }
 
+  std::string text_;
   std::string_view current_;
   const CharacterSet& charset_;
-  std::string text_;
   std::string image_;
   SearchIn search_;
   std::string pattern_image_;
   std::string replacement_image_;
   std::vector<std::size_t> positions_;
   bool owns_text_ = false;
+  bool ever_changed_ = false;
   bool image_is_current_ = false;
 };
 
-}  // namespace
-
-PassResult RunSubstitutionPass(std::string_view text, const SubstitutionTable& table,
-                               bool ignore_case, PassDirection direction,
-                               const CharacterSet& charset, const PassProgress& progress) {
-  PassText pass_text(text, charset);
+// Runs the rows of `table` over `pass_text`, in `direction`, and returns the count of each.
+std::vector<std::size_t> RunRows(PassText& pass_text, const SubstitutionTable& table,
+                                 bool ignore_case, PassDirection direction,
+                                 const PassProgress& progress) {
   std::vector<std::size_t> row_counts;
   row_counts.reserve(table.size());
   for (const SubstitutionPair& pair : table) {
@@ -143,10 +153,29 @@ PassResult RunSubstitutionPass(std::string_view text, const SubstitutionTable& t
       row_counts.push_back(pass_text.ReplaceAll(pair.ReplaceText, pair.FindText, ignore_case));
     }
   }
+  return row_counts;
+}
+
+}  // namespace
+
+PassResult RunSubstitutionPass(std::string_view text, const SubstitutionTable& table,
+                               bool ignore_case, PassDirection direction,
+                               const CharacterSet& charset, const PassProgress& progress) {
+  PassText pass_text(text, charset);
+  std::vector<std::size_t> row_counts = RunRows(pass_text, table, ignore_case, direction, progress);
   // Byte for byte, whatever the flags: rows may have undone each other.
   const bool same = !pass_text.EverChanged() || pass_text.Current() == text;
   return PassResult{pass_text.Take(), same ? PassOutcome::NotFound : PassOutcome::Changed,
                     std::move(row_counts)};
+}
+
+PassResult RunSubstitutionPassInPlace(std::string text, const SubstitutionTable& table,
+                                      bool ignore_case, PassDirection direction,
+                                      const CharacterSet& charset, const PassProgress& progress) {
+  PassText pass_text(std::move(text), charset);
+  std::vector<std::size_t> row_counts = RunRows(pass_text, table, ignore_case, direction, progress);
+  const PassOutcome outcome = pass_text.EverChanged() ? PassOutcome::Changed : PassOutcome::NotFound;
+  return PassResult{pass_text.Take(), outcome, std::move(row_counts)};
 }
 
 }  // namespace mutatesto

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "DirectWrite.h"
 #include "Exceptions.h"
 
 namespace mutatesto {
@@ -161,7 +162,7 @@ bool FileReplacement::StageBeside(const struct stat* existing) {
 void FileReplacement::Write(std::string_view bytes) {
   if (!staging_.is_open()) {
     WriteInPlace(bytes);
-  } else if (!WriteAll(staging_.get(), bytes)) {
+  } else if (!WriteAllPastTheCache(staging_.get(), bytes)) {
     throw EWriteError();
   }
 }

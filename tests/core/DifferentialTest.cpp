@@ -281,6 +281,16 @@ TEST_P(DifferentialTest, RunSubstitutionPassAgreesWithTheModel) {
       ASSERT_EQ(Escaped(actual.Text), Escaped(expected.Text)) << context();
       ASSERT_EQ(actual.Outcome, expected.Outcome) << context();
       ASSERT_EQ(actual.RowCounts, expected.RowCounts) << context();
+      // In place, from a text with no room to grow and from one with plenty.
+      for (const std::size_t room : {std::size_t{0}, 4 * text.size()}) {
+        std::string given = text;
+        given.reserve(text.size() + room);
+        const PassResult in_place = RunSubstitutionPassInPlace(std::move(given), table,
+                                                               ignore_case, direction,
+                                                               subject.charset);
+        ASSERT_EQ(Escaped(in_place.Text), Escaped(expected.Text)) << context() << " (in place)";
+        ASSERT_EQ(in_place.RowCounts, expected.RowCounts) << context() << " (in place)";
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 // RunSubstitutionPass: row order, both directions, and the outcome, one named row per case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -181,6 +182,15 @@ TEST_P(SubstitutionPassCase, GivesTheExpectedTextAndOutcome) {
       RunSubstitutionPass(c.text, c.table, c.ignore_case, c.direction, CharacterSet::Utf8());
   EXPECT_EQ(Escaped(result.Text), Escaped(c.expected));
   EXPECT_EQ(result.Outcome, c.outcome);
+
+  // In place, only the outcome of rows that undo each other may differ.
+  const PassResult in_place = RunSubstitutionPassInPlace(c.text, c.table, c.ignore_case,
+                                                         c.direction, CharacterSet::Utf8());
+  EXPECT_EQ(Escaped(in_place.Text), Escaped(c.expected));
+  EXPECT_EQ(in_place.RowCounts, result.RowCounts);
+  const bool replaced = std::any_of(result.RowCounts.begin(), result.RowCounts.end(),
+                                    [](std::size_t count) { return count > 0; });
+  EXPECT_EQ(in_place.Outcome, replaced ? kChanged : kNotFound);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, SubstitutionPassCase, testing::ValuesIn(kCases),
