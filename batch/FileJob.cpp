@@ -10,6 +10,7 @@
 #include "Exceptions.h"
 #include "FileReplacement.h"
 #include "LineBreaks.h"
+#include "StreamedFile.h"
 #include "WholeFile.h"
 
 namespace mutatesto::batch {
@@ -34,6 +35,17 @@ void Run(const std::string& name, const BatchSettings& settings, const Character
          StartedFile& started) {
   FileOutcome& outcome = started.outcome;
   const bool standard = name == kStandardStreams;
+  if (!standard && CanStream(settings, charset)) {
+    try {
+      StreamFile(name, settings, charset, started);
+    } catch (const FileError&) {
+      throw;
+    } catch (...) {
+      outcome.failed = true;
+      outcome.error = SaveFailure();
+    }
+    return;
+  }
   std::string text = standard ? ReadToEnd(STDIN_FILENO) : ReadWholeFile(name);
   outcome.bytes_read = text.size();
   if (settings.crlf) {
@@ -90,7 +102,10 @@ StartedFile StartFile(const std::string& name, const BatchSettings& settings,
     outcome.failed = true;
     outcome.error = "out of memory";
   }
-  if (outcome.failed) TellFailure(outcome);
+  if (outcome.failed) {
+    started.replacement.reset();
+    TellFailure(outcome);
+  }
   return started;
 }
 

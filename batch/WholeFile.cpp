@@ -60,8 +60,8 @@ void ReadRest(int descriptor, std::string& bytes, std::size_t expected_size,
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path) {
-  const Descriptor file = OpenWithoutWaiting(path, O_RDONLY);
+Descriptor OpenForReading(const std::string& path, std::size_t& size) {
+  Descriptor file = OpenWithoutWaiting(path, O_RDONLY);
   if (!file.is_open()) ThrowErrno();
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) ThrowErrno();
@@ -70,10 +70,24 @@ std::string ReadWholeFile(const std::string& path) {
   if (!LockWithoutWaiting(file.get(), LOCK_SH)) {
     throw FileError("locked by another copy of the program");
   }
+  size = static_cast<std::size_t>(status.st_size);
+  return file;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::size_t size = 0;
+  const Descriptor file = OpenForReading(path, size);
   std::string bytes;
-  const auto size = static_cast<std::size_t>(status.st_size);
   ReadRest(file.get(), bytes, size, size / 4);
   return bytes;
+}
+
+std::size_t ReadSome(int descriptor, char* buffer, std::size_t capacity) {
+  for (;;) {
+    const ssize_t got = ::read(descriptor, buffer, capacity);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) ThrowErrno();
+  }
 }
 
 bool FileHolds(const std::string& path, std::string_view bytes) {

@@ -2,9 +2,12 @@
 // Reading whole files and streams into memory, byte for byte (POSIX).
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "PosixFile.h"
 
 namespace mutatesto::batch {
 
@@ -13,6 +16,15 @@ class FileError final : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Opens the regular file at `path` for reading, under a shared flock lock (so another copy
+// of the program cannot be writing it meanwhile), and tells its size. Throws FileError when
+// the file is missing, unreadable, not a regular file, or locked by a copy of the program
+// that is writing it.
+[[nodiscard]] Descriptor OpenForReading(const std::string& path, std::size_t& size);
+
+// Reads up to `capacity` bytes; 0 at the end. Throws FileError when the read fails.
+[[nodiscard]] std::size_t ReadSome(int descriptor, char* buffer, std::size_t capacity);
 
 // The whole content of the regular file at `path`, zero bytes included, read under a shared
 // flock lock that is released before returning (so another copy of the program cannot be

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// StreamingPass against RunSubstitutionPass: the same result and row counts, however the
+// text is cut into pieces, where occurrences and characters straddle the cuts.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CharacterSet.h"
+#include "StreamingPass.h"
+#include "SubstitutionPass.h"
+#include "TestCharsets.h"
+
+namespace mutatesto::test {
+namespace {
+
+using namespace std::string_literals;
+
+// Whole characters, lone lead and continuation bytes, line breaks and a zero byte, so that
+// needles and cuts fall inside characters as often as between them.
+const std::vector<std::string> kTokens = {
+    "a", "b", "ab", "aa", "é", "è", "\xC3", "\xA9", "\x80", "\xE2\x82\xAC", "\xF0\x90\x90\xA8",
+    "\r\n", "\n", "\0"s, " "};
+
+std::string Tokens(std::mt19937& random, std::size_t most) {
+  std::string text;
+  const std::size_t count = random() % (most + 1);
+  for (std::size_t i = 0; i < count; ++i) text += kTokens[random() % kTokens.size()];
+  return text;
+}
+
+// The text fed in random pieces, empty ones among them; the result as it came out.
+PassResult Streamed(const std::string& text, const SubstitutionTable& table,
+                    PassDirection direction, const CharacterSet& charset, std::mt19937& random) {
+  StreamingPass pass(table, direction, charset);
+  std::string result;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t piece = std::min<std::size_t>(random() % 9, text.size() - at);
+    pass.Feed(std::string_view(text).substr(at, piece), result);
+    at += piece;
+  }
+  pass.Finish(result);
+  return PassResult{result, PassOutcome::Changed, pass.RowCounts()};
+}
+
+TEST(StreamingPass, GivesWhatTheWholeTextPassGivesHoweverTheTextIsCut) {
+  const CharacterSet sets[] = {CharacterSet::Utf8(), Latin9Set()};
+  for (const CharacterSet& charset : sets) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+      const std::string text = Tokens(random, 40);
+      SubstitutionTable table(random() % 5);
+      for (SubstitutionPair& pair : table) {
+        pair.FindText = Tokens(random, 3);
+        pair.ReplaceText = Tokens(random, 3);
+      }
+      const PassDirection direction =
+          random() % 2 == 0 ? PassDirection::Forward : PassDirection::Reverse;
+      const PassResult whole = RunSubstitutionPass(text, table, false, direction, charset);
+      const PassResult streamed = Streamed(text, table, direction, charset, random);
+      ASSERT_EQ(Escaped(streamed.Text), Escaped(whole.Text))
+          << "round " << round << ", text " << Escaped(text);
+      ASSERT_EQ(streamed.RowCounts, whole.RowCounts) << "round " << round;
+    }
+  }
+}
+
+// A needle longer than every piece, occurring across many cuts.
+TEST(StreamingPass, LongNeedleAcrossManySmallPieces) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "xx" + std::string(i % 7, 'a') + "perché sì";
+  const SubstitutionTable table = {{"perché sì", "no"}, {"noxx", "Ø"}};
+  std::mt19937 random(3);
+  const PassResult whole =
+      RunSubstitutionPass(text, table, false, PassDirection::Forward, CharacterSet::Utf8());
+  const PassResult streamed =
+      Streamed(text, table, PassDirection::Forward, CharacterSet::Utf8(), random);
+  EXPECT_EQ(streamed.Text, whole.Text);
+  EXPECT_EQ(streamed.RowCounts, (std::vector<std::size_t>{300, 299}));
+}
+
+TEST(StreamingPass, OnlyExactMatchingInSetsWithoutLeadBytes) {
+  EXPECT_TRUE(StreamingPass::CanStream(false, CharacterSet::Utf8()));
+  EXPECT_TRUE(StreamingPass::CanStream(false, Latin9Set()));
+  EXPECT_FALSE(StreamingPass::CanStream(true, CharacterSet::Utf8()));
+  EXPECT_FALSE(StreamingPass::CanStream(false, GbkLikeSet()));
+}
+
+}  // namespace
+}  // namespace mutatesto::test
