@@ -8,10 +8,14 @@
 #include <cerrno>
 #include <cstring>
 #include <numeric>
+#include <exception>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 #include "Exceptions.h"
 #include "FileReplacement.h"
+#include "HandOver.h"
 #include "StreamingPass.h"
 #include "WholeFile.h"
 
@@ -108,6 +112,95 @@ std::size_t Sum(const std::vector<std::size_t>& counts) {
   return std::accumulate(counts.begin(), counts.end(), std::size_t{0});
 }
 
+// From this size on a file's rows are shared out between two threads: the first half of the
+// rows runs on the thread that reads, the rest, with the writing, on another.
+constexpr std::size_t kTwoThreadsFrom = std::size_t{64} << 20;
+
+SubstitutionTable RowsOf(const SubstitutionTable& table, std::size_t begin, std::size_t end) {
+  return SubstitutionTable(table.begin() + static_cast<std::ptrdiff_t>(begin),
+                           table.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// The last rows of the table and the writing, fed what the rows before them gave.
+class LastRows final {
+ public:
+  LastRows(StreamingPass& rows, ResultSink& sink) : rows_(rows), sink_(sink) {}
+
+  // `replaced_before`: what the rows before had replaced up to the end of `bytes`.
+  void Feed(std::string_view bytes, std::size_t replaced_before) {
+    rows_.Feed(bytes, result_);
+    if (result_.size() >= kWritePiece) {
+      sink_.Take(result_, result_.size() / kBlock * kBlock,
+                 replaced_before + Sum(rows_.RowCounts()));
+    }
+  }
+
+  void Finish(std::size_t replaced_before) {
+    rows_.Finish(result_);
+    sink_.Take(result_, result_.size(), replaced_before + Sum(rows_.RowCounts()));
+  }
+
+ private:
+  StreamingPass& rows_;
+  ResultSink& sink_;
+  std::string result_;
+};
+
+// Reads the file to its end a piece at a time, handing each piece to `take`; returns the
+// number of bytes read.
+template <typename Take>
+std::uint64_t ReadPieces(int source, std::size_t size, Take take) {
+  std::string piece(std::min(kReadPiece, size + 1), '\0');  // a small file in one read
+  std::uint64_t read = 0;
+  for (;;) {
+    const std::size_t got = ReadSome(source, piece.data(), piece.size());
+    if (got == 0) return read;
+    read += got;
+    if (!take(std::string_view(piece.data(), got))) return read;
+  }
+}
+
+// The first rows here, the last rows and the writing on a thread of their own. A failure
+// on either side stops both and is thrown here.
+std::uint64_t RunOnTwoThreads(int source, std::size_t size, StreamingPass& first_rows,
+                              LastRows& last_rows) {
+  HandOver hand_over;
+  std::exception_ptr last_rows_failure;
+  std::thread last_rows_thread([&] {
+    try {
+      for (;;) {
+        HandOver::Piece piece = hand_over.Take();
+        if (piece.abandoned) return;
+        last_rows.Feed(piece.bytes, piece.replaced);
+        if (piece.last) {
+          last_rows.Finish(piece.replaced);
+          return;
+        }
+      }
+    } catch (...) {
+      last_rows_failure = std::current_exception();
+      hand_over.GiveUp();
+    }
+  });
+  std::uint64_t read = 0;
+  try {
+    std::string out;
+    read = ReadPieces(source, size, [&](std::string_view piece) {
+      first_rows.Feed(piece, out);
+      return hand_over.Give({std::exchange(out, {}), Sum(first_rows.RowCounts())});
+    });
+    first_rows.Finish(out);
+    hand_over.Give({std::move(out), Sum(first_rows.RowCounts()), true});
+  } catch (...) {
+    hand_over.Abandon();
+    last_rows_thread.join();
+    throw;
+  }
+  last_rows_thread.join();
+  if (last_rows_failure) std::rethrow_exception(last_rows_failure);
+  return read;
+}
+
 }  // namespace
 
 bool CanStream(const BatchSettings& settings, const CharacterSet& charset) {
@@ -119,27 +212,29 @@ void StreamFile(const std::string& name, const BatchSettings& settings, const Ch
   FileOutcome& outcome = started.outcome;
   std::size_t size = 0;
   const Descriptor source = OpenForReading(name, size);
-  StreamingPass pass(settings.table, settings.direction, charset);
+  const SubstitutionTable& table = settings.table;
+  const std::size_t split = size >= kTwoThreadsFrom ? table.size() / 2 : 0;
+  StreamingPass first_rows(RowsOf(table, 0, split), settings.direction, charset);
+  StreamingPass rest(RowsOf(table, split, table.size()), settings.direction, charset);
   ResultSink sink(name, source.get(), settings.dry_run, started);
-  std::string piece(std::min(kReadPiece, size + 1), '\0');  // a small file in one read
-  std::string result;
+  LastRows last_rows(rest, sink);
   try {
-    for (;;) {
-      const std::size_t got = ReadSome(source.get(), piece.data(), piece.size());
-      if (got == 0) break;
-      outcome.bytes_read += got;
-      pass.Feed(std::string_view(piece.data(), got), result);
-      if (result.size() >= kWritePiece) {
-        sink.Take(result, result.size() / kBlock * kBlock, Sum(pass.RowCounts()));
-      }
+    if (split == 0) {
+      outcome.bytes_read = ReadPieces(source.get(), size, [&](std::string_view piece) {
+        last_rows.Feed(piece, 0);
+        return true;
+      });
+      last_rows.Finish(0);
+    } else {
+      outcome.bytes_read = RunOnTwoThreads(source.get(), size, first_rows, last_rows);
     }
-    pass.Finish(result);
-    sink.Take(result, result.size(), Sum(pass.RowCounts()));
   } catch (...) {
     started.replacement.reset();
     throw;
   }
-  outcome.row_counts = pass.RowCounts();
+  outcome.row_counts = first_rows.RowCounts();
+  outcome.row_counts.insert(outcome.row_counts.end(), rest.RowCounts().begin(),
+                            rest.RowCounts().end());
   outcome.changed = sink.Changed(outcome.bytes_read);
   if (!outcome.changed) started.replacement.reset();
 }

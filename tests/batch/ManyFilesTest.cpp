@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,7 +50,23 @@ Identity IdentityOf(const std::string& path) {
   return {status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
 }
 
-TEST(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
+// Ignoring case a file is passed whole; matching exactly it streams through the rows.
+struct RunKind {
+  const char* name;
+  bool ignore_case;
+  PassDirection direction;
+};
+
+const RunKind kRunKinds[] = {{"IgnoringCase", true, PassDirection::Forward},
+                             {"Exact", false, PassDirection::Forward},
+                             {"ExactReverse", false, PassDirection::Reverse}};
+
+void PrintTo(const RunKind& kind, std::ostream* out) { *out << kind.name; }
+
+class ManyFiles : public testing::TestWithParam<RunKind> {};
+
+TEST_P(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
+  const RunKind& kind = GetParam();
   const std::optional<CharacterSet> charset = CharacterSet::FromLocale("C.UTF-8");
   ASSERT_TRUE(charset.has_value());
   const ScratchFolder folder;
@@ -57,7 +74,9 @@ TEST(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
   std::mt19937 random(7);
   std::vector<std::string> names;
   std::vector<std::string> texts;
-  std::vector<std::string> args = {"--ignore-case", "-t", "t"};
+  std::vector<std::string> args = {"-t", "t"};
+  if (kind.ignore_case) args.push_back("--ignore-case");
+  if (kind.direction == PassDirection::Reverse) args.push_back("--reverse");
   for (int i = 0; i < kFiles; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "f%03d.txt", (i * 7) % kFiles);  // not in folder order
@@ -76,7 +95,7 @@ TEST(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
   const Files after = folder.ReadAll();
   for (int i = 0; i < kFiles; ++i) {
     const PassResult pass =
-        RunSubstitutionPass(texts[i], kTable, true, PassDirection::Forward, *charset);
+        RunSubstitutionPass(texts[i], kTable, kind.ignore_case, kind.direction, *charset);
     FileOutcome outcome;
     outcome.row_counts = pass.RowCounts;
     outcome.changed = pass.Outcome == PassOutcome::Changed;
@@ -93,6 +112,36 @@ TEST(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, any_replaced ? 0 : 1);
   EXPECT_EQ(after.size(), static_cast<std::size_t>(kFiles) + 1) << "files left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ManyFiles, testing::ValuesIn(kRunKinds),
+                         [](const testing::TestParamInfo<RunKind>& info) {
+                           return info.param.name;
+                         });
+
+// A large file shares its rows out between two threads and is written in many pieces.
+TEST(LargeFile, GetsTheCoresPassWhenStreamedOnTwoThreads) {
+  const std::optional<CharacterSet> charset = CharacterSet::FromLocale("C.UTF-8");
+  ASSERT_TRUE(charset.has_value());
+  std::mt19937 random(11);
+  std::string pattern;
+  while (pattern.size() < (std::size_t{1} << 20)) pattern += RandomText(random);
+  std::string text;
+  while (text.size() < (std::size_t{70} << 20)) text += pattern;
+  text += "ciao";  // an occurrence in the very last bytes
+  const ScratchFolder folder;
+  folder.Write("t", kTableFile);
+  folder.Write("large.txt", text);
+
+  const ProgramRun run = RunBatchProgram(folder.path(), {"-q", "-t", "t", "large.txt"});
+
+  const PassResult pass =
+      RunSubstitutionPass(text, kTable, false, PassDirection::Forward, *charset);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const Files after = folder.ReadAll();
+  EXPECT_TRUE(after.at("large.txt") == pass.Text);
+  EXPECT_EQ(after.size(), 2u) << "files left behind";
 }
 
 }  // namespace
