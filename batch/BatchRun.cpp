@@ -33,14 +33,15 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
   bool any_failed = false;
   bool any_replaced = false;
 
-  // One file's text in memory per processor; the flushes to the disk, which mostly wait,
-  // overlap on the other threads, and the file system commits them together.
+  // As many files read and passed at once as there are processors (a file passed whole has
+  // its text in memory meanwhile); the flushes to the disk, which mostly wait, overlap on
+  // the other threads, and the file system commits them together.
   const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  std::counting_semaphore<> texts_in_memory(processors);
+  std::counting_semaphore<> files_being_passed(processors);
   const auto work = [&](std::size_t i) {
-    texts_in_memory.acquire();
+    files_being_passed.acquire();
     StartedFile started = StartFile(files[i], settings, charset);
-    texts_in_memory.release();
+    files_being_passed.release();
     outcomes[i] = FinishFile(std::move(started));
     bytes_done += outcomes[i].bytes_read;
     ++files_done;
