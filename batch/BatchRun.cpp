@@ -40,10 +40,10 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
   std::counting_semaphore<> files_being_passed(processors);
   const auto work = [&](std::size_t i) {
     files_being_passed.acquire();
-    StartedFile started = StartFile(files[i], settings, charset);
+    StartedFile started =
+        StartFile(files[i], settings, charset, [&](std::size_t bytes) { bytes_done += bytes; });
     files_being_passed.release();
     outcomes[i] = FinishFile(std::move(started));
-    bytes_done += outcomes[i].bytes_read;
     ++files_done;
   };
   const auto finished = [&](std::size_t i) {

@@ -17,10 +17,10 @@ struct RunOutput {
   std::FILE* progress = nullptr;  // a terminal for the progress line, or null
 };
 
-// Processes every file with StartFile and FinishFile, each file read and written once, with
-// the texts of as many files in memory as there are processors. In the order of `files`, writes the result of standard input to
-// standard output and tells each file's report or failure (with the file's name); a failed
-// file does not stop the others. Returns the exit status (see ExitStatus).
+// Processes every file with StartFile and FinishFile, each read and written once, as many
+// at once as there are processors. In the order of `files`, writes the result of standard
+// input to standard output and tells each file's report or failure (with the file's name);
+// a failed file does not stop the others. Returns the exit status (see ExitStatus).
 [[nodiscard]] int RunBatch(const std::vector<std::string>& files, const BatchSettings& settings,
                            const CharacterSet& charset, const RunOutput& output);
 

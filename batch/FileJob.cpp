@@ -32,12 +32,12 @@ std::string SaveFailure() {
 }
 
 void Run(const std::string& name, const BatchSettings& settings, const CharacterSet& charset,
-         StartedFile& started) {
+         const ReadProgress& read_progress, StartedFile& started) {
   FileOutcome& outcome = started.outcome;
   const bool standard = name == kStandardStreams;
   if (!standard && CanStream(settings, charset)) {
     try {
-      StreamFile(name, settings, charset, started);
+      StreamFile(name, settings, charset, read_progress, started);
     } catch (const FileError&) {
       throw;
     } catch (...) {
@@ -48,6 +48,7 @@ void Run(const std::string& name, const BatchSettings& settings, const Character
   }
   std::string text = standard ? ReadToEnd(STDIN_FILENO) : ReadWholeFile(name);
   outcome.bytes_read = text.size();
+  if (read_progress) read_progress(text.size());
   if (settings.crlf) {
     text = NormalizeLineBreaks(std::move(text), charset);
     // Normalising only ever adds bytes.
@@ -55,10 +56,10 @@ void Run(const std::string& name, const BatchSettings& settings, const Character
   }
   // A file's text is edited where it was read; the file itself still holds the former bytes.
   PassResult result =
-      standard ? RunSubstitutionPass(text, settings.table, settings.ignore_case,
-                                     settings.direction, charset)
-               : RunSubstitutionPassInPlace(std::move(text), settings.table,
-                                            settings.ignore_case, settings.direction, charset);
+      standard ? RunSubstitutionPass(text, settings.table, settings.ignore_case, settings.direction,
+                                     charset)
+               : RunSubstitutionPassInPlace(std::move(text), settings.table, settings.ignore_case,
+                                            settings.direction, charset);
   std::string().swap(text);  // the old bytes go before the new ones are written
   outcome.row_counts = std::move(result.RowCounts);
   outcome.changed = result.Outcome == PassOutcome::Changed || outcome.line_breaks_changed;
@@ -90,11 +91,11 @@ void TellFailure(FileOutcome& outcome) {
 }  // namespace
 
 StartedFile StartFile(const std::string& name, const BatchSettings& settings,
-                      const CharacterSet& charset) {
+                      const CharacterSet& charset, const ReadProgress& read_progress) {
   StartedFile started;
   FileOutcome& outcome = started.outcome;
   try {
-    Run(name, settings, charset, started);
+    Run(name, settings, charset, read_progress, started);
   } catch (const FileError& error) {
     outcome.failed = true;
     outcome.error = error.what();

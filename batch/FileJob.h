@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ struct FileOutcome {
   std::string output;  // for standard input: the bytes for standard output
 };
 
+// Told of the bytes of a file as they are read, on the thread that reads them.
+using ReadProgress = std::function<void(std::size_t bytes)>;
+
 // A file whose pass has run and whose new bytes, if any, are written beside it, waiting to
 // be flushed to the disk and made the file's own.
 struct StartedFile {
@@ -51,7 +55,8 @@ struct StartedFile {
 // leaves the result, changed or not, in `output` (none in a dry run). Holds the file's text
 // in memory only until it returns. Never throws: a failure is told in the outcome.
 [[nodiscard]] StartedFile StartFile(const std::string& name, const BatchSettings& settings,
-                                    const CharacterSet& charset);
+                                    const CharacterSet& charset,
+                                    const ReadProgress& read_progress = nullptr);
 
 // Makes the new bytes of a started file its own: flushed to the disk, then renamed over it.
 // A failure leaves the file as it was and is told in the outcome.

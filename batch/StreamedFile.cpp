@@ -61,24 +61,26 @@ class LastRows final {
   std::string result_;
 };
 
-// Reads the file to its end a piece at a time, handing each piece to `take`; returns the
-// number of bytes read.
+// Reads the file to its end a piece at a time, handing each piece to `take` and telling
+// `read_progress`; returns the number of bytes read.
 template <typename Take>
-std::uint64_t ReadPieces(int source, std::size_t size, Take take) {
+std::uint64_t ReadPieces(int source, std::size_t size, const ReadProgress& read_progress,
+                         Take take) {
   std::string piece(std::min(kReadPiece, size + 1), '\0');  // a small file in one read
   std::uint64_t read = 0;
   for (;;) {
     const std::size_t got = ReadSome(source, piece.data(), piece.size());
     if (got == 0) return read;
     read += got;
+    if (read_progress) read_progress(got);
     if (!take(std::string_view(piece.data(), got))) return read;
   }
 }
 
 // The first rows here, the last rows and the writing on a thread of their own. A failure
 // on either side stops both and is thrown here.
-std::uint64_t RunOnTwoThreads(int source, std::size_t size, StreamingPass& first_rows,
-                              LastRows& last_rows) {
+std::uint64_t RunOnTwoThreads(int source, std::size_t size, const ReadProgress& read_progress,
+                              StreamingPass& first_rows, LastRows& last_rows) {
   HandOver hand_over;
   std::exception_ptr last_rows_failure;
   std::thread last_rows_thread([&] {
@@ -100,7 +102,7 @@ std::uint64_t RunOnTwoThreads(int source, std::size_t size, StreamingPass& first
   std::uint64_t read = 0;
   try {
     std::string out;
-    read = ReadPieces(source, size, [&](std::string_view piece) {
+    read = ReadPieces(source, size, read_progress, [&](std::string_view piece) {
       first_rows.Feed(piece, out);
       return hand_over.Give({std::exchange(out, {}), Sum(first_rows.RowCounts())});
     });
@@ -123,7 +125,7 @@ bool CanStream(const BatchSettings& settings, const CharacterSet& charset) {
 }
 
 void StreamFile(const std::string& name, const BatchSettings& settings, const CharacterSet& charset,
-                StartedFile& started) {
+                const ReadProgress& read_progress, StartedFile& started) {
   FileOutcome& outcome = started.outcome;
   std::size_t size = 0;
   const Descriptor source = OpenForReading(name, size);
@@ -135,13 +137,15 @@ void StreamFile(const std::string& name, const BatchSettings& settings, const Ch
   LastRows last_rows(rest, sink);
   try {
     if (split == 0) {
-      outcome.bytes_read = ReadPieces(source.get(), size, [&](std::string_view piece) {
-        last_rows.Feed(piece, 0);
-        return true;
-      });
+      outcome.bytes_read =
+          ReadPieces(source.get(), size, read_progress, [&](std::string_view piece) {
+            last_rows.Feed(piece, 0);
+            return true;
+          });
       last_rows.Finish(0);
     } else {
-      outcome.bytes_read = RunOnTwoThreads(source.get(), size, first_rows, last_rows);
+      outcome.bytes_read =
+          RunOnTwoThreads(source.get(), size, read_progress, first_rows, last_rows);
     }
   } catch (...) {
     started.replacement.reset();

@@ -20,6 +20,6 @@ namespace mutatesto::batch {
 // Throws FileError when the file cannot be read; what FileReplacement throws when the
 // result cannot be written. Either way `started.replacement` is then empty.
 void StreamFile(const std::string& name, const BatchSettings& settings, const CharacterSet& charset,
-                StartedFile& started);
+                const ReadProgress& read_progress, StartedFile& started);
 
 }  // namespace mutatesto::batch

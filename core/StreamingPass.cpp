@@ -32,9 +32,7 @@ StreamingPass::StreamingPass(const SubstitutionTable& table, PassDirection direc
   }
 }
 
-void StreamingPass::Feed(std::string_view bytes, std::string& result) {
-  Run(bytes, false, result);
-}
+void StreamingPass::Feed(std::string_view bytes, std::string& result) { Run(bytes, false, result); }
 
 void StreamingPass::Finish(std::string& result) { Run({}, true, result); }
 

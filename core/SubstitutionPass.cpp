@@ -96,9 +96,8 @@ class PassText final {
     if (replacement_size <= needle.size()) {
       return {CountOccurrences(text, needle, charset_, search, false), nullptr};
     }
-    const std::size_t count =
-        LocateOccurrences(text, needle, charset_, search, true, MostPositionsIn(text.size()),
-                          positions_);
+    const std::size_t count = LocateOccurrences(text, needle, charset_, search, true,
+                                                MostPositionsIn(text.size()), positions_);
     return {count, positions_.size() == count ? &positions_ : nullptr};
   }
 
@@ -174,7 +173,8 @@ PassResult RunSubstitutionPassInPlace(std::string text, const SubstitutionTable&
                                       const CharacterSet& charset, const PassProgress& progress) {
   PassText pass_text(std::move(text), charset);
   std::vector<std::size_t> row_counts = RunRows(pass_text, table, ignore_case, direction, progress);
-  const PassOutcome outcome = pass_text.EverChanged() ? PassOutcome::Changed : PassOutcome::NotFound;
+  const PassOutcome outcome =
+      pass_text.EverChanged() ? PassOutcome::Changed : PassOutcome::NotFound;
   return PassResult{pass_text.Take(), outcome, std::move(row_counts)};
 }
 

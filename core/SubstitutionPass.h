@@ -47,7 +47,8 @@ using PassProgress = std::function<void(std::size_t row, std::size_t rows)>;
 // The same pass over a text the caller gives up: the rows edit `text` itself, with no copy,
 // and what it holds beyond its size is room to grow. The former text is not kept, so the
 // outcome is Changed as soon as a row replaced something, also when later rows undid it.
-[[nodiscard]] PassResult RunSubstitutionPassInPlace(std::string text, const SubstitutionTable& table,
+[[nodiscard]] PassResult RunSubstitutionPassInPlace(std::string text,
+                                                    const SubstitutionTable& table,
                                                     bool ignore_case, PassDirection direction,
                                                     const CharacterSet& charset,
                                                     const PassProgress& progress = nullptr);

@@ -285,9 +285,8 @@ TEST_P(DifferentialTest, RunSubstitutionPassAgreesWithTheModel) {
       for (const std::size_t room : {std::size_t{0}, 4 * text.size()}) {
         std::string given = text;
         given.reserve(text.size() + room);
-        const PassResult in_place = RunSubstitutionPassInPlace(std::move(given), table,
-                                                               ignore_case, direction,
-                                                               subject.charset);
+        const PassResult in_place = RunSubstitutionPassInPlace(std::move(given), table, ignore_case,
+                                                               direction, subject.charset);
         ASSERT_EQ(Escaped(in_place.Text), Escaped(expected.Text)) << context() << " (in place)";
         ASSERT_EQ(in_place.RowCounts, expected.RowCounts) << context() << " (in place)";
       }

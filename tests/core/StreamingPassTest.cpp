@@ -20,7 +20,7 @@ using namespace std::string_literals;
 // Whole characters, lone lead and continuation bytes, line breaks and a zero byte, so that
 // needles and cuts fall inside characters as often as between them.
 const std::vector<std::string> kTokens = {
-    "a", "b", "ab", "aa", "é", "è", "\xC3", "\xA9", "\x80", "\xE2\x82\xAC", "\xF0\x90\x90\xA8",
+    "a",    "b",  "ab",  "aa", "é", "è", "\xC3", "\xA9", "\x80", "\xE2\x82\xAC", "\xF0\x90\x90\xA8",
     "\r\n", "\n", "\0"s, " "};
 
 std::string Tokens(std::mt19937& random, std::size_t most) {

@@ -184,8 +184,8 @@ TEST_P(SubstitutionPassCase, GivesTheExpectedTextAndOutcome) {
   EXPECT_EQ(result.Outcome, c.outcome);
 
   // In place, only the outcome of rows that undo each other may differ.
-  const PassResult in_place = RunSubstitutionPassInPlace(c.text, c.table, c.ignore_case,
-                                                         c.direction, CharacterSet::Utf8());
+  const PassResult in_place =
+      RunSubstitutionPassInPlace(c.text, c.table, c.ignore_case, c.direction, CharacterSet::Utf8());
   EXPECT_EQ(Escaped(in_place.Text), Escaped(c.expected));
   EXPECT_EQ(in_place.RowCounts, result.RowCounts);
   const bool replaced = std::any_of(result.RowCounts.begin(), result.RowCounts.end(),
