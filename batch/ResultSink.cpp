@@ -14,24 +14,7 @@
 namespace mutatesto::batch {
 namespace {
 
-constexpr std::size_t kComparePiece = std::size_t{1} << 20;
 constexpr std::size_t kCopyPiece = std::size_t{32} << 20;
-
-// Whether the file holds `bytes` at `offset`.
-bool SourceHolds(int source, std::uint64_t offset, std::string_view bytes, std::string& scratch) {
-  scratch.resize(std::min(bytes.size(), kComparePiece));
-  while (!bytes.empty()) {
-    const std::size_t count = std::min(bytes.size(), scratch.size());
-    const ssize_t got = ::pread(source, scratch.data(), count, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    const auto size = static_cast<std::size_t>(got);
-    if (std::memcmp(scratch.data(), bytes.data(), size) != 0) return false;
-    bytes.remove_prefix(size);
-    offset += size;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -40,7 +23,7 @@ void ResultSink::Take(std::string& result, std::size_t count, std::size_t replac
   if (replaced == 0) {
     unchanged_ += count;  // the file's own bytes so far
   } else {
-    if (same_so_far_) same_so_far_ = SourceHolds(source_, unchanged_ + written_, bytes, scratch_);
+    if (same_so_far_) same_so_far_ = FileHoldsAt(source_, unchanged_ + written_, bytes);
     if (!dry_run_) Write(bytes);
     written_ += count;
   }

@@ -17,6 +17,8 @@
 namespace mutatesto::batch {
 namespace {
 
+constexpr std::size_t kMostCompared = std::size_t{1} << 20;
+
 [[noreturn]] void ThrowErrno() { throw FileError(std::strerror(errno)); }
 
 // Gives an empty `bytes` room for `size` bytes and `growth` more. A large one is asked to be
@@ -47,13 +49,9 @@ void ReadRest(int descriptor, std::string& bytes, std::size_t expected_size,
   bytes.resize(std::max(expected_size, filled) + 1);  // one byte more: to see the end at once
   for (;;) {
     if (filled == bytes.size()) bytes.resize(bytes.size() + std::max<std::size_t>(filled, 65536));
-    const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno();
-    }
+    const std::size_t got = ReadSome(descriptor, bytes.data() + filled, bytes.size() - filled);
     if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    filled += got;
   }
   bytes.resize(filled);
 }
@@ -90,23 +88,28 @@ std::size_t ReadSome(int descriptor, char* buffer, std::size_t capacity) {
   }
 }
 
+bool FileHoldsAt(int descriptor, std::uint64_t offset, std::string_view bytes) {
+  // A few kilobytes first, then more and more: a difference is mostly near the start.
+  std::string piece(std::min<std::size_t>(bytes.size(), 4096), '\0');
+  while (!bytes.empty()) {
+    const std::size_t count = std::min(bytes.size(), piece.size());
+    const ssize_t got = ::pread(descriptor, piece.data(), count, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    const auto size = static_cast<std::size_t>(got);
+    if (std::memcmp(piece.data(), bytes.data(), size) != 0) return false;
+    bytes.remove_prefix(size);
+    offset += size;
+    if (piece.size() < kMostCompared) piece.resize(std::min(2 * piece.size(), kMostCompared));
+  }
+  return true;
+}
+
 bool FileHolds(const std::string& path, std::string_view bytes) {
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!file.is_open()) return false;
-  std::string piece(std::min<std::size_t>(bytes.size() + 1, std::size_t{1} << 20), '\0');
-  std::size_t compared = 0;
-  for (;;) {
-    const ssize_t got = ::read(file.get(), piece.data(), piece.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return compared == bytes.size();
-    const auto count = static_cast<std::size_t>(got);
-    if (count > bytes.size() - compared ||
-        std::memcmp(piece.data(), bytes.data() + compared, count) != 0) {
-      return false;
-    }
-    compared += count;
-  }
+  char beyond = 0;
+  return file.is_open() && FileHoldsAt(file.get(), 0, bytes) &&
+         ::pread(file.get(), &beyond, 1, static_cast<off_t>(bytes.size())) == 0;
 }
 
 std::string ReadToEnd(int descriptor) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ class FileError final : public std::runtime_error {
 // in place. Throws FileError when the file is missing, unreadable, not a regular file,
 // locked by a copy of the program that is writing it, or a read fails.
 [[nodiscard]] std::string ReadWholeFile(const std::string& path);
+
+// Whether the file open as `descriptor` holds `bytes` at `offset`; false also when it cannot
+// be read there.
+[[nodiscard]] bool FileHoldsAt(int descriptor, std::uint64_t offset, std::string_view bytes);
 
 // Whether the file at `path` holds exactly `bytes`; false also when it cannot be read.
 [[nodiscard]] bool FileHolds(const std::string& path, std::string_view bytes);
