@@ -21,4 +21,10 @@ class DocumentText {
   virtual void EndUpdate() = 0;
 };
 
+// Puts a loaded text into the memo: when it equals the memo's text the memo is left alone
+// (caret, selection and scroll position stay); otherwise SetText gets it between
+// BeginUpdate and EndUpdate, and EndUpdate runs on every way out. Throws what SetText
+// throws.
+void ShowLoadedText(DocumentText& memo, std::string_view text);
+
 }  // namespace mutatesto

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatchRun.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <semaphore>
 #include <thread>
 #include <utility>
@@ -22,6 +25,20 @@ namespace {
 // Enough files waiting on the disk at once for their flushes to share its commits.
 constexpr unsigned kFlushingThreads = 16;
 
+// For each file, whether an earlier name of the run leads to the same file (device and
+// inode), so that it is done once. Standard input and names that lead nowhere are never
+// the same as another.
+std::vector<bool> NamedBefore(const std::vector<std::string>& files) {
+  std::vector<bool> named_before(files.size(), false);
+  std::map<std::pair<dev_t, ino_t>, std::size_t> seen;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    struct stat status {};
+    if (files[i] == kStandardStreams || ::stat(files[i].c_str(), &status) != 0) continue;
+    named_before[i] = !seen.emplace(std::make_pair(status.st_dev, status.st_ino), i).second;
+  }
+  return named_before;
+}
+
 }  // namespace
 
 int RunBatch(const std::vector<std::string>& files, const BatchSettings& settings,
@@ -32,6 +49,8 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
   ProgressLine progress(output.progress, files.size());
   bool any_failed = false;
   bool any_replaced = false;
+  bool reports_failed = false;
+  const std::vector<bool> named_before = NamedBefore(files);
 
   // As many files read and passed at once as there are processors (a file passed whole has
   // its text in memory meanwhile); the flushes to the disk, which mostly wait, overlap on
@@ -39,6 +58,10 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
   const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
   std::counting_semaphore<> files_being_passed(processors);
   const auto work = [&](std::size_t i) {
+    if (named_before[i]) {
+      ++files_done;
+      return;
+    }
     files_being_passed.acquire();
     StartedFile started =
         StartFile(files[i], settings, charset, [&](std::size_t bytes) { bytes_done += bytes; });
@@ -49,6 +72,12 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
   const auto finished = [&](std::size_t i) {
     FileOutcome outcome = std::move(outcomes[i]);
     progress.Clear();
+    if (named_before[i]) {
+      std::fprintf(output.errors,
+                   "mutatesto-batch: %s: named twice on the command line; done once\n",
+                   files[i].c_str());
+      return;
+    }
     if (!outcome.failed && files[i] == kStandardStreams && !settings.dry_run) {
       std::fflush(stdout);
       if (!WriteAll(STDOUT_FILENO, outcome.output)) {
@@ -63,9 +92,15 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
       return;
     }
     for (const std::size_t count : outcome.row_counts) any_replaced |= count > 0;
-    if (output.reports != nullptr) {
+    if (output.reports != nullptr && !reports_failed) {
       std::fprintf(output.reports, "%s\n", ReportLine(files[i], outcome, settings.dry_run).c_str());
-      std::fflush(output.reports);
+      if (std::fflush(output.reports) != 0) {
+        // A report that cannot be told fails the run, once.
+        reports_failed = any_failed = true;
+        std::fprintf(output.errors, "mutatesto-batch: %s: %s\n",
+                     output.reports == stdout ? "standard output" : "standard error",
+                     std::strerror(errno));
+      }
     }
   };
   const auto idle = [&] { progress.Show(files_done, bytes_done); };

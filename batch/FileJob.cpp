@@ -7,46 +7,20 @@
 #include <string>
 #include <utility>
 
-#include "Exceptions.h"
-#include "FileReplacement.h"
+#include "FileError.h"
 #include "LineBreaks.h"
+#include "Report.h"
+#include "SourceFile.h"
 #include "StreamedFile.h"
-#include "WholeFile.h"
 
 namespace mutatesto::batch {
 namespace {
 
-// The failure of a save as a message without the file's name; the file is as it was.
-std::string SaveFailure() {
-  try {
-    throw;
-  } catch (const EFCreateError&) {
-    return "cannot be opened for writing; left as it was";
-  } catch (const EWriteError&) {
-    return "write error (disk full?); left as it was";
-  } catch (const std::bad_alloc&) {
-    return "out of memory; left as it was";
-  } catch (const Exception& error) {
-    return error.Message() + "; left as it was";
-  }
-}
-
-void Run(const std::string& name, const BatchSettings& settings, const CharacterSet& charset,
-         const ReadProgress& read_progress, StartedFile& started) {
+void PassWholeText(SourceFile& source, const BatchSettings& settings, const CharacterSet& charset,
+                   const ReadProgress& read_progress, StartedFile& started) {
   FileOutcome& outcome = started.outcome;
-  const bool standard = name == kStandardStreams;
-  if (!standard && CanStream(settings, charset)) {
-    try {
-      StreamFile(name, settings, charset, read_progress, started);
-    } catch (const FileError&) {
-      throw;
-    } catch (...) {
-      outcome.failed = true;
-      outcome.error = SaveFailure();
-    }
-    return;
-  }
-  std::string text = standard ? ReadToEnd(STDIN_FILENO) : ReadWholeFile(name);
+  // Room for the pass to grow the text where it was read.
+  std::string text = source.ReadRest(static_cast<std::size_t>(source.Size() / 4));
   outcome.bytes_read = text.size();
   if (read_progress) read_progress(text.size());
   if (settings.crlf) {
@@ -54,36 +28,61 @@ void Run(const std::string& name, const BatchSettings& settings, const Character
     // Normalising only ever adds bytes.
     outcome.line_breaks_changed = text.size() != outcome.bytes_read;
   }
-  // A file's text is edited where it was read; the file itself still holds the former bytes.
-  PassResult result =
-      standard ? RunSubstitutionPass(text, settings.table, settings.ignore_case, settings.direction,
-                                     charset)
-               : RunSubstitutionPassInPlace(std::move(text), settings.table, settings.ignore_case,
-                                            settings.direction, charset);
-  std::string().swap(text);  // the old bytes go before the new ones are written
+  // The text is edited where it was read; the file itself still holds the former bytes.
+  PassResult result = RunSubstitutionPassInPlace(std::move(text), settings.table,
+                                                 settings.ignore_case, settings.direction, charset);
   outcome.row_counts = std::move(result.RowCounts);
   outcome.changed = result.Outcome == PassOutcome::Changed || outcome.line_breaks_changed;
-  // In place, rows that undid each other look like a change; the file tells whether it is.
-  if (!standard && outcome.changed && !outcome.line_breaks_changed &&
-      result.Text.size() == outcome.bytes_read && FileHolds(name, result.Text)) {
+  // Rows that undid each other look like a change; the file tells whether it is one.
+  if (outcome.changed && !outcome.line_breaks_changed && result.Text.size() == outcome.bytes_read &&
+      source.Holds(result.Text)) {
     outcome.changed = false;
   }
-  if (settings.dry_run) return;
-  if (standard) {
-    outcome.output = std::move(result.Text);
-  } else if (outcome.changed) {
-    try {
-      started.replacement.emplace(FileReplacement::Begin(name));
-      started.replacement->Write(result.Text);
-    } catch (...) {
-      started.replacement.reset();
-      outcome.failed = true;
-      outcome.error = SaveFailure();
-    }
+  if (settings.dry_run || !outcome.changed) return;
+  try {
+    started.replacement.emplace(FileReplacement::Begin(source));
+    started.replacement->Append(result.Text);
+  } catch (const FileError& error) {
+    throw SaveFailure(error);
   }
 }
 
-void TellFailure(FileOutcome& outcome) {
+void PassStandardInput(const BatchSettings& settings, const CharacterSet& charset,
+                       const ReadProgress& read_progress, FileOutcome& outcome) {
+  std::string text = ReadToEnd(STDIN_FILENO, ShownName(kStandardStreams));
+  outcome.bytes_read = text.size();
+  if (read_progress) read_progress(text.size());
+  if (settings.crlf) {
+    text = NormalizeLineBreaks(std::move(text), charset);
+    outcome.line_breaks_changed = text.size() != outcome.bytes_read;
+  }
+  PassResult result =
+      RunSubstitutionPass(text, settings.table, settings.ignore_case, settings.direction, charset);
+  outcome.row_counts = std::move(result.RowCounts);
+  outcome.changed = result.Outcome == PassOutcome::Changed || outcome.line_breaks_changed;
+  if (!settings.dry_run) outcome.output = std::move(result.Text);
+}
+
+void Run(const std::string& name, const BatchSettings& settings, const CharacterSet& charset,
+         const ReadProgress& read_progress, StartedFile& started) {
+  if (name == kStandardStreams) {
+    PassStandardInput(settings, charset, read_progress, started.outcome);
+    return;
+  }
+  // Exclusive from the first read to the rename, so that no other copy writes the file in
+  // between; a dry run only reads.
+  SourceFile source = SourceFile::Open(
+      name, settings.dry_run ? SourceFile::Lock::Shared : SourceFile::Lock::Exclusive);
+  if (CanStream(settings, charset)) {
+    StreamFile(source, settings, charset, read_progress, started);
+  } else {
+    PassWholeText(source, settings, charset, read_progress, started);
+  }
+}
+
+void TellFailure(FileOutcome& outcome, std::string error) {
+  outcome.failed = true;
+  outcome.error = std::move(error);
   outcome.changed = false;
   outcome.output.clear();
 }
@@ -93,20 +92,17 @@ void TellFailure(FileOutcome& outcome) {
 StartedFile StartFile(const std::string& name, const BatchSettings& settings,
                       const CharacterSet& charset, const ReadProgress& read_progress) {
   StartedFile started;
-  FileOutcome& outcome = started.outcome;
   try {
     Run(name, settings, charset, read_progress, started);
+    return started;
+  } catch (const SaveFailure& failure) {
+    TellFailure(started.outcome, failure.what());
   } catch (const FileError& error) {
-    outcome.failed = true;
-    outcome.error = error.what();
+    TellFailure(started.outcome, ReadFailureText(error));
   } catch (const std::bad_alloc&) {
-    outcome.failed = true;
-    outcome.error = "out of memory";
+    TellFailure(started.outcome, "out of memory; left as it was");
   }
-  if (outcome.failed) {
-    started.replacement.reset();
-    TellFailure(outcome);
-  }
+  started.replacement.reset();
   return started;
 }
 
@@ -115,10 +111,10 @@ FileOutcome FinishFile(StartedFile started) {
   if (started.replacement) {
     try {
       started.replacement->Commit();
-    } catch (...) {
-      outcome.failed = true;
-      outcome.error = SaveFailure();
-      TellFailure(outcome);
+    } catch (const FileError& error) {
+      TellFailure(outcome, SaveFailureText(error));
+    } catch (const std::bad_alloc&) {
+      TellFailure(outcome, "out of memory; left as it was");
     }
   }
   return std::move(outcome);

@@ -26,6 +26,34 @@ std::string ReportLine(const std::string& name, const FileOutcome& outcome, bool
   return line + (dry_run ? "; would be written" : "; written");
 }
 
+namespace {
+
+constexpr char kLocked[] = "locked by another run of mutatesto-batch";
+
+}  // namespace
+
+std::string ReadFailureText(const FileError& error) {
+  return error.step() == FileStep::Lock ? kLocked : error.Reason();
+}
+
+std::string SaveFailureText(const FileError& error) {
+  switch (error.step()) {
+    case FileStep::Lock:
+      return kLocked;
+    case FileStep::Open:
+      return "cannot be opened for writing: " + error.Reason() + "; left as it was";
+    case FileStep::Stage:
+      return "no file can be made for the new content: " + error.Reason() + "; left as it was";
+    case FileStep::Write:
+      // A reason of its own says where the old bytes are.
+      if (error.Reason() != error.code().message()) return error.Reason();
+      break;
+    default:
+      break;
+  }
+  return error.Reason() + "; left as it was";
+}
+
 int ExitStatus(bool any_failed, bool any_replaced) {
   if (any_failed) return 2;
   return any_replaced ? 0 : 1;

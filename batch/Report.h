@@ -2,8 +2,10 @@
 // What mutatesto-batch tells about each file and the run as a whole.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
+#include "FileError.h"
 #include "FileJob.h"
 
 namespace mutatesto::batch {
@@ -18,6 +20,21 @@ namespace mutatesto::batch {
 // "changed" or "unchanged"); with a note when --crlf changed line breaks.
 [[nodiscard]] std::string ReportLine(const std::string& name, const FileOutcome& outcome,
                                      bool dry_run);
+
+// Why a file could not be read, without its name: the system's reason ("No such file or
+// directory"), or "locked by another run of mutatesto-batch".
+[[nodiscard]] std::string ReadFailureText(const FileError& error);
+
+// Why a save failed, without the file's name, ending in "; left as it was" ("File too
+// large; left as it was"), except where the old bytes are only in the recovery copy, which
+// the reason then names.
+[[nodiscard]] std::string SaveFailureText(const FileError& error);
+
+// A failed save on its way to the file's report, already in words.
+class SaveFailure final : public std::runtime_error {
+ public:
+  explicit SaveFailure(const FileError& error) : std::runtime_error(SaveFailureText(error)) {}
+};
 
 // The exit status of a run: 2 when a file failed, else 0 when some row replaced something,
 // else 1.

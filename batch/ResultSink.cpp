@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ResultSink.h"
 
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
+#include "FileError.h"
 #include "FileReplacement.h"
-#include "WholeFile.h"
+#include "Report.h"
 
 namespace mutatesto::batch {
 namespace {
@@ -23,20 +22,26 @@ void ResultSink::Take(std::string& result, std::size_t count, std::size_t replac
   if (replaced == 0) {
     unchanged_ += count;  // the file's own bytes so far
   } else {
-    if (same_so_far_) same_so_far_ = FileHoldsAt(source_, unchanged_ + written_, bytes);
+    // From the first replacement on, even when nothing more comes: an empty result is one.
+    if (same_so_far_) same_so_far_ = source_.HoldsAt(unchanged_ + written_, bytes);
     if (!dry_run_) Write(bytes);
     written_ += count;
+    replaced_ = true;
   }
   result.erase(0, count);
 }
 
 void ResultSink::Write(std::string_view bytes) {
-  if (!started_.replacement) {
-    ::flock(source_, LOCK_UN);
-    started_.replacement.emplace(FileReplacement::Begin(name_));
-    CopyUnchangedBytes();
+  try {
+    if (!started_.replacement) {
+      started_.replacement.emplace(FileReplacement::Begin(source_));
+      CopyUnchangedBytes();
+    }
+    started_.replacement->Append(bytes);
+  } catch (const FileError& error) {
+    if (error.step() == FileStep::Read) throw;
+    throw SaveFailure(error);
   }
-  started_.replacement->Write(bytes);
 }
 
 void ResultSink::CopyUnchangedBytes() {
@@ -44,10 +49,13 @@ void ResultSink::CopyUnchangedBytes() {
   while (offset < unchanged_) {
     scratch_.resize(std::min<std::uint64_t>(unchanged_ - offset, kCopyPiece));
     const ssize_t got =
-        ::pread(source_, scratch_.data(), scratch_.size(), static_cast<off_t>(offset));
+        ::pread(source_.descriptor(), scratch_.data(), scratch_.size(), static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) throw FileError(got < 0 ? std::strerror(errno) : "the file got shorter");
-    started_.replacement->Write(std::string_view(scratch_.data(), static_cast<std::size_t>(got)));
+    if (got <= 0) {
+      if (got == 0) errno = EIO;  // the file got shorter, though it is locked
+      ThrowFileError(FileStep::Read, source_.path());
+    }
+    started_.replacement->Append(std::string_view(scratch_.data(), static_cast<std::size_t>(got)));
     offset += static_cast<std::uint64_t>(got);
   }
 }

@@ -11,7 +11,6 @@
 #include "HandOver.h"
 #include "ResultSink.h"
 #include "StreamingPass.h"
-#include "WholeFile.h"
 
 namespace mutatesto::batch {
 namespace {
@@ -64,12 +63,12 @@ class LastRows final {
 // Reads the file to its end a piece at a time, handing each piece to `take` and telling
 // `read_progress`; returns the number of bytes read.
 template <typename Take>
-std::uint64_t ReadPieces(int source, std::size_t size, const ReadProgress& read_progress,
+std::uint64_t ReadPieces(SourceFile& source, std::size_t size, const ReadProgress& read_progress,
                          Take take) {
   std::string piece(std::min(kReadPiece, size + 1), '\0');  // a small file in one read
   std::uint64_t read = 0;
   for (;;) {
-    const std::size_t got = ReadSome(source, piece.data(), piece.size());
+    const std::size_t got = source.ReadSome(piece.data(), piece.size());
     if (got == 0) return read;
     read += got;
     if (read_progress) read_progress(got);
@@ -79,8 +78,9 @@ std::uint64_t ReadPieces(int source, std::size_t size, const ReadProgress& read_
 
 // The first rows here, the last rows and the writing on a thread of their own. A failure
 // on either side stops both and is thrown here.
-std::uint64_t RunOnTwoThreads(int source, std::size_t size, const ReadProgress& read_progress,
-                              StreamingPass& first_rows, LastRows& last_rows) {
+std::uint64_t RunOnTwoThreads(SourceFile& source, std::size_t size,
+                              const ReadProgress& read_progress, StreamingPass& first_rows,
+                              LastRows& last_rows) {
   HandOver hand_over;
   std::exception_ptr last_rows_failure;
   std::thread last_rows_thread([&] {
@@ -124,28 +124,25 @@ bool CanStream(const BatchSettings& settings, const CharacterSet& charset) {
   return !settings.crlf && StreamingPass::CanStream(settings.ignore_case, charset);
 }
 
-void StreamFile(const std::string& name, const BatchSettings& settings, const CharacterSet& charset,
+void StreamFile(SourceFile& source, const BatchSettings& settings, const CharacterSet& charset,
                 const ReadProgress& read_progress, StartedFile& started) {
   FileOutcome& outcome = started.outcome;
-  std::size_t size = 0;
-  const Descriptor source = OpenForReading(name, size);
+  const auto size = static_cast<std::size_t>(source.Size());
   const SubstitutionTable& table = settings.table;
   const std::size_t split = size >= kTwoThreadsFrom ? table.size() / 2 : 0;
   StreamingPass first_rows(RowsOf(table, 0, split), settings.direction, charset);
   StreamingPass rest(RowsOf(table, split, table.size()), settings.direction, charset);
-  ResultSink sink(name, source.get(), settings.dry_run, started);
+  ResultSink sink(source, settings.dry_run, started);
   LastRows last_rows(rest, sink);
   try {
     if (split == 0) {
-      outcome.bytes_read =
-          ReadPieces(source.get(), size, read_progress, [&](std::string_view piece) {
-            last_rows.Feed(piece, 0);
-            return true;
-          });
+      outcome.bytes_read = ReadPieces(source, size, read_progress, [&](std::string_view piece) {
+        last_rows.Feed(piece, 0);
+        return true;
+      });
       last_rows.Finish(0);
     } else {
-      outcome.bytes_read =
-          RunOnTwoThreads(source.get(), size, read_progress, first_rows, last_rows);
+      outcome.bytes_read = RunOnTwoThreads(source, size, read_progress, first_rows, last_rows);
     }
   } catch (...) {
     started.replacement.reset();

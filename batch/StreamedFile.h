@@ -6,6 +6,7 @@
 
 #include "CharacterSet.h"
 #include "FileJob.h"
+#include "SourceFile.h"
 
 namespace mutatesto::batch {
 
@@ -13,13 +14,13 @@ namespace mutatesto::batch {
 // bytes, and line breaks left as they are.
 [[nodiscard]] bool CanStream(const BatchSettings& settings, const CharacterSet& charset);
 
-// Does for the regular file `name` what StartFile does, reading it a piece at a time and
-// writing the result beside it as it comes, so that a large file never needs its whole
-// text in memory. The new file is begun only at the first replacement; a result that
-// turns out to hold the file's own bytes (rows that undid each other) is not kept.
-// Throws FileError when the file cannot be read; what FileReplacement throws when the
-// result cannot be written. Either way `started.replacement` is then empty.
-void StreamFile(const std::string& name, const BatchSettings& settings, const CharacterSet& charset,
+// Does for the file that `source` opened what StartFile does, reading it a piece at a time
+// and handing the result to a FileReplacement as it comes, so that a large file never
+// needs its whole text in memory. The replacement is begun only at the first replacement;
+// a result that turns out to hold the file's own bytes (rows that undid each other) is not
+// kept. Throws FileError when the file cannot be read; SaveFailure when the result cannot
+// be written. Either way `started.replacement` is then empty.
+void StreamFile(SourceFile& source, const BatchSettings& settings, const CharacterSet& charset,
                 const ReadProgress& read_progress, StartedFile& started);
 
 }  // namespace mutatesto::batch

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TableFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
-#include "WholeFile.h"
+#include "FileError.h"
+#include "SourceFile.h"
 
 namespace mutatesto::batch {
 namespace {
+
+// Tables exported from spreadsheets often start with one.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // A byte as a message shows it: itself when printable ASCII, otherwise in hexadecimal.
 std::string Shown(char byte) {
@@ -63,6 +68,9 @@ SubstitutionPair ParseRow(std::string_view line) {
 
 SubstitutionTable ParseTable(std::string_view content, const std::string& name) {
   SubstitutionTable table;
+  if (content.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
+    content.remove_prefix(kUtf8ByteOrderMark.size());
+  }
   std::size_t line_number = 0;
   while (!content.empty()) {
     ++line_number;
@@ -83,9 +91,11 @@ SubstitutionTable ParseTable(std::string_view content, const std::string& name) 
 SubstitutionTable ReadTableFile(const std::string& path) {
   std::string content;
   try {
-    content = ReadAnyFile(path);
+    content = ReadAnyFile(path, kMostTableBytes);
   } catch (const FileError& error) {
-    throw TableError(path + ": " + error.what());
+    throw TableError(
+        path + ": " +
+        (error.code().value() == EFBIG ? "larger than a table may be (256 MiB)" : error.Reason()));
   }
   return ParseTable(content, path);
 }

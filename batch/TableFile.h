@@ -19,7 +19,12 @@ class TableError final : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The rows of a table file's content, in order. Lines end at LF, and one CR right before an
+// The largest table file read: a table is typed or exported, never this large, and a
+// stream without end (/dev/zero) must not fill the memory.
+inline constexpr std::size_t kMostTableBytes = std::size_t{256} << 20;
+
+// The rows of a table file's content, in order. A UTF-8 byte-order mark at the start is
+// dropped. Lines end at LF, and one CR right before an
 // LF (or at the end of the last line) is part of the line end; the last line needs no LF.
 // An empty line is no row. In a row, `\t`, `\n`, `\r` and `\\` stand for a tab, an LF, a
 // CR and a backslash; every other byte, a zero byte included, stands for itself. Throws
@@ -28,7 +33,7 @@ class TableError final : public std::runtime_error {
 [[nodiscard]] SubstitutionTable ParseTable(std::string_view content, const std::string& name);
 
 // ParseTable over the content of the file at `path`. Throws TableError also when the file
-// cannot be read ("<path>: <reason>").
+// cannot be read or holds more than kMostTableBytes ("<path>: <reason>").
 [[nodiscard]] SubstitutionTable ReadTableFile(const std::string& path);
 
 }  // namespace mutatesto::batch

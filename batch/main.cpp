@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 
 #include "BatchRun.h"
@@ -26,6 +27,9 @@ void KeepFreedMemoryForTheNextFile() {
 
 int main(int argc, char** argv) {
   KeepFreedMemoryForTheNextFile();
+  // A write past the file-size limit then fails with EFBIG, which the file is reported
+  // with, instead of killing the run.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The user's locale gives the character set: which bytes form characters, and their case.
   std::setlocale(LC_ALL, "");
   const CommandLine line = ParseCommandLine(argc, argv);

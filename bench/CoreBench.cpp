@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Google Benchmark cases for ReplaceAllText, the upper-case image and substitution passes,
-// over a 16 MiB Italian-like text.
+// over a 16 MiB Italian-like text, and for a large table streamed over a smaller one.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "CharacterSet.h"
 #include "ItalianText.h"
 #include "ReplaceAllText.h"
+#include "StreamingPass.h"
 #include "SubstitutionPass.h"
 
 namespace mutatesto::bench {
@@ -118,6 +122,56 @@ void BM_TenMemcpyOfTheText(benchmark::State& state) {
   SetTextCounters(state, 0);
 }
 
+constexpr std::size_t kStreamPiece = std::size_t{1} << 20;  // as the batch program reads
+
+// Feeds `text` in pieces, dropping the result as it comes as if written out; returns the
+// most the rows held back after a piece.
+std::size_t Stream(std::string_view text, const SubstitutionTable& table) {
+  StreamingPass pass(table, PassDirection::Forward, Utf8Set());
+  std::string result;
+  std::size_t most_held = 0;
+  for (std::size_t at = 0; at < text.size(); at += kStreamPiece) {
+    pass.Feed(text.substr(at, kStreamPiece), result);
+    most_held = std::max(most_held, pass.HeldCapacity());
+    result.clear();
+  }
+  pass.Finish(result);
+  benchmark::DoNotOptimize(result.data());
+  return most_held;
+}
+
+// The common case: a few rows over a large file.
+void BM_StreamTenRows(benchmark::State& state) {
+  for (auto _ : state) Stream(Text(), TenRowTable());
+  SetTextCounters(state, 0);
+}
+
+double PeakResidentMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+}
+
+// 10,000 rows over 2 MiB fed in pieces as the batch program feeds a file: the ten
+// rows and the ten undoing them, in turns, so that every row has words to replace.
+// What the rows hold back must stay bounded by their find texts, not by rows x piece.
+void BM_StreamTenThousandRows(benchmark::State& state) {
+  static const std::string text = MakeItalianText(2u << 20);
+  SubstitutionTable table;
+  for (int turn = 0; turn < 1000; ++turn) {
+    for (SubstitutionPair pair : TenRowTable()) {
+      if (turn % 2 == 1) std::swap(pair.FindText, pair.ReplaceText);
+      table.push_back(pair);
+    }
+  }
+  const double peak_before = PeakResidentMiB();
+  std::size_t most_held = 0;
+  for (auto _ : state) most_held = std::max(most_held, Stream(text, table));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["held_bytes"] = static_cast<double>(most_held);
+  state.counters["peak_rss_growth_MiB"] = PeakResidentMiB() - peak_before;
+}
+
 constexpr auto kUnit = benchmark::kMillisecond;
 BENCHMARK(BM_ReplaceAllTextWord)->Unit(kUnit);
 BENCHMARK(BM_ReplaceAllTextWordIgnoringCase)->Unit(kUnit);
@@ -131,6 +185,8 @@ BENCHMARK(BM_PassTenRowsForwardIgnoringCase)->Unit(kUnit);
 BENCHMARK(BM_PassTenRowsReverse)->Unit(kUnit);
 BENCHMARK(BM_PassTenRowsNothingFound)->Unit(kUnit);
 BENCHMARK(BM_TenMemcpyOfTheText)->Unit(kUnit);
+BENCHMARK(BM_StreamTenRows)->Unit(kUnit);
+BENCHMARK(BM_StreamTenThousandRows)->Unit(kUnit);
 
 }  // namespace
 }  // namespace mutatesto::bench

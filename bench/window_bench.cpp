@@ -83,7 +83,7 @@ int main(int argc, char* argv[]) {
   const bool changed = form.StatusBar1->SimpleText() == QStringLiteral("Ho sostituito la stringa");
 
   start = Clock::now();
-  mutatesto::SaveDocument(*form.Memo, out_path);
+  mutatesto::SaveDocument(form.Memo->Text(), out_path);
   const double save_seconds = SecondsSince(start);
 
   const double file_mb = static_cast<double>(file.st_size) / 1e6;

@@ -36,6 +36,12 @@ void StreamingPass::Feed(std::string_view bytes, std::string& result) { Run(byte
 
 void StreamingPass::Finish(std::string& result) { Run({}, true, result); }
 
+std::size_t StreamingPass::HeldCapacity() const {
+  std::size_t sum = 0;
+  for (const Row& row : rows_) sum += row.held.capacity();
+  return sum;
+}
+
 void StreamingPass::Run(std::string_view bytes, bool at_end, std::string& result) {
   if (rows_.empty()) {
     result.append(bytes);
@@ -53,13 +59,19 @@ void StreamingPass::Run(std::string_view bytes, bool at_end, std::string& result
 
 // Occurrences are taken one after the other from the start of what the row holds, as over
 // the whole text, but only those that start where every byte that decides them has come.
-// The row then keeps back the bytes from the first unsettled candidate on, moved back to
-// the start of a character so that a candidate's look back never needs a byte before them.
+// The row then keeps back the bytes from the first unsettled candidate on, cut where a
+// candidate's look back never needs a byte before them.
 void StreamingPass::RunRow(Row& row, std::string_view bytes, bool at_end, std::string& out) {
-  // The new bytes are searched where they stand unless some are held from before.
-  const bool held_before = !row.held.empty();
-  if (held_before) row.held.append(bytes);
-  const std::string_view text = held_before ? std::string_view(row.held) : bytes;
+  // The new bytes are searched where they stand unless some are held from before. Then they
+  // are joined in `joined_`, not in `held`: a row's own string would keep a whole piece of
+  // capacity for good, and there may be thousands of rows. `bytes` is never `joined_`: it is
+  // the caller's or `between_`.
+  std::string_view text = bytes;
+  if (!row.held.empty()) {
+    joined_.assign(row.held);
+    joined_.append(bytes);
+    text = joined_;
+  }
   const std::size_t needed = std::max(row.find.size(), kCharacterReach);
   std::size_t settled = text.size();
   if (!at_end) settled = text.size() >= needed ? text.size() - needed + 1 : 0;
@@ -84,18 +96,19 @@ void StreamingPass::RunRow(Row& row, std::string_view bytes, bool at_end, std::s
   }
 
   std::size_t keep = std::max(read, settled);
-  if (charset_.kind() == CharacterSet::Kind::Utf8) {
-    while (keep > read && keep < text.size() &&
-           utf8::IsContinuation(static_cast<unsigned char>(text[keep]))) {
-      --keep;
-    }
+  if (charset_.kind() == CharacterSet::Kind::Utf8 && keep < text.size()) {
+    // The look back stops at the start of a character and goes at most three bytes: cut at
+    // the start of a character, or else behind three continuation bytes, so that a long run
+    // of stray ones is not held whole.
+    const auto continuation = [&](std::size_t at) {
+      return utf8::IsContinuation(static_cast<unsigned char>(text[at]));
+    };
+    std::size_t start = keep;
+    while (start > read && keep - start < 3 && continuation(start)) --start;
+    if (start == read || !continuation(start)) keep = start;
   }
   out.append(text.substr(read, keep - read));
-  if (held_before) {
-    row.held.erase(0, keep);
-  } else {
-    row.held.assign(text.substr(keep));
-  }
+  row.held.assign(text.substr(keep));  // a few bytes: its capacity stays small
 }
 
 }  // namespace mutatesto

@@ -37,6 +37,10 @@ class StreamingPass final {
   // How many occurrences each row of the table has replaced so far, in table order.
   [[nodiscard]] const std::vector<std::size_t>& RowCounts() const { return row_counts_; }
 
+  // The bytes reserved by all rows for what they hold back: bounded by the find texts,
+  // whatever the size of the pieces.
+  [[nodiscard]] std::size_t HeldCapacity() const;
+
  private:
   struct Row {
     std::size_t table_row;
@@ -52,6 +56,7 @@ class StreamingPass final {
   std::vector<Row> rows_;  // the rows with a find text, in order
   std::vector<std::size_t> row_counts_;
   std::string between_[2];  // what one row gives the next
+  std::string joined_;      // a row's held bytes and the new ones, for one row at a time
 };
 
 }  // namespace mutatesto

@@ -6,15 +6,20 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "DirectWrite.h"
-#include "Exceptions.h"
+#include "FileError.h"
+#include "FileIdentity.h"
+#include "SaveNames.h"
+#include "SourceFile.h"
 
 namespace mutatesto {
 
@@ -22,9 +27,12 @@ namespace {
 
 // As many links as the kernel follows in one path.
 constexpr int kMaxLinksFollowed = 40;
+constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
+
+constexpr char kChangedMeanwhile[] = "changed by another program while it was processed";
 
 // The file that a save to path writes: symbolic links are followed to the file they name,
-// which need not exist yet. Throws EFCreateError(path) for a loop of links.
+// which need not exist yet.
 std::string FollowSymbolicLinks(const std::string& path) {
   std::filesystem::path current = path;
   for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {
@@ -33,74 +41,48 @@ std::string FollowSymbolicLinks(const std::string& path) {
       return current.string();
     }
     const std::filesystem::path target = std::filesystem::read_symlink(current, error);
-    if (error) throw EFCreateError(path);
+    if (error) throw FileError(FileStep::Open, path, error.value());
     current = target.is_absolute() ? target : current.parent_path() / target;
   }
-  throw EFCreateError(path);
+  throw FileError(FileStep::Open, path, ELOOP);
 }
 
-std::string FolderOf(const std::string& file) {
-  const std::size_t slash = file.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : file.substr(0, slash);
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A name in the folder of target that no file has now, hidden and telling whose it is.
-std::string StagingName(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
-  return folder + "." + name + ".mutatesto-" + std::to_string(::getpid()) + "-" +
-         std::to_string(counter++);
-}
-
-// A new, empty file for the content in folder, with no name where the file system allows
-// it, so that nothing is left behind if the process dies before the rename. A named one
-// otherwise; its name goes to staging_name.
-Descriptor CreateStagingFile(const std::string& target, std::string& staging_name) {
-  Descriptor unnamed = OpenWithoutWaiting(FolderOf(target), O_TMPFILE | O_WRONLY, 0666);
-  if (unnamed.is_open() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
-    return unnamed;
+// Removes the named staged file that a killed save of the same file left: nobody holds its
+// lock. Throws FileError (Lock) when a save that is still running holds it.
+void RemoveStaleStagedFile(const std::string& staged, const std::string& path) {
+  const Descriptor stale(
+      ::open(staged.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!stale.is_open()) return;
+  if (!LockWithoutWaiting(stale.get(), LOCK_EX)) throw FileError(FileStep::Lock, path, EWOULDBLOCK);
+  struct stat opened {};
+  struct stat named {};
+  if (::fstat(stale.get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+      ::lstat(staged.c_str(), &named) == 0 && SameFile(opened, named)) {
+    ::unlink(staged.c_str());
   }
-  for (;;) {
-    std::string name = StagingName(target);
-    Descriptor named = OpenWithoutWaiting(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (named.is_open()) {
-      staging_name = std::move(name);
-      return named;
-    }
-    if (errno != EEXIST) return named;
-  }
-}
-
-// Gives the staging file the owner, group and permission bits of the file it replaces.
-bool TakeIdentity(int staging, const struct stat& existing) {
-  struct stat staged {};
-  if (::fstat(staging, &staged) != 0) return false;
-  if ((staged.st_uid != existing.st_uid || staged.st_gid != existing.st_gid) &&
-      ::fchown(staging, existing.st_uid, existing.st_gid) != 0) {
-    return false;
-  }
-  // After fchown, which clears the set-user-ID and set-group-ID bits.
-  return ::fchmod(staging, existing.st_mode & 07777) == 0;
 }
 
 // Makes sure count bytes can be written over the file in place before any is: the file-size
 // limit allows them and the file system has set the blocks aside (a full disk or a quota
 // fails here). File systems that cannot reserve ahead are written without it.
-void ReserveRoom(int descriptor, std::size_t count) {
+void ReserveRoom(int descriptor, std::uint64_t count, const std::string& path) {
   rlimit limit{};
   if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
       count > limit.rlim_cur) {
-    throw EWriteError();
+    throw FileError(FileStep::Write, path, EFBIG);
   }
   if (count == 0) return;
   int result;
   do {
     result = ::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(count));
   } while (result != 0 && errno == EINTR);
-  if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) throw EWriteError();
+  if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+    ThrowFileError(FileStep::Write, path);
+  }
 }
 
 bool FlushFolder(const std::string& folder) {
@@ -110,6 +92,59 @@ bool FlushFolder(const std::string& folder) {
   return ::fsync(descriptor.get()) == 0 || errno == EINVAL;
 }
 
+bool WriteAllAt(int descriptor, const char* bytes, std::size_t count, off_t offset) {
+  while (count > 0) {
+    const ssize_t written = ::pwrite(descriptor, bytes, count, offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+    offset += written;
+  }
+  return true;
+}
+
+// Copies the first `count` bytes of `from` over the start of `to`, in the kernel where it
+// can. False when a step fails (errno tells) or `from` ends first.
+bool CopyBytes(int from, int to, std::uint64_t count) {
+  loff_t in = 0;
+  loff_t out = 0;
+  while (count > 0) {
+    const ssize_t copied =
+        ::copy_file_range(from, &in, to, &out, std::min<std::uint64_t>(count, kCopyPiece << 6), 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied < 0 &&
+        (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+      break;  // not between these two files: through a buffer below
+    }
+    if (copied <= 0) {
+      if (copied == 0) errno = EIO;
+      return false;
+    }
+    count -= static_cast<std::uint64_t>(copied);
+  }
+  std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(count, kCopyPiece)), '\0');
+  while (count > 0) {
+    const ssize_t got =
+        ::pread(from, piece.data(), std::min<std::uint64_t>(count, piece.size()), in);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got == 0) errno = EIO;
+      return false;
+    }
+    if (!WriteAllAt(to, piece.data(), static_cast<std::size_t>(got), out)) return false;
+    in += got;
+    out += got;
+    count -= static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+bool Unsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
 }  // namespace
 
 FileReplacement::FileReplacement(std::string path, std::string target)
@@ -118,96 +153,260 @@ FileReplacement::FileReplacement(std::string path, std::string target)
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : path_(std::move(other.path_)),
       target_(std::move(other.target_)),
+      way_(other.way_),
+      exists_(other.exists_),
       existing_(std::move(other.existing_)),
-      staging_(std::move(other.staging_)),
-      staging_name_(std::exchange(other.staging_name_, {})) {}
+      readable_(std::move(other.readable_)),
+      check_unchanged_(other.check_unchanged_),
+      status_(other.status_),
+      held_(std::move(other.held_)),
+      held_in_memory_(std::move(other.held_in_memory_)),
+      held_beside_(other.held_beside_),
+      staged_name_(std::exchange(other.staged_name_, {})),
+      recovery_name_(std::exchange(other.recovery_name_, {})),
+      size_(other.size_) {}
 
 FileReplacement::~FileReplacement() {
-  if (!staging_name_.empty()) ::unlink(staging_name_.c_str());
+  // A recovery copy is never removed here: it may hold the only whole copy of the old bytes.
+  if (!staged_name_.empty()) ::unlink(staged_name_.c_str());
 }
 
 FileReplacement FileReplacement::Begin(const std::string& path) {
-  if (path.empty()) throw EFCreateError(path);
+  if (path.empty()) throw FileError(FileStep::Open, path, ENOENT);
   FileReplacement replacement(path, FollowSymbolicLinks(path));
-  // Opening for writing, without cutting, is what tells a read-only file.
+  // Opening for writing, without cutting, is what tells a read-only file; a named pipe with
+  // no reader fails here rather than blocking.
   replacement.existing_ = OpenWithoutWaiting(replacement.target_, O_WRONLY);
   if (!replacement.existing_.is_open()) {
-    if (errno != ENOENT || !replacement.StageBeside(nullptr)) throw EFCreateError(path);
+    if (errno != ENOENT) ThrowFileError(FileStep::Open, path);
+    replacement.Prepare();
     return replacement;
   }
   const int existing = replacement.existing_.get();
-  struct stat info {};
-  if (!LockWithoutWaiting(existing, LOCK_EX) || ::fstat(existing, &info) != 0) {
-    throw EFCreateError(path);
+  if (!LockWithoutWaiting(existing, LOCK_EX)) throw FileError(FileStep::Lock, path, EWOULDBLOCK);
+  if (::fstat(existing, &replacement.status_) != 0) ThrowFileError(FileStep::Open, path);
+  replacement.exists_ = true;
+  if (S_ISREG(replacement.status_.st_mode)) {
+    // For the recovery copy of a write in place; a file that cannot be read has none.
+    replacement.readable_ = OpenWithoutWaiting(replacement.target_, O_RDONLY);
+    struct stat readable {};
+    if (replacement.readable_.is_open() && (::fstat(replacement.readable_.get(), &readable) != 0 ||
+                                            !SameFile(readable, replacement.status_))) {
+      replacement.readable_.Close();
+    }
   }
-  if (S_ISREG(info.st_mode) && info.st_nlink == 1) {
-    // When this fails the file is written in place.
-    (void)replacement.StageBeside(&info);
-  }
+  replacement.Prepare();
   return replacement;
 }
 
-bool FileReplacement::StageBeside(const struct stat* existing) {
-  staging_ = CreateStagingFile(target_, staging_name_);
-  const bool staged = staging_.is_open() &&
-                      (existing == nullptr || TakeIdentity(staging_.get(), *existing)) &&
-                      LockWithoutWaiting(staging_.get(), LOCK_EX);
-  if (!staged) {
-    staging_.Close();
-    if (!staging_name_.empty()) ::unlink(std::exchange(staging_name_, {}).c_str());
+FileReplacement FileReplacement::Begin(const SourceFile& source) {
+  if (source.lock() != SourceFile::Lock::Exclusive) {
+    throw std::logic_error("a save over a file read needs its exclusive lock");
   }
-  return staged;
+  FileReplacement replacement(source.path(), FollowSymbolicLinks(source.path()));
+  // The same open file as the source's descriptor, and so the same lock, for as long as
+  // the replacement lasts.
+  replacement.readable_ = Descriptor(::fcntl(source.descriptor(), F_DUPFD_CLOEXEC, 0));
+  if (!replacement.readable_.is_open()) ThrowFileError(FileStep::Open, source.path());
+  replacement.status_ = source.status();
+  replacement.exists_ = true;
+  replacement.check_unchanged_ = true;
+  replacement.existing_ = OpenWithoutWaiting(replacement.target_, O_WRONLY);
+  if (!replacement.existing_.is_open()) ThrowFileError(FileStep::Open, source.path());
+  struct stat opened {};
+  if (::fstat(replacement.existing_.get(), &opened) != 0) {
+    ThrowFileError(FileStep::Open, source.path());
+  }
+  if (!SameFile(opened, replacement.status_)) {
+    throw FileError(FileStep::Unchanged, source.path(), 0, kChangedMeanwhile);
+  }
+  replacement.Prepare();
+  return replacement;
 }
 
-void FileReplacement::Write(std::string_view bytes) {
-  if (!staging_.is_open()) {
-    WriteInPlace(bytes);
-  } else if (!WriteAllPastTheCache(staging_.get(), bytes)) {
-    throw EWriteError();
-  }
-}
-
-void FileReplacement::WriteInPlace(std::string_view bytes) {
-  const int descriptor = existing_.get();
-  if (!IsRegularFile(descriptor)) {
-    if (!WriteAll(descriptor, bytes)) throw EWriteError();
+void FileReplacement::Prepare() {
+  if (exists_ && !S_ISREG(status_.st_mode)) {
+    way_ = Way::Stream;
     return;
   }
-  ReserveRoom(descriptor, bytes.size());
-  if (!WriteAll(descriptor, bytes) ||
-      ::ftruncate(descriptor, static_cast<off_t>(bytes.size())) != 0) {
-    throw EWriteError();
+  const std::string recovery = RecoveryName(target_);
+  struct stat left {};
+  if (::lstat(recovery.c_str(), &left) == 0) {
+    throw FileError(FileStep::Recovery, path_, EEXIST,
+                    "a recovery copy of an interrupted save is there (" + recovery +
+                        "); compare the two, keep the right bytes, then remove the copy");
   }
+  RemoveStaleStagedFile(StagedName(target_), path_);
+  HoldBeside();
+  if (!exists_) {
+    if (!held_.is_open()) ThrowFileError(FileStep::Stage, path_);
+    way_ = Way::Rename;
+    return;
+  }
+  if (held_.is_open() && status_.st_nlink == 1 &&
+      TakeIdentity(held_.get(), existing_.get(), status_)) {
+    way_ = Way::Rename;
+    return;
+  }
+  way_ = Way::InPlace;
+  if (!held_.is_open()) HoldElsewhere();
+}
+
+void FileReplacement::HoldBeside() {
+  // A new file gets the usual rights; a file that replaces another is private to this
+  // process until it has that file's identity.
+  const mode_t mode = exists_ ? 0600 : 0666;
+  held_ = OpenWithoutWaiting(FolderOf(target_), O_TMPFILE | O_RDWR, mode);
+  if (!held_.is_open() && Unsupported(errno)) {
+    std::string name = StagedName(target_);
+    held_ = OpenWithoutWaiting(name, O_RDWR | O_CREAT | O_EXCL, mode);
+    if (held_.is_open()) staged_name_ = std::move(name);
+  }
+  if (!held_.is_open()) return;
+  if (!LockWithoutWaiting(held_.get(), LOCK_EX)) {
+    const int error = errno;
+    held_.Close();
+    if (!staged_name_.empty()) ::unlink(std::exchange(staged_name_, {}).c_str());
+    errno = error;
+    return;
+  }
+  held_beside_ = true;
+}
+
+void FileReplacement::HoldElsewhere() {
+  const char* folder = std::getenv("TMPDIR");
+  held_ = OpenWithoutWaiting(folder != nullptr && *folder != '\0' ? folder : "/tmp",
+                             O_TMPFILE | O_RDWR, 0600);
+  // Otherwise the content is held in memory.
+}
+
+void FileReplacement::Append(std::string_view bytes) {
+  if (way_ == Way::Stream) {
+    if (!WriteAll(existing_.get(), bytes)) ThrowFileError(FileStep::Write, path_);
+    return;
+  }
+  if (held_.is_open()) {
+    if (!WriteAllPastTheCache(held_.get(), bytes)) ThrowFileError(FileStep::Write, path_);
+  } else {
+    held_in_memory_.append(bytes);
+  }
+  size_ += bytes.size();
 }
 
 void FileReplacement::Commit() {
-  if (!staging_.is_open()) {
-    const int descriptor = existing_.get();
-    if (IsRegularFile(descriptor) && ::fsync(descriptor) != 0) throw EWriteError();
-    if (!existing_.Close()) throw EWriteError();
-    return;
+  switch (way_) {
+    case Way::Stream:
+      if (!existing_.Close()) ThrowFileError(FileStep::Flush, path_);
+      return;
+    case Way::Rename:
+      CommitByRename();
+      return;
+    case Way::InPlace:
+      CommitInPlace();
+      return;
   }
-  if (::fsync(staging_.get()) != 0) throw EWriteError();
-  RenameOverTarget();
-  if (!FlushFolder(FolderOf(target_)) || !staging_.Close()) throw EWriteError();
-  existing_.Close();
 }
 
-void FileReplacement::RenameOverTarget() {
-  if (staging_name_.empty()) {
-    // An unnamed file gets a name only now, for the moment until the rename.
-    const std::string self = "/proc/self/fd/" + std::to_string(staging_.get());
-    for (;;) {
-      std::string name = StagingName(target_);
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        staging_name_ = std::move(name);
-        break;
-      }
-      if (errno != EEXIST) throw EWriteError();
-    }
+void FileReplacement::CheckUnchanged() const {
+  if (check_unchanged_ && !UnchangedSince(readable_.get(), path_, status_)) {
+    throw FileError(FileStep::Unchanged, path_, 0, kChangedMeanwhile);
   }
-  if (::rename(staging_name_.c_str(), target_.c_str()) != 0) throw EWriteError();
-  staging_name_.clear();
+}
+
+void FileReplacement::CommitByRename() {
+  // A write takes set-user-ID bits and file capabilities away: the identity is given again.
+  if (exists_ && !TakeIdentity(held_.get(), existing_.get(), status_)) {
+    way_ = Way::InPlace;
+    CommitInPlace();
+    return;
+  }
+  if (::fsync(held_.get()) != 0) ThrowFileError(FileStep::Flush, path_);
+  CheckUnchanged();
+  NameStagedFile();
+  if (::rename(staged_name_.c_str(), target_.c_str()) != 0) ThrowFileError(FileStep::Flush, path_);
+  staged_name_.clear();
+  if (!FlushFolder(FolderOf(target_)) || !held_.Close()) ThrowFileError(FileStep::Flush, path_);
+  existing_.Close();
+  readable_.Close();
+}
+
+// The unnamed file gets its name only now, for the instant until the rename.
+void FileReplacement::NameStagedFile() {
+  if (!staged_name_.empty()) return;
+  const std::string name = StagedName(target_);
+  const std::string self = "/proc/self/fd/" + std::to_string(held_.get());
+  for (bool retried = false;; retried = true) {
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+    if (errno != EEXIST || retried) ThrowFileError(FileStep::Flush, path_);
+    RemoveStaleStagedFile(name, path_);
+  }
+  staged_name_ = name;
+}
+
+void FileReplacement::CommitInPlace() {
+  CheckUnchanged();
+  KeepRecoveryCopy();
+  try {
+    ReserveRoom(existing_.get(), size_, path_);
+  } catch (...) {
+    if (!recovery_name_.empty()) ::unlink(std::exchange(recovery_name_, {}).c_str());
+    throw;
+  }
+  WriteHeldContentInPlace();
+  if (!recovery_name_.empty()) {
+    ::unlink(std::exchange(recovery_name_, {}).c_str());
+    FlushFolder(FolderOf(target_));
+  }
+  held_.Close();
+  readable_.Close();
+  if (!existing_.Close()) ThrowFileError(FileStep::Flush, path_);
+}
+
+// Where a file can be made beside the one written in place, the old bytes go there first,
+// flushed, so that a kill in the middle of the write leaves them whole somewhere.
+void FileReplacement::KeepRecoveryCopy() {
+  if (!readable_.is_open()) return;
+  const std::string name = RecoveryName(target_);
+  Descriptor copy = OpenWithoutWaiting(name, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (!copy.is_open()) {
+    if (errno == EACCES || errno == EPERM || errno == EROFS) return;  // no file can be made
+    ThrowFileError(FileStep::Recovery, path_);
+  }
+  recovery_name_ = name;
+  if (!CopyBytes(readable_.get(), copy.get(), static_cast<std::uint64_t>(status_.st_size)) ||
+      ::fsync(copy.get()) != 0 || !copy.Close() || !FlushFolder(FolderOf(target_))) {
+    const int error = errno;
+    ::unlink(std::exchange(recovery_name_, {}).c_str());
+    throw FileError(FileStep::Recovery, path_, error);
+  }
+}
+
+void FileReplacement::WriteHeldContentInPlace() {
+  const int file = existing_.get();
+  const bool written =
+      (held_.is_open() ? CopyBytes(held_.get(), file, size_)
+                       : WriteAllAt(file, held_in_memory_.data(), held_in_memory_.size(), 0)) &&
+      ::ftruncate(file, static_cast<off_t>(size_)) == 0 && ::fsync(file) == 0;
+  if (written) return;
+  const int error = errno;
+  if (recovery_name_.empty()) throw FileError(FileStep::Write, path_, error);
+  UndoFromRecoveryCopy();
+  if (recovery_name_.empty()) throw FileError(FileStep::Write, path_, error);
+  throw FileError(FileStep::Write, path_, error,
+                  std::string(std::generic_category().message(error)) + "; the old bytes are in " +
+                      recovery_name_);
+}
+
+// Puts the old bytes back after a failed write in place; the recovery copy goes once they
+// are flushed, and stays otherwise.
+void FileReplacement::UndoFromRecoveryCopy() {
+  const Descriptor copy = OpenWithoutWaiting(recovery_name_, O_RDONLY);
+  const int file = existing_.get();
+  const auto old_size = static_cast<std::uint64_t>(status_.st_size);
+  if (copy.is_open() && CopyBytes(copy.get(), file, old_size) &&
+      ::ftruncate(file, static_cast<off_t>(old_size)) == 0 && ::fsync(file) == 0) {
+    ::unlink(std::exchange(recovery_name_, {}).c_str());
+  }
 }
 
 }  // namespace mutatesto

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writing a whole new content over a file, so that a failure at any moment leaves the file
-// as it was (POSIX, Linux).
+// The one writing transaction of both programs: a whole new content over a file, so that a
+// failure at any moment, a kill included, leaves the old bytes or the whole new ones
+// (POSIX, Linux).
 #pragma once
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,58 +14,91 @@
 
 namespace mutatesto {
 
-// One save: Begin, Write, Commit. Until Commit returns, the file at the path keeps its
-// former content, whatever fails and even when the process is killed.
+class SourceFile;
+
+// One save: Begin, Append as many pieces as the content has, Commit. Until Commit has
+// flushed the new content, the file at the path keeps its old bytes.
 //
-// The new content goes into a file of its own in the same folder, is flushed to the disk and
-// then renamed over the name, so the name shows the old bytes or the new ones, never a mix.
-// That file takes the permission bits, owner and group of the one it replaces. Where a
-// rename would change what the file is, the content is written in place instead, after
-// reserving room for all of it, so that a full disk, a quota or a file-size limit fails
-// before the first byte changes: a file with more than one name (hard links), one whose
-// owner or group this process cannot give to a new file, one in a folder where no new file
-// can be made, and anything that is not a regular file (a device, a named pipe).
+// Where the file can be replaced by a rename, the content goes into an unnamed file in the
+// same folder that already has the file's whole identity (owner, group, permission bits,
+// ACLs, extended attributes; see TakeIdentity); Commit flushes it, names it (StagedName)
+// and renames it over the file. Where a rename would change what the file is (more names
+// than one, an owner or attribute this process cannot give, a folder where no file can be
+// made), the content is first held whole (in an unnamed file beside it, else in $TMPDIR,
+// else in memory) and Commit writes it over the file in place: it reserves room for all of
+// it, so that a full disk, a quota or the file-size limit fails before the first byte
+// changes, and, where a file can be made beside it, keeps a flushed copy of the old bytes
+// (RecoveryName) until the new ones are flushed. A device or a named pipe takes the pieces
+// as they come.
 //
-// A symbolic link stays a link: the file it names gets the text. The file is held under an
-// exclusive flock lock from Begin on, so another copy of the program can neither read nor
-// write it meanwhile. A new file gets read and write rights for everyone, less the umask.
+// A symbolic link stays a link: the file it names gets the content. The file is held under
+// an exclusive flock lock from Begin on. A named staged file that a killed save left is
+// removed by the next save of the same file; a recovery copy never is: a save that finds
+// one refuses the file. Every failure is a FileError with the path as the user gave it.
 class FileReplacement final {
  public:
-  // Throws EFCreateError(path) when the file cannot be written: it is read-only, a folder, a
-  // named pipe with no reader, locked by another copy of the program, in a missing folder,
-  // or a new file in a folder where no file can be created.
+  // Starts a save to `path`, which need not exist: a new file gets read and write rights
+  // for everyone less the umask. Throws FileError: Open (read-only, a folder, a missing
+  // folder, a loop of links), Lock (another copy of the program holds it), Recovery (a
+  // recovery copy is left from an interrupted save), Stage (no file can be made for the
+  // content of a new file).
   [[nodiscard]] static FileReplacement Begin(const std::string& path);
+
+  // Starts a save over the file that `source` read, under the exclusive lock it holds,
+  // which the replacement keeps from now on. Commit refuses (FileError, Unchanged) when
+  // the file changed or was replaced since it was opened. Throws as Begin(path), and
+  // Unchanged when the name no longer leads to the file that was read.
+  [[nodiscard]] static FileReplacement Begin(const SourceFile& source);
 
   FileReplacement(FileReplacement&& other) noexcept;
   FileReplacement& operator=(FileReplacement&&) = delete;
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
-  // Abandons a replacement that was not committed; no file is left behind.
+  // Abandons a replacement that was not committed; the file keeps its bytes and no file
+  // is left behind.
   ~FileReplacement();
 
-  // Writes the whole new content. Throws EWriteError (a full disk, a quota, the file-size
-  // limit, an I/O error); the file at the path is still as it was, except for a device or a
-  // named pipe, where what was written is gone.
-  void Write(std::string_view bytes);
+  // Adds the next bytes of the new content. Throws FileError (Write: a full disk, a quota,
+  // the file-size limit, an I/O error); the file is still as it was, except for a device or
+  // a named pipe, where what was written is gone. std::bad_alloc when content held in
+  // memory does not fit.
+  void Append(std::string_view bytes);
 
-  // Flushes the new content to the disk and makes it the file's: rename, then a flush of the
-  // folder. Throws EWriteError when a step fails; before the rename the file is as it was.
+  // Makes the content the file's, flushed to the disk. Throws FileError: Unchanged, Write,
+  // Flush or Recovery; the file then holds its old bytes, except after a failed write in
+  // place that could not be undone, when the recovery copy holds them and the message says
+  // so.
   void Commit();
 
  private:
-  FileReplacement(std::string path, std::string target);
+  enum class Way { Rename, InPlace, Stream };
 
-  // Makes the file of the new content in the target's folder, with the identity of the
-  // existing file when there is one. False when that cannot be done.
-  [[nodiscard]] bool StageBeside(const struct stat* existing);
-  void WriteInPlace(std::string_view bytes);
-  void RenameOverTarget();
+  FileReplacement(std::string path, std::string target);
+  void Prepare();
+  void HoldBeside();
+  void HoldElsewhere();
+  void CommitByRename();
+  void CommitInPlace();
+  void CheckUnchanged() const;
+  void NameStagedFile();
+  void KeepRecoveryCopy();
+  void WriteHeldContentInPlace();
+  void UndoFromRecoveryCopy();
 
   std::string path_;    // as the user gave it, for messages
-  std::string target_;  // the file that takes the text, symbolic links followed
-  Descriptor existing_;
-  Descriptor staging_;        // not open when writing in place
-  std::string staging_name_;  // a named staging file to remove when the save fails
+  std::string target_;  // the file that takes the content, symbolic links followed
+  Way way_ = Way::Rename;
+  bool exists_ = false;
+  Descriptor existing_;  // the file, open for writing
+  Descriptor readable_;  // the file open for reading, to copy its old bytes; may be closed
+  bool check_unchanged_ = false;
+  struct stat status_ {};  // the file when it was read or opened
+  Descriptor held_;        // the file that takes the content; not open when in memory
+  std::string held_in_memory_;
+  bool held_beside_ = false;   // held_ is in the file's folder
+  std::string staged_name_;    // the name held_ has, while it has one
+  std::string recovery_name_;  // the recovery copy, while there is one
+  std::uint64_t size_ = 0;
 };
 
 }  // namespace mutatesto

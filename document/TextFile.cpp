@@ -1,35 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TextFile.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <new>
-#include <string_view>
 #include <utility>
 
 #include "Exceptions.h"
+#include "FileError.h"
 #include "FileReplacement.h"
 #include "LineBreaks.h"
-#include "LockedFile.h"
+#include "SourceFile.h"
 
 namespace mutatesto {
 
 namespace {
 
-// Suspends the memo's repainting for the lifetime of the object.
-class UpdateGuard final {
- public:
-  explicit UpdateGuard(DocumentText& memo) : memo_(memo) { memo_.BeginUpdate(); }
-  ~UpdateGuard() { memo_.EndUpdate(); }
-  UpdateGuard(const UpdateGuard&) = delete;
-  UpdateGuard& operator=(const UpdateGuard&) = delete;
-
- private:
-  DocumentText& memo_;
-};
-
-// The memo holds text only up to the first zero byte. Cutting here, before the comparison
-// with the memo's text, makes that comparison see what the memo would hold. Cutting before
-// normalising gives the same text as after, without normalising bytes that are dropped.
+// The memo holds text only up to the first zero byte. Cutting before normalising gives the
+// same text as after, without normalising bytes that are dropped.
 void CutAtFirstZeroByte(std::string& text) {
   const std::size_t zero = text.find('\0');
   if (zero != std::string::npos) {
@@ -37,47 +25,49 @@ void CutAtFirstZeroByte(std::string& text) {
   }
 }
 
-[[nodiscard]] std::string ReadWholeFile(LockedFile& file) {
-  const std::int64_t length = file.Length();
-  if (length > kMaxDocumentFileLength) {
-    throw EInvalidOperation(kTextExceedsMemoCapacity);
-  }
-  std::string content(static_cast<std::size_t>(length), '\0');
-  file.ReadExactly(content.data(), content.size());
-  return content;
-}
-
 }  // namespace
 
 void RunHere(const std::function<void()>& piece) { piece(); }
 
-void LoadDocument(DocumentText& memo, const std::string& path, const CharacterSet& charset,
-                  const PieceRunner& run) {
+std::string ReadDocument(const std::string& path, const CharacterSet& charset,
+                         const PieceRunner& run) {
   try {
-    LockedFile file = LockedFile::OpenToRead(path);
-    const UpdateGuard repainting_suspended(memo);
+    SourceFile file = SourceFile::Open(path, SourceFile::Lock::Shared);
+    if (file.Size() > static_cast<std::uint64_t>(kMaxDocumentFileLength)) {
+      throw EInvalidOperation(kTextExceedsMemoCapacity);
+    }
     std::string text;
     run([&] {
-      text = ReadWholeFile(file);
+      text = file.ReadRest();
+      // A file that ends before the length it reports (sysfs, a failing disk) is no
+      // shorter text.
+      if (text.size() < file.Size()) throw FileError(FileStep::Read, path, EIO);
       CutAtFirstZeroByte(text);
       text = NormalizeLineBreaks(std::move(text), charset);
     });
-    if (text != memo.Text()) {
-      memo.SetText(text);
-    }
+    return text;
+  } catch (const FileError&) {
+    throw EFOpenError(path);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   }
 }
 
-void SaveDocument(const DocumentText& memo, const std::string& path, const PieceRunner& run) {
+void SaveDocument(std::string_view text, const std::string& path, const PieceRunner& run) {
   try {
     FileReplacement file = FileReplacement::Begin(path);
-    const std::string_view text = memo.Text();
     run([&] {
-      file.Write(text);
+      file.Append(text);
       file.Commit();
     });
+  } catch (const FileError& error) {
+    switch (error.step()) {
+      case FileStep::Write:
+      case FileStep::Flush:
+        throw EWriteError();
+      default:
+        throw EFCreateError(path);
+    }
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   }

@@ -178,8 +178,9 @@ void TForm1::OpenDocument(const std::string& path) {
     work.Report(QStringLiteral("Apertura del file…"));
     // A copy: a change of locale while the file is read renews the process's set.
     const CharacterSet charset = ProcessCharacterSet();
-    LoadDocument(*Memo, path, charset,
-                 [&work](const std::function<void()>& piece) { work.Run(piece); });
+    const std::string text = ReadDocument(
+        path, charset, [&work](const std::function<void()>& piece) { work.Run(piece); });
+    ShowLoadedText(*Memo, text);
   }
   StatusBar1->SetSimpleText(ShownPath(path));
   // "Ann&ulla" stays as it was: a pass of the table is offered back on the new text.
@@ -192,7 +193,7 @@ void TForm1::BtnSalvaClick() {
     const BusyCursor busy;
     LongWork work(*this, *Progress);
     work.Report(QStringLiteral("Salvataggio del file…"));
-    SaveDocument(*Memo, Salva->FileName(),
+    SaveDocument(Memo->Text(), Salva->FileName(),
                  [&work](const std::function<void()>& piece) { work.Run(piece); });
   }
   StatusBar1->SetSimpleText(ShownPath(Salva->FileName()));

@@ -81,6 +81,45 @@ TEST(StreamingPass, LongNeedleAcrossManySmallPieces) {
   EXPECT_EQ(streamed.RowCounts, (std::vector<std::size_t>{300, 299}));
 }
 
+// However large the pieces, each row holds back a few bytes, never a piece: a big table
+// over a file read a megabyte at a time would otherwise take gigabytes.
+TEST(StreamingPass, RowsHoldBackOnlyAFewBytesWhateverThePieces) {
+  SubstitutionTable swaps;  // each row finds what the one before it gave
+  for (int i = 0; i < 100; ++i) {
+    swaps.push_back({"perché", "poiché"});
+    swaps.push_back({"poiché", "perché"});
+  }
+  std::string words;  // the words straddle the cuts
+  while (words.size() < (256u << 10)) words += "perché sì, ";
+  std::string stray;  // long runs of stray continuation bytes, and a needle that starts with one
+  for (int i = 0; i < 3; ++i) stray += "é" + std::string(100000, '\x80') + "perché x\xA9\x80 ";
+  const struct {
+    const char* name;
+    const std::string& text;
+    SubstitutionTable table;
+  } cases[] = {
+      {"many rows, words across the cuts", words, swaps},
+      {"long runs of stray continuation bytes", stray, {{"perché", "poiché"}, {"\xA9\x80", "©"}}},
+  };
+  constexpr std::size_t kPiece = 64u << 10;
+  constexpr std::size_t kMostPerRow = 64;
+  const CharacterSet utf8 = CharacterSet::Utf8();  // the pass keeps a reference
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StreamingPass pass(c.table, PassDirection::Forward, utf8);
+    std::string result;
+    for (std::size_t at = 0; at < c.text.size(); at += kPiece) {
+      pass.Feed(std::string_view(c.text).substr(at, kPiece), result);
+      ASSERT_LE(pass.HeldCapacity(), c.table.size() * kMostPerRow) << "after byte " << at;
+    }
+    pass.Finish(result);
+    const PassResult whole =
+        RunSubstitutionPass(c.text, c.table, false, PassDirection::Forward, utf8);
+    EXPECT_TRUE(result == whole.Text);  // not printed: hundreds of kilobytes
+    EXPECT_EQ(pass.RowCounts(), whole.RowCounts);
+  }
+}
+
 TEST(StreamingPass, OnlyExactMatchingInSetsWithoutLeadBytes) {
   EXPECT_TRUE(StreamingPass::CanStream(false, CharacterSet::Utf8()));
   EXPECT_TRUE(StreamingPass::CanStream(false, Latin9Set()));

@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "CharacterSet.h"
 #include "DocumentText.h"
 #include "Exceptions.h"
+#include "TextFile.h"
 
 namespace mutatesto {
 
@@ -48,5 +50,10 @@ class FakeMemo final : public DocumentText {
  private:
   std::string text_;
 };
+
+// What the window does on opening a file: its text read, then shown in the memo.
+inline void OpenIntoMemo(DocumentText& memo, const std::string& path, const CharacterSet& charset) {
+  ShowLoadedText(memo, ReadDocument(path, charset));
+}
 
 }  // namespace mutatesto

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,16 +31,16 @@ TEST_F(FileLockTest, FileBeingWrittenByAnotherCopyCanNeitherBeLoadedNorSaved) {
     const LockInOtherProcess writer(path_, LOCK_EX);
     ASSERT_TRUE(writer.holds());
 
-    EXPECT_EQ(ThrownMessage<EFOpenError>([&] { LoadDocument(memo, path_, Utf8Text()); }),
+    EXPECT_EQ(ThrownMessage<EFOpenError>([&] { OpenIntoMemo(memo, path_, Utf8Text()); }),
               "Cannot open file " + path_);
-    EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument(memo, path_); }),
+    EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument(memo.Text(), path_); }),
               "Cannot create file " + path_);
 
     EXPECT_EQ(memo.Text(), "unsaved edits");
     EXPECT_EQ(memo.calls, Calls{});
     EXPECT_EQ(ReadFileBytes(path_), content_);
   }
-  SaveDocument(memo, path_);
+  SaveDocument(memo.Text(), path_);
   EXPECT_EQ(ReadFileBytes(path_), "unsaved edits");
 }
 
@@ -49,28 +50,28 @@ TEST_F(FileLockTest, FileBeingReadByAnotherCopyCanBeLoadedButNotSaved) {
     const LockInOtherProcess reader(path_, LOCK_SH);
     ASSERT_TRUE(reader.holds());
 
-    LoadDocument(memo, path_, Utf8Text());
+    OpenIntoMemo(memo, path_, Utf8Text());
     EXPECT_EQ(memo.Text(), content_);
 
     const FakeMemo edited("edited");
-    EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument(edited, path_); }),
+    EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument(edited.Text(), path_); }),
               "Cannot create file " + path_);
     EXPECT_EQ(ReadFileBytes(path_), content_);
   }
-  SaveDocument(FakeMemo("edited"), path_);
+  SaveDocument("edited", path_);
   EXPECT_EQ(ReadFileBytes(path_), "edited");
 }
 
 TEST_F(FileLockTest, WhileLoadingOthersMayReadTheFileButNotWriteIt) {
-  FakeMemo memo;
   bool others_may_read = false;
   bool others_may_write = true;
-  memo.on_access = [&] {
+  const auto while_reading = [&](const std::function<void()>& piece) {
     others_may_read = OtherProcessCanLock(path_, LOCK_SH);
     others_may_write = OtherProcessCanLock(path_, LOCK_EX);
+    piece();
   };
 
-  LoadDocument(memo, path_, Utf8Text());
+  EXPECT_EQ(ReadDocument(path_, Utf8Text(), while_reading), content_);
 
   EXPECT_TRUE(others_may_read);
   EXPECT_FALSE(others_may_write);
@@ -78,11 +79,13 @@ TEST_F(FileLockTest, WhileLoadingOthersMayReadTheFileButNotWriteIt) {
 }
 
 TEST_F(FileLockTest, WhileSavingNoOtherCopyMayOpenTheFile) {
-  FakeMemo memo("new text");
   bool others_may_read = true;
-  memo.on_access = [&] { others_may_read = OtherProcessCanLock(path_, LOCK_SH); };
+  const auto while_writing = [&](const std::function<void()>& piece) {
+    others_may_read = OtherProcessCanLock(path_, LOCK_SH);
+    piece();
+  };
 
-  SaveDocument(memo, path_);
+  SaveDocument("new text", path_, while_writing);
 
   EXPECT_FALSE(others_may_read);
   EXPECT_TRUE(OtherProcessCanLock(path_, LOCK_EX));

@@ -96,7 +96,7 @@ TEST_F(SafeSaveTest, WriteStoppedByTheFileSizeLimitLeavesTheFormerBytesAndNoStra
       ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{8, 8};
       ::setrlimit(RLIMIT_FSIZE, &limit);
-      SaveDocument(FakeMemo("a new text, longer than the limit allows"), path);
+      SaveDocument("a new text, longer than the limit allows", path);
     });
 
     EXPECT_EQ(message, "Stream write error");
@@ -133,8 +133,7 @@ TEST_F(SafeSaveTest, FullDiskLeavesTheFormerBytesAndNoStrayFile) {
     // the longer text in its place.
     const std::string report = ReportOnASmallFileSystem(folder.path(), "64k", [&] {
       const std::string path = reach.make(folder, former);
-      std::string outcome =
-          ThrownMessage<EWriteError>([&] { SaveDocument(FakeMemo(longer), path); });
+      std::string outcome = ThrownMessage<EWriteError>([&] { SaveDocument(longer, path); });
       for (const std::string& name : reach.names) {
         outcome += ReadFileBytes(folder.Path(name)) == former ? "; kept " : "; changed ";
         outcome += name;
@@ -162,7 +161,7 @@ void KillWhileSaving(const FakeMemo& memo, const std::string& path,
     const char byte = 'r';
     if (::write(ready[1], &byte, 1) != 1) ::_exit(2);
     try {
-      SaveDocument(memo, path);
+      SaveDocument(memo.Text(), path);
     } catch (...) {
       ::_exit(3);
     }
@@ -182,7 +181,7 @@ TEST_F(SafeSaveTest, ProcessKilledDuringALargeSaveLeavesTheOldOrTheNewTextNeverA
   const FakeMemo memo(std::string(std::size_t{64} << 20, 'n'));
   const std::string path = folder_.WriteFile("large.txt", kFormerContent);
   const auto start = std::chrono::steady_clock::now();
-  SaveDocument(memo, path);
+  SaveDocument(memo.Text(), path);
   const auto save_time = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
 
@@ -210,7 +209,7 @@ TEST_F(SafeSaveTest, EverySecondNameAndLinkShowsTheNewText) {
     const std::string path = reach.make(folder, kFormerContent);
     const ino_t file_before = StatusOf(folder.Path("file.txt")).st_ino;
 
-    SaveDocument(FakeMemo("new text"), path);
+    SaveDocument("new text", path);
 
     for (const std::string& name : reach.names) {
       EXPECT_EQ(ReadFileBytes(folder.Path(name)), "new text") << name;
@@ -227,7 +226,7 @@ TEST_F(SafeSaveTest, EverySecondNameAndLinkShowsTheNewText) {
 TEST_F(SafeSaveTest, LinkToAMissingFileCreatesThatFile) {
   fs::create_symlink("target.txt", folder_.Path("link.txt"));
 
-  SaveDocument(FakeMemo("new text"), folder_.Path("link.txt"));
+  SaveDocument("new text", folder_.Path("link.txt"));
 
   EXPECT_TRUE(fs::is_symlink(folder_.Path("link.txt")));
   EXPECT_EQ(ReadFileBytes(folder_.Path("target.txt")), "new text");
@@ -238,7 +237,7 @@ TEST_F(SafeSaveTest, LoopOfLinksCannotBeCreated) {
   fs::create_symlink("a.txt", folder_.Path("b.txt"));
   const std::string path = folder_.Path("a.txt");
 
-  EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument(FakeMemo("text"), path); }),
+  EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument("text", path); }),
             "Cannot create file " + path);
   EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
@@ -252,7 +251,7 @@ TEST_F(SafeSaveTest, FileKeepsItsPermissionBitsOwnerAndGroup) {
   }
   const struct stat before = StatusOf(path);
 
-  SaveDocument(FakeMemo("new text"), path);
+  SaveDocument("new text", path);
 
   const struct stat after = StatusOf(path);
   EXPECT_EQ(after.st_mode, before.st_mode);
@@ -274,7 +273,7 @@ TEST_F(SafeSaveTest, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
 
   const std::string message = MessageFromChildProcess([&] {
     DropRootPrivileges();
-    SaveDocument(FakeMemo("new text, longer than before"), path);
+    SaveDocument("new text, longer than before", path);
   });
 
   EXPECT_EQ(message, "");

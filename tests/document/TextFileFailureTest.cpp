@@ -68,7 +68,7 @@ TEST_F(TextFileFailureTest, LoadOfWhatIsNoReadableFileFailsBeforeTouchingTheMemo
     FakeMemo memo("unsaved edits");
     const int descriptors = OpenDescriptorCount();
 
-    EXPECT_EQ(ThrownMessage<EFOpenError>([&] { LoadDocument(memo, path, Utf8Text()); }),
+    EXPECT_EQ(ThrownMessage<EFOpenError>([&] { OpenIntoMemo(memo, path, Utf8Text()); }),
               "Cannot open file " + path);
 
     EXPECT_EQ(memo.Text(), "unsaved edits");
@@ -87,11 +87,11 @@ TEST_F(TextFileFailureTest, FileThatEndsBeforeItsLengthIsNotTakenForAShorterText
   }
   FakeMemo memo("unsaved edits");
 
-  EXPECT_EQ(ThrownMessage<EFOpenError>([&] { LoadDocument(memo, path, Utf8Text()); }),
+  EXPECT_EQ(ThrownMessage<EFOpenError>([&] { OpenIntoMemo(memo, path, Utf8Text()); }),
             "Cannot open file " + path);
 
   EXPECT_EQ(memo.Text(), "unsaved edits");
-  EXPECT_EQ(memo.calls, (Calls{"BeginUpdate", "EndUpdate"}));
+  EXPECT_EQ(memo.calls, Calls{});
 }
 
 TEST_F(TextFileFailureTest, SaveWhereNoFileCanBeCreatedFailsAndChangesNothing) {
@@ -108,7 +108,7 @@ TEST_F(TextFileFailureTest, SaveWhereNoFileCanBeCreatedFailsAndChangesNothing) {
     const FakeMemo memo("text");
     const int descriptors = OpenDescriptorCount();
 
-    EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument(memo, path); }),
+    EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument(memo.Text(), path); }),
               "Cannot create file " + path);
 
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
@@ -123,14 +123,14 @@ TEST_F(TextFileFailureTest, SaveToAFullDiskIsAWriteError) {
   const FakeMemo memo("text that does not fit");
   const int descriptors = OpenDescriptorCount();
 
-  EXPECT_EQ(ThrownMessage<EWriteError>([&] { SaveDocument(memo, "/dev/full"); }),
+  EXPECT_EQ(ThrownMessage<EWriteError>([&] { SaveDocument(memo.Text(), "/dev/full"); }),
             "Stream write error");
 
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
 
 TEST_F(TextFileFailureTest, EmptyTextIsNotWrittenSoEvenAFullDiskTakesIt) {
-  EXPECT_NO_THROW(SaveDocument(FakeMemo(""), "/dev/full"));
+  EXPECT_NO_THROW(SaveDocument("", "/dev/full"));
 }
 
 TEST_F(TextFileFailureTest, FileOfTwoGibibytesIsRefusedAsTooLongForTheMemo) {
@@ -140,11 +140,11 @@ TEST_F(TextFileFailureTest, FileOfTwoGibibytesIsRefusedAsTooLongForTheMemo) {
   FakeMemo memo("unsaved edits");
   const int descriptors = OpenDescriptorCount();
 
-  EXPECT_EQ(ThrownMessage<EInvalidOperation>([&] { LoadDocument(memo, path, Utf8Text()); }),
+  EXPECT_EQ(ThrownMessage<EInvalidOperation>([&] { OpenIntoMemo(memo, path, Utf8Text()); }),
             "Text exceeds memo capacity");
 
   EXPECT_EQ(memo.Text(), "unsaved edits");
-  EXPECT_EQ(memo.calls, (Calls{"BeginUpdate", "EndUpdate"}));
+  EXPECT_EQ(memo.calls, Calls{});
   EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(length));
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
@@ -161,7 +161,7 @@ TEST_F(TextFileFailureTest, LongestFileThatFitsTheLengthButNotTheMemoryIsOutOfMe
     const rlimit limit{std::uintmax_t{1} << 30, std::uintmax_t{1} << 30};
     ::setrlimit(RLIMIT_AS, &limit);
     FakeMemo memo;
-    LoadDocument(memo, path, Utf8Text());
+    OpenIntoMemo(memo, path, Utf8Text());
   });
 
   EXPECT_EQ(message, "Out of memory");
@@ -174,7 +174,7 @@ TEST_F(TextFileFailureTest, MemoThatRefusesTheTextStillRepaintsAndTheFileIsRelea
   memo.capacity = 5;
   const int descriptors = OpenDescriptorCount();
 
-  EXPECT_EQ(ThrownMessage<EInvalidOperation>([&] { LoadDocument(memo, path, Utf8Text()); }),
+  EXPECT_EQ(ThrownMessage<EInvalidOperation>([&] { OpenIntoMemo(memo, path, Utf8Text()); }),
             "Text exceeds memo capacity");
 
   EXPECT_EQ(memo.calls, (Calls{"BeginUpdate", "SetText", "EndUpdate"}));
@@ -210,9 +210,9 @@ TEST_F(TextFileFailureTest, FilePermissionsHoldEvenForRoot) {
       DropRootPrivileges();
       FakeMemo memo("new text");
       if (c.save) {
-        SaveDocument(memo, path);
+        SaveDocument(memo.Text(), path);
       } else {
-        LoadDocument(memo, path, Utf8Text());
+        OpenIntoMemo(memo, path, Utf8Text());
       }
     });
 
@@ -229,7 +229,7 @@ TEST_F(TextFileFailureTest, FilePermissionsHoldEvenForRoot) {
   const std::string new_file = read_only_folder + "/new.txt";
   EXPECT_EQ(MessageFromChildProcess([&] {
               DropRootPrivileges();
-              SaveDocument(FakeMemo("text"), new_file);
+              SaveDocument("text", new_file);
             }),
             "Cannot create file " + new_file);
   EXPECT_FALSE(std::filesystem::exists(new_file));

@@ -43,8 +43,8 @@ TEST_F(TextFileTest, FileWithOnlyCrLfBreaksRoundTripsByteForByte) {
     const std::string target = folder_.Path("target.txt");
     FakeMemo memo("text from before");
 
-    LoadDocument(memo, source, Utf8Text());
-    SaveDocument(memo, target);
+    OpenIntoMemo(memo, source, Utf8Text());
+    SaveDocument(memo.Text(), target);
 
     EXPECT_EQ(memo.Text(), c.bytes);
     EXPECT_EQ(ReadFileBytes(target), c.bytes);
@@ -75,8 +75,8 @@ TEST_F(TextFileTest, LoadNormalisesBreaksAndEndsTextAtFirstZeroByte) {
     const std::string target = folder_.Path("target.txt");
     FakeMemo memo;
 
-    LoadDocument(memo, source, Utf8Text());
-    SaveDocument(memo, target);
+    OpenIntoMemo(memo, source, Utf8Text());
+    SaveDocument(memo.Text(), target);
 
     EXPECT_EQ(memo.Text(), c.text);
     EXPECT_EQ(ReadFileBytes(target), c.text);
@@ -85,7 +85,7 @@ TEST_F(TextFileTest, LoadNormalisesBreaksAndEndsTextAtFirstZeroByte) {
 }
 
 TEST_F(TextFileTest, LoadSetsTextOnlyWhenItDiffersAndOnlyWhileRepaintingIsSuspended) {
-  const Calls untouched = {"BeginUpdate", "EndUpdate"};
+  const Calls untouched = {};
   const Calls replaced = {"BeginUpdate", "SetText", "EndUpdate"};
   struct Case {
     const char* name;
@@ -108,7 +108,7 @@ TEST_F(TextFileTest, LoadSetsTextOnlyWhenItDiffersAndOnlyWhileRepaintingIsSuspen
     SCOPED_TRACE(c.name);
     FakeMemo memo(c.memo_before);
 
-    LoadDocument(memo, folder_.WriteFile("source.txt", c.file), Utf8Text());
+    OpenIntoMemo(memo, folder_.WriteFile("source.txt", c.file), Utf8Text());
 
     EXPECT_EQ(memo.Text(), c.memo_after);
     EXPECT_EQ(memo.calls, c.calls);
@@ -122,7 +122,7 @@ TEST_F(TextFileTest, LoadKeepsTheTrailByteOfATwoByteCharacterInTheGivenSet) {
   lead[0x81] = true;
   FakeMemo memo;
 
-  LoadDocument(memo, folder_.WriteFile("source.txt", "\x81\nx\n"),
+  OpenIntoMemo(memo, folder_.WriteFile("source.txt", "\x81\nx\n"),
                CharacterSet::DoubleByte(upper, lead));
 
   EXPECT_EQ(memo.Text(), "\x81\nx\r\n");
@@ -150,7 +150,7 @@ TEST_F(TextFileTest, SaveWritesExactlyTheMemoTextAndLeavesTheMemoAlone) {
     }
     FakeMemo memo(c.text);
 
-    SaveDocument(memo, target);
+    SaveDocument(memo.Text(), target);
 
     EXPECT_EQ(ReadFileBytes(target), c.text);
     EXPECT_EQ(memo.Text(), c.text);
@@ -162,7 +162,7 @@ TEST_F(TextFileTest, NewFileGetsReadAndWriteRightsLessTheUmask) {
   const mode_t former_umask = ::umask(022);
   const std::string target = folder_.Path("new.txt");
 
-  SaveDocument(FakeMemo("text"), target);
+  SaveDocument("text", target);
 
   ::umask(former_umask);
   struct stat info {};
@@ -174,8 +174,8 @@ TEST_F(TextFileTest, FileThatWasLoadedCanBeSavedOver) {
   const std::string path = folder_.WriteFile("document.txt", "first\nsecond");
   FakeMemo memo;
 
-  LoadDocument(memo, path, Utf8Text());
-  SaveDocument(memo, path);
+  OpenIntoMemo(memo, path, Utf8Text());
+  SaveDocument(memo.Text(), path);
 
   EXPECT_EQ(ReadFileBytes(path), "first\r\nsecond");
 }

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one failure of the file layer: which file, at which step, and the system's reason.
+#pragma once
+
+#include <string>
+#include <system_error>
+
+namespace mutatesto {
+
+// What a load or a save was doing when it failed.
+enum class FileStep {
+  Open,       // opening the file, or telling that it is no regular file
+  Lock,       // another copy of the program holds it
+  Read,       // reading its bytes
+  Stage,      // making the file that takes the new content
+  Write,      // writing, or reserving room for, the new content
+  Flush,      // flushing to the disk, the rename, closing
+  Recovery,   // a recovery copy: one is left from an interrupted save, or it cannot be made
+  Unchanged,  // another program changed or replaced the file after it was read
+};
+
+// A failure of the file layer. code() holds the errno; 0 where the system reported nothing
+// (a file that changed meanwhile), and `detail` then says what happened.
+class FileError : public std::system_error {
+ public:
+  FileError(FileStep step, std::string path, int error_number, std::string detail = {});
+
+  [[nodiscard]] FileStep step() const { return step_; }
+  [[nodiscard]] const std::string& path() const { return path_; }
+  // Why, without the file's name: the detail when there is one, else the system's text
+  // ("No space left on device").
+  [[nodiscard]] std::string Reason() const;
+
+ private:
+  FileStep step_;
+  std::string path_;
+  std::string detail_;
+};
+
+// Throws FileError(step, path, errno) with the errno of the call that just failed.
+[[noreturn]] void ThrowFileError(FileStep step, const std::string& path);
+
+}  // namespace mutatesto

@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SourceFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "FileError.h"
+
+namespace mutatesto {
+namespace {
+
+constexpr std::size_t kMostCompared = std::size_t{1} << 20;
+
+// Gives an empty `bytes` room for `size` bytes and `growth` more. A large one is asked to be
+// backed by huge pages and its first `size` bytes mapped at once: on a virtual machine,
+// filling fresh memory a 4 KiB page fault at a time costs more than reading the file. The
+// advice is a hint the kernel may decline.
+void ReserveForReading(std::string& bytes, std::size_t size, std::size_t growth) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  bytes.reserve(size + growth);
+  if (size < 4 * kHugePage) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
+  if (end <= first) return;
+  const std::uintptr_t end_of_room = (start + size + growth) & ~(kHugePage - 1);
+  ::madvise(reinterpret_cast<void*>(first), end_of_room - first, MADV_HUGEPAGE);
+#if defined(MADV_POPULATE_WRITE)
+  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#endif
+}
+
+std::size_t ReadSomeOf(int descriptor, char* buffer, std::size_t capacity,
+                       const std::string& path) {
+  for (;;) {
+    const ssize_t got = ::read(descriptor, buffer, capacity);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) ThrowFileError(FileStep::Read, path);
+  }
+}
+
+// Reads to the end of the descriptor, expecting about `expected` bytes: one byte more is
+// asked for at first, so that the end shows at once when the expectation holds. More than
+// `most` bytes fail with EFBIG.
+std::string ReadUntilEnd(int descriptor, const std::string& path, std::size_t expected,
+                         std::size_t growth, std::size_t most) {
+  // One byte past `most` is what tells a stream that is too long.
+  const std::size_t room = most < std::numeric_limits<std::size_t>::max() ? most + 1 : most;
+  std::string bytes;
+  ReserveForReading(bytes, std::min(expected, most) + 1, growth);
+  bytes.resize(std::min(std::min(expected, most) + 1, room));
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (filled > most) throw FileError(FileStep::Read, path, EFBIG);
+      bytes.resize(std::min(filled + std::max<std::size_t>(filled, 65536), room));
+    }
+    const std::size_t got =
+        ReadSomeOf(descriptor, bytes.data() + filled, bytes.size() - filled, path);
+    if (got == 0) break;
+    filled += got;
+  }
+  if (filled > most) throw FileError(FileStep::Read, path, EFBIG);
+  bytes.resize(filled);
+  return bytes;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+SourceFile::SourceFile(Descriptor descriptor, std::string path, Lock lock,
+                       const struct stat& status)
+    : descriptor_(std::move(descriptor)), path_(std::move(path)), lock_(lock), status_(status) {}
+
+SourceFile SourceFile::Open(const std::string& path, Lock lock) {
+  Descriptor descriptor = OpenWithoutWaiting(path, O_RDONLY);
+  if (!descriptor.is_open()) ThrowFileError(FileStep::Open, path);
+  struct stat status {};
+  if (::fstat(descriptor.get(), &status) != 0) ThrowFileError(FileStep::Open, path);
+  // Opening a folder for reading succeeds on Linux, and a pipe or a device has no length
+  // to read up to.
+  if (S_ISDIR(status.st_mode)) throw FileError(FileStep::Open, path, EISDIR);
+  if (!S_ISREG(status.st_mode)) {
+    throw FileError(FileStep::Open, path, EINVAL, "not a regular file");
+  }
+  if (!LockWithoutWaiting(descriptor.get(), lock == Lock::Shared ? LOCK_SH : LOCK_EX)) {
+    throw FileError(FileStep::Lock, path, EWOULDBLOCK);
+  }
+  // The status taken under the lock is the one later compared against.
+  if (::fstat(descriptor.get(), &status) != 0) ThrowFileError(FileStep::Open, path);
+  return {std::move(descriptor), path, lock, status};
+}
+
+std::size_t SourceFile::ReadSome(char* buffer, std::size_t capacity) {
+  return ReadSomeOf(descriptor_.get(), buffer, capacity, path_);
+}
+
+std::string SourceFile::ReadRest(std::size_t growth) {
+  const off_t at = ::lseek(descriptor_.get(), 0, SEEK_CUR);
+  const std::size_t expected =
+      at >= 0 && status_.st_size > at ? static_cast<std::size_t>(status_.st_size - at) : 0;
+  return ReadUntilEnd(descriptor_.get(), path_, expected, growth,
+                      std::numeric_limits<std::size_t>::max());
+}
+
+bool SourceFile::HoldsAt(std::uint64_t offset, std::string_view bytes) const {
+  // A few kilobytes first, then more and more: a difference is mostly near the start.
+  std::string piece(std::min<std::size_t>(bytes.size(), 4096), '\0');
+  while (!bytes.empty()) {
+    const std::size_t count = std::min(bytes.size(), piece.size());
+    const ssize_t got = ::pread(descriptor_.get(), piece.data(), count, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    const auto size = static_cast<std::size_t>(got);
+    if (std::memcmp(piece.data(), bytes.data(), size) != 0) return false;
+    bytes.remove_prefix(size);
+    offset += size;
+    if (piece.size() < kMostCompared) piece.resize(std::min(2 * piece.size(), kMostCompared));
+  }
+  return true;
+}
+
+bool SourceFile::Holds(std::string_view bytes) const {
+  char beyond = 0;
+  return HoldsAt(0, bytes) &&
+         ::pread(descriptor_.get(), &beyond, 1, static_cast<off_t>(bytes.size())) == 0;
+}
+
+bool SourceFile::Unchanged() const { return UnchangedSince(descriptor_.get(), path_, status_); }
+
+bool UnchangedSince(int descriptor, const std::string& path, const struct stat& then) {
+  struct stat now {};
+  struct stat named {};
+  return ::fstat(descriptor, &now) == 0 && now.st_size == then.st_size &&
+         SameTime(now.st_mtim, then.st_mtim) && SameTime(now.st_ctim, then.st_ctim) &&
+         ::stat(path.c_str(), &named) == 0 && named.st_dev == then.st_dev &&
+         named.st_ino == then.st_ino;
+}
+
+std::string ReadToEnd(int descriptor, const std::string& path, std::size_t most) {
+  struct stat status {};
+  const bool sized = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  const off_t at = sized ? ::lseek(descriptor, 0, SEEK_CUR) : -1;
+  const std::size_t expected =
+      at >= 0 && status.st_size > at ? static_cast<std::size_t>(status.st_size - at) : 0;
+  if (expected > most) throw FileError(FileStep::Read, path, EFBIG);
+  return ReadUntilEnd(descriptor, path, expected, 0, most);
+}
+
+std::string ReadAnyFile(const std::string& path, std::size_t most) {
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!file.is_open()) ThrowFileError(FileStep::Open, path);
+  struct stat status {};
+  if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    throw FileError(FileStep::Open, path, EISDIR);
+  }
+  return ReadToEnd(file.get(), path, most);
+}
+
+}  // namespace mutatesto

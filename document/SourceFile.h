@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one reader of both programs: a file read whole or in pieces under a flock lock, with
+// what it was when it was opened, and byte streams (pipes, standard input) read to their end.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "PosixFile.h"
+
+namespace mutatesto {
+
+// A regular file open for reading under a flock lock that lasts as long as the object.
+// A shared lock keeps other copies of the program from writing the file meanwhile; an
+// exclusive one also from reading it, and is what a save from this file needs (see
+// FileReplacement::Begin(const SourceFile&)). Every failure is a FileError with the path.
+class SourceFile final {
+ public:
+  enum class Lock { Shared, Exclusive };
+
+  // Opens an existing regular file and takes the lock without waiting. Throws FileError:
+  // Open when the file is missing, unreadable or no regular file (a folder, a pipe, a
+  // device); Lock when another copy of the program holds a lock that excludes this one.
+  [[nodiscard]] static SourceFile Open(const std::string& path, Lock lock);
+
+  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] int descriptor() const { return descriptor_.get(); }
+  // What the file was when it was opened: its size, times, device and inode.
+  [[nodiscard]] const struct stat& status() const { return status_; }
+  [[nodiscard]] std::uint64_t Size() const { return static_cast<std::uint64_t>(status_.st_size); }
+  [[nodiscard]] Lock lock() const { return lock_; }
+
+  // Reads up to `capacity` bytes from the current position; 0 at the end. Throws FileError
+  // (Read) when the read fails.
+  [[nodiscard]] std::size_t ReadSome(char* buffer, std::size_t capacity);
+
+  // Everything from the current position to the end, zero bytes included, with room for
+  // `growth` more bytes. Throws FileError (Read); std::bad_alloc when memory runs out.
+  [[nodiscard]] std::string ReadRest(std::size_t growth = 0);
+
+  // Whether the file holds exactly `bytes` at `offset`: the comparison that tells a
+  // result that changed from one whose rows undid each other.
+  [[nodiscard]] bool HoldsAt(std::uint64_t offset, std::string_view bytes) const;
+  // Whether the file holds exactly `bytes`, nothing before or after.
+  [[nodiscard]] bool Holds(std::string_view bytes) const;
+
+  // Whether the file is still what was read: the same size, modification and change
+  // times, and its name still leads to it. False once another program wrote or replaced it.
+  [[nodiscard]] bool Unchanged() const;
+
+ private:
+  SourceFile(Descriptor descriptor, std::string path, Lock lock, const struct stat& status);
+
+  Descriptor descriptor_;
+  std::string path_;
+  Lock lock_;
+  struct stat status_ {};
+};
+
+// Whether the file open at `descriptor`, of which `then` was taken, is still what it was:
+// the same size, modification and change times, and `path` still leads to it.
+[[nodiscard]] bool UnchangedSince(int descriptor, const std::string& path, const struct stat& then);
+
+// Everything left to read from `descriptor` (a file, a pipe, a terminal) up to its end.
+// Throws FileError (Read, with `path` as the name) when a read fails, and when the stream
+// holds more than `most` bytes (EFBIG), so that an endless one cannot fill the memory.
+[[nodiscard]] std::string ReadToEnd(int descriptor, const std::string& path,
+                                    std::size_t most = std::numeric_limits<std::size_t>::max());
+
+// ReadToEnd over whatever `path` names that can be read to its end, a named pipe or a
+// process substitution included. Throws FileError: Open when it cannot be opened or is a
+// folder; Read as ReadToEnd.
+[[nodiscard]] std::string ReadAnyFile(const std::string& path,
+                                      std::size_t most = std::numeric_limits<std::size_t>::max());
+
+}  // namespace mutatesto
