@@ -1,0 +1,529 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every way of writing of both programs (the window's save, the batch program's passes and
+// its filter) against files of every kind and size under real faults: a full disk, the
+// file-size limit, a kill, another program writing meanwhile. Whatever happens, the file
+// holds its old bytes or the whole new ones, keeps its identity, and no stray file stays
+// once the next save has run.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BatchProgram.h"
+#include "Exceptions.h"
+#include "TextFile.h"
+
+namespace mutatesto::batch::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr uid_t kNobody = 65534;
+constexpr std::size_t kKiB = 1024;
+constexpr std::size_t kMiB = 1024 * kKiB;
+
+enum class Way { WindowSave, Streamed, IgnoreCase, Crlf, Reverse, Filter };
+enum class Identity {
+  Plain,
+  HardLink,
+  SymbolicLink,
+  ReadOnlyFolder,  // an ordinary user's file in a folder where no file can be made
+  Acl,
+  ExtendedAttribute,
+  OtherOwner,
+  FolderDefaultAcl,  // a file without an ACL in a folder with a default one
+};
+enum class Fault { None, FullDisk, FileSizeLimit, Kill, AnotherWriter };
+
+struct Cell {
+  Way way;
+  Identity identity;
+  Fault fault;
+  std::size_t size;
+  std::chrono::microseconds kill_after{0};
+};
+
+std::string NameOf(Way way) {
+  const char* names[] = {"WindowSave", "Streamed", "IgnoreCase", "Crlf", "Reverse", "Filter"};
+  return names[static_cast<int>(way)];
+}
+std::string NameOf(Identity identity) {
+  const char* names[] = {"Plain", "HardLink",          "SymbolicLink", "ReadOnlyFolder",
+                         "Acl",   "ExtendedAttribute", "OtherOwner",   "FolderDefaultAcl"};
+  return names[static_cast<int>(identity)];
+}
+std::string NameOf(Fault fault) {
+  const char* names[] = {"NoFault", "FullDisk", "FileSizeLimit", "Kill", "AnotherWriter"};
+  return names[static_cast<int>(fault)];
+}
+
+// The find text, its replacement (longer, so that a full disk and a size limit bite), and
+// the text the tables find.
+constexpr char kFind[] = "fox";
+constexpr char kReplacement[] = "cat and dog";
+constexpr char kLine[] = "a quick brown fox jumps\r\n";
+constexpr char kAppended[] = "written by another program\n";
+
+std::string OldBytes(std::size_t size) {
+  std::string bytes;
+  bytes.reserve(size + sizeof kLine);
+  while (bytes.size() < size) bytes += kLine;
+  bytes.resize(size);
+  return bytes;
+}
+
+std::string NewBytes(const std::string& old) {
+  std::string result;
+  std::size_t at = 0;
+  for (std::size_t found; (found = old.find(kFind, at)) != std::string::npos;) {
+    result.append(old, at, found - at).append(kReplacement);
+    at = found + std::string(kFind).size();
+  }
+  return result.append(old, at);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// What a file is apart from its bytes: mode, owner, group, and every extended attribute
+// with its value (the ACLs among them), as the system reports them.
+std::string IdentityOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return "<missing>";
+  std::ostringstream out;
+  out << std::oct << (status.st_mode & 07777) << std::dec << " " << status.st_uid << ":"
+      << status.st_gid;
+  std::string names(65536, '\0');
+  const ssize_t size = ::listxattr(path.c_str(), names.data(), names.size());
+  names.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+  std::map<std::string, std::string> attributes;
+  for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    const std::string name = names.c_str() + at;
+    std::string value(65536, '\0');
+    const ssize_t got = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    value.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    attributes[name] = value;
+  }
+  for (const auto& [name, value] : attributes) out << " " << name << "=" << Escaped(value);
+  return out.str();
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Whether another process could lock the file for reading now: false while a save holds it.
+bool Unlocked(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return true;
+  const bool free = ::flock(descriptor, LOCK_SH | LOCK_NB) == 0;
+  ::close(descriptor);
+  return free;
+}
+
+bool Unprivileged(const Cell& cell) { return cell.identity == Identity::ReadOnlyFolder; }
+
+// The folder of one cell, laid out for its identity; the path the way writes to.
+struct Layout {
+  std::string folder;     // where the file's names are
+  std::string path;       // the name the way is given
+  std::string real_file;  // the file behind it
+  std::vector<std::string> names;
+};
+
+Layout MakeLayout(const Cell& cell, const std::string& root, const std::string& old) {
+  Layout layout{root, root + "/file.txt", root + "/file.txt", {"file.txt"}};
+  switch (cell.identity) {
+    case Identity::HardLink:
+      WriteBytes(layout.path, old);
+      fs::create_hard_link(layout.path, root + "/second name.txt");
+      layout.names.push_back("second name.txt");
+      break;
+    case Identity::SymbolicLink:
+      layout.real_file = root + "/real.txt";
+      WriteBytes(layout.real_file, old);
+      fs::create_symlink("real.txt", layout.path);
+      layout.names.push_back("real.txt");
+      break;
+    case Identity::ReadOnlyFolder:
+      layout.folder = root + "/read-only";
+      layout.path = layout.real_file = layout.folder + "/file.txt";
+      fs::create_directory(layout.folder);
+      WriteBytes(layout.path, old);
+      ::chown(layout.path.c_str(), kNobody, kNobody);
+      ::chown(layout.folder.c_str(), kNobody, kNobody);
+      ::chmod(layout.folder.c_str(), 0555);
+      break;
+    case Identity::Acl:
+      WriteBytes(layout.path, old);
+      ::chmod(layout.path.c_str(), 0640);
+      EXPECT_TRUE(Run("setfacl -m u:nobody:rw '" + layout.path + "'"));
+      break;
+    case Identity::ExtendedAttribute:
+      WriteBytes(layout.path, old);
+      EXPECT_EQ(::setxattr(layout.path.c_str(), "user.note", "kept", 4, 0), 0);
+      break;
+    case Identity::OtherOwner:
+      WriteBytes(layout.path, old);
+      ::chown(layout.path.c_str(), kNobody, kNobody);
+      break;
+    case Identity::FolderDefaultAcl:
+      WriteBytes(layout.path, old);
+      EXPECT_TRUE(Run("setfacl -d -m u:nobody:rwx '" + root + "'"));
+      break;
+    case Identity::Plain:
+      WriteBytes(layout.path, old);
+      break;
+  }
+  return layout;
+}
+
+struct Outcome {
+  int status = -1;  // exit status; -1 when killed; for the window 0 or 2
+  std::string message;
+};
+
+std::vector<std::string> ArgumentsOf(Way way, const std::string& tables, const std::string& file) {
+  switch (way) {
+    case Way::IgnoreCase:
+      return {"-i", "-t", tables + "/upper.tsv", file};
+    case Way::Crlf:
+      return {"--crlf", "-t", tables + "/table.tsv", file};
+    case Way::Reverse:
+      return {"-r", "-t", tables + "/reversed.tsv", file};
+    case Way::Filter:
+      return {"-t", tables + "/table.tsv"};
+    default:
+      return {"-t", tables + "/table.tsv", file};
+  }
+}
+
+// Starts the way over the file in a child process, with the fault's limit; standard output
+// and error go to `out` and `err`.
+pid_t Start(const Cell& cell, const Layout& layout, const std::string& tables,
+            const std::string& out, const std::string& err, bool with_fault) {
+  const std::vector<std::string> args = ArgumentsOf(cell.way, tables, layout.path);
+  const std::string text = NewBytes(ReadBytes(layout.path));
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  const int out_descriptor = cell.way == Way::Filter && with_fault && cell.fault == Fault::FullDisk
+                                 ? ::open("/dev/full", O_WRONLY)
+                                 : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int err_descriptor = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int in_descriptor =
+      ::open(cell.way == Way::Filter ? layout.path.c_str() : "/dev/null", O_RDONLY);
+  if (::dup2(out_descriptor, 1) < 0 || ::dup2(err_descriptor, 2) < 0 ||
+      ::dup2(in_descriptor, 0) < 0) {
+    ::_exit(126);
+  }
+  if (with_fault && cell.fault == Fault::FileSizeLimit) {
+    const rlimit limit{ReadBytes(layout.path).size() + 1, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (Unprivileged(cell) && ::geteuid() == 0 &&
+      (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+       ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+    ::_exit(126);
+  }
+  if (cell.way == Way::WindowSave) {
+    ::signal(SIGXFSZ, SIG_IGN);  // as the window's main does
+    try {
+      SaveDocument(text, layout.path);
+    } catch (const Exception& error) {
+      ::write(2, error.what(), std::string(error.what()).size());
+      ::_exit(2);
+    }
+    ::_exit(0);
+  }
+  std::vector<char*> argv{const_cast<char*>(MUTATESTO_BATCH_PROGRAM)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  char locale[] = "LC_ALL=C.UTF-8";
+  char* environment[] = {locale, nullptr};
+  ::execve(argv[0], argv.data(), environment);
+  ::_exit(127);
+}
+
+Outcome Wait(pid_t child, const std::string& err) {
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(err)};
+}
+
+// The whole cell: makes the file, runs the way under the fault, runs it again where the
+// fault may have left work undone, and checks everything. Returns what went wrong, one
+// line each; empty when the cell holds.
+std::string CheckCell(const Cell& cell, const std::string& root, const std::string& tables) {
+  std::ostringstream wrong;
+  const std::string old = OldBytes(cell.size);
+  const std::string fresh = NewBytes(old);
+  const bool changes = fresh != old;
+  const Layout layout = MakeLayout(cell, root, old);
+  const std::string identity_before = IdentityOf(layout.real_file);
+  const std::vector<std::string> names_before = NamesIn(layout.folder);
+  const std::string out = tables + "/out";
+  const std::string err = tables + "/err";
+
+  const pid_t child = Start(cell, layout, tables, out, err, true);
+  if (cell.fault == Fault::Kill) {
+    std::this_thread::sleep_for(cell.kill_after);
+    ::kill(child, SIGKILL);
+  }
+  bool appended = false;
+  if (cell.fault == Fault::AnotherWriter) {
+    // Another program, which takes no lock, appends a line while the run holds the file.
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (Unlocked(layout.path) && std::chrono::steady_clock::now() < give_up) {
+      if (::waitpid(child, nullptr, WNOHANG) != 0) break;
+    }
+    if (!Unlocked(layout.path)) {
+      std::ofstream(layout.path, std::ios::binary | std::ios::app) << kAppended;
+      appended = true;
+    }
+  }
+  const Outcome outcome = Wait(child, err);
+  const std::string after = ReadBytes(layout.path);
+  const std::string recovery = layout.folder + "/.file.txt.mutatesto-recovery";
+  const bool recovery_left = fs::exists(recovery);
+
+  // What the fault left.
+  const bool window = cell.way == Way::WindowSave;
+  const bool filter = cell.way == Way::Filter;
+  const std::string expected_file = filter ? old : fresh;
+  switch (cell.fault) {
+    case Fault::None:
+      if (outcome.status != (window || changes ? 0 : 1)) {
+        wrong << "status " << outcome.status << ": " << outcome.message << "\n";
+      }
+      if (after != expected_file) wrong << "not the new bytes\n";
+      if (filter && ReadBytes(out) != fresh) wrong << "standard output is not the new text\n";
+      break;
+    case Fault::FullDisk:
+    case Fault::FileSizeLimit: {
+      const std::string reason = window                          ? "Stream write error"
+                                 : cell.fault == Fault::FullDisk ? "No space left on device"
+                                                                 : "File too large";
+      if (outcome.status != 2 || outcome.message.find(reason) == std::string::npos) {
+        wrong << "status " << outcome.status << ": " << outcome.message << "\n";
+      }
+      if (after != old) wrong << "the old bytes are gone\n";
+      break;
+    }
+    case Fault::Kill:
+      if (recovery_left) {
+        if (ReadBytes(recovery) != old) wrong << "the recovery copy does not hold the old bytes\n";
+      } else if (after != old && after != fresh) {
+        wrong << "a mix of old and new bytes (" << after.size() << " bytes)\n";
+      }
+      break;
+    case Fault::AnotherWriter:
+      if (appended && (after.size() < sizeof kAppended - 1 ||
+                       after.compare(after.size() - (sizeof kAppended - 1), std::string::npos,
+                                     kAppended) != 0)) {
+        wrong << "the other program's line is lost (status " << outcome.status << ": "
+              << outcome.message << ")\n";
+      }
+      if (appended && outcome.status == 2 &&
+          outcome.message.find("changed by another program while it was processed; left as "
+                               "it was") == std::string::npos) {
+        wrong << "message: " << outcome.message << "\n";
+      }
+      break;
+  }
+
+  // The next save: a recovery copy stops it, naming the copy, until the person removes it.
+  if (cell.fault == Fault::Kill && !filter) {
+    if (recovery_left) {
+      const Outcome refused = Wait(Start(cell, layout, tables, out, err, false), err);
+      // The window's fixed text names the file; the batch names the copy.
+      const std::string named = window ? "Cannot create file " + layout.path : recovery;
+      if (refused.status != 2 || refused.message.find(named) == std::string::npos) {
+        wrong << "a save over a recovery copy: status " << refused.status << ": " << refused.message
+              << "\n";
+      }
+      WriteBytes(layout.real_file, ReadBytes(recovery));
+      fs::remove(recovery);
+    }
+    const Outcome next = Wait(Start(cell, layout, tables, out, err, false), err);
+    if (next.status == 2 || next.status < 0) wrong << "the next save failed: " << next.message;
+    if (ReadBytes(layout.path) != fresh) wrong << "the next save did not leave the new bytes\n";
+  }
+
+  // What every cell keeps.
+  for (const std::string& name : layout.names) {
+    if (ReadBytes(layout.folder + "/" + name) != ReadBytes(layout.path)) {
+      wrong << name << " shows other bytes\n";
+    }
+  }
+  if (cell.identity == Identity::SymbolicLink && !fs::is_symlink(layout.path)) {
+    wrong << "the link is no longer a link\n";
+  }
+  if (const std::string identity_after = IdentityOf(layout.real_file);
+      identity_after != identity_before) {
+    wrong << "identity " << identity_before << " became " << identity_after << "\n";
+  }
+  if (NamesIn(layout.folder) != names_before) wrong << "a stray file is left\n";
+  return wrong.str();
+}
+
+// Runs `check` in a child process with a file system of its own on `folder`, `size` bytes
+// large; "<no mount>" when that is not allowed here.
+std::string OnASmallFileSystem(const std::string& folder, std::size_t size,
+                               const std::function<std::string()>& check) {
+  int report[2];
+  if (::pipe(report) != 0) return "<no pipe>";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    std::string text = "<no mount>";
+    const std::string options = "size=" + std::to_string(size);
+    if (::unshare(CLONE_NEWNS) == 0 &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+      ::chmod(folder.c_str(), 0777);
+      text = check();
+    }
+    ::write(report[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+  ::close(report[0]);
+  ::waitpid(child, nullptr, 0);
+  return text;
+}
+
+std::string CellName(const testing::TestParamInfo<Cell>& info);
+
+// Failure messages name the cell instead of dumping its bytes.
+void PrintTo(const Cell& cell, std::ostream* out) { *out << CellName({cell, 0}); }
+
+class SaveFault : public testing::TestWithParam<Cell> {};
+
+TEST_P(SaveFault, LeavesOldOrNewBytesWholeTheIdentityAndNoStrayFile) {
+  const Cell& cell = GetParam();
+  if ((Unprivileged(cell) || cell.identity == Identity::OtherOwner) && !CanRunUnprivileged()) {
+    GTEST_SKIP() << "cannot run as another user here";
+  }
+  if (cell.identity == Identity::OtherOwner && ::geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to another owner";
+  }
+  const ScratchFolder tables;
+  tables.Write("table.tsv", std::string(kFind) + "\t" + kReplacement + "\n");
+  tables.Write("upper.tsv", "FOX\t" + std::string(kReplacement) + "\n");
+  tables.Write("reversed.tsv", std::string(kReplacement) + "\t" + kFind + "\n");
+  const ScratchFolder folder;
+
+  std::string wrong;
+  if (cell.fault == Fault::FullDisk && cell.way != Way::Filter) {
+    // Room for the old bytes and a little more, never for the new ones beside them.
+    wrong = OnASmallFileSystem(folder.path(), cell.size + 64 * kKiB,
+                               [&] { return CheckCell(cell, folder.path(), tables.path()); });
+    if (wrong == "<no mount>") GTEST_SKIP() << "cannot mount a small file system here";
+  } else {
+    wrong = CheckCell(cell, folder.path(), tables.path());
+  }
+  EXPECT_EQ(wrong, "");
+}
+
+std::vector<Cell> Cells() {
+  const Way ways[] = {Way::WindowSave, Way::Streamed, Way::IgnoreCase,
+                      Way::Crlf,       Way::Reverse,  Way::Filter};
+  const Identity identities[] = {Identity::Plain,        Identity::HardLink,
+                                 Identity::SymbolicLink, Identity::ReadOnlyFolder,
+                                 Identity::Acl,          Identity::ExtendedAttribute,
+                                 Identity::OtherOwner,   Identity::FolderDefaultAcl};
+  // Around the piece read at a time, the piece written past the cache and the size from
+  // which the rows share two threads.
+  const std::size_t sizes[] = {
+      0, 100, kMiB - 1, kMiB + 1, 32 * kMiB - 1, 32 * kMiB + 1, 64 * kMiB + 1};
+  std::vector<Cell> cells;
+  for (const Way way : ways) {
+    const bool filter = way == Way::Filter;
+    const bool batch = way != Way::WindowSave && !filter;
+    for (const std::size_t size : sizes) {
+      cells.push_back({way, Identity::Plain, Fault::None, size});
+      if (!filter) cells.push_back({way, Identity::HardLink, Fault::None, size});
+    }
+    for (const Fault fault : {Fault::FullDisk, Fault::FileSizeLimit}) {
+      for (const Identity identity : identities) {
+        // tmpfs takes no user.* attribute; the filter never writes its file.
+        if (fault == Fault::FullDisk && identity == Identity::ExtendedAttribute) continue;
+        if (filter && identity != Identity::Plain) continue;
+        cells.push_back({way, identity, fault, 256 * kKiB});
+      }
+    }
+    for (const Identity identity : identities) {
+      if (filter) break;
+      if (identity != Identity::Plain) cells.push_back({way, identity, Fault::None, 100 * kKiB});
+      // Without a folder to keep a recovery copy in, a kill in the middle of a write in
+      // place leaves a mix: the man pages say so.
+      if (identity == Identity::ReadOnlyFolder) continue;
+      // Kills early, in the middle and late in a save of a few megabytes; one will do for
+      // the identities that take no other path.
+      const bool own_path = identity == Identity::Plain || identity == Identity::HardLink ||
+                            identity == Identity::Acl;
+      for (const auto after : {1ms, 8ms, 30ms}) {
+        if (own_path || after == 8ms)
+          cells.push_back({way, identity, Fault::Kill, 8 * kMiB, after});
+      }
+    }
+    if (batch) {
+      for (const Identity identity : {Identity::Plain, Identity::HardLink}) {
+        cells.push_back({way, identity, Fault::AnotherWriter, 24 * kMiB});
+      }
+    }
+  }
+  return cells;
+}
+
+std::string CellName(const testing::TestParamInfo<Cell>& info) {
+  const Cell& cell = info.param;
+  std::string name = NameOf(cell.way) + "_" + NameOf(cell.identity) + "_" + NameOf(cell.fault) +
+                     "_" + std::to_string(cell.size) + "Bytes";
+  if (cell.fault == Fault::Kill) name += "_After" + std::to_string(cell.kill_after.count()) + "us";
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, SaveFault, testing::ValuesIn(Cells()), CellName);
+
+}  // namespace
+}  // namespace mutatesto::batch::test
