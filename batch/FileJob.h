@@ -41,25 +41,28 @@ struct FileOutcome {
 // Told of the bytes of a file as they are read, on the thread that reads them.
 using ReadProgress = std::function<void(std::size_t bytes)>;
 
-// A file whose pass has run and whose new bytes, if any, are written beside it, waiting to
-// be flushed to the disk and made the file's own.
+// A file whose pass has run and whose new bytes, if any, are handed to a replacement that
+// holds the file's exclusive lock, waiting to be flushed to the disk and made the file's
+// own.
 struct StartedFile {
   FileOutcome outcome;
   std::optional<FileReplacement> replacement;
 };
 
-// Runs the pass of `settings` over the file named `name` with `charset`, and, unless a dry
-// run, writes the result beside the file through FileReplacement when it differs from the
-// file's bytes. The file's bytes are kept as they are apart from the replacements and, with
-// `crlf`, the line breaks. For kStandardStreams it reads standard input to its end and
-// leaves the result, changed or not, in `output` (none in a dry run). Holds the file's text
-// in memory only until it returns. Never throws: a failure is told in the outcome.
+// Runs the pass of `settings` over the file named `name` with `charset`, read under an
+// exclusive lock (shared in a dry run), and, unless a dry run, hands the result to a
+// FileReplacement over that file when it differs from the file's bytes. The file's bytes are kept
+// as they are apart from the replacements and, with `crlf`, the line breaks. For kStandardStreams
+// it reads standard input to its end and leaves the result, changed or not, in `output` (none in a
+// dry run). Holds the file's text in memory only until it returns. Never throws: a failure is told
+// in the outcome.
 [[nodiscard]] StartedFile StartFile(const std::string& name, const BatchSettings& settings,
                                     const CharacterSet& charset,
                                     const ReadProgress& read_progress = nullptr);
 
-// Makes the new bytes of a started file its own: flushed to the disk, then renamed over it.
-// A failure leaves the file as it was and is told in the outcome.
+// Makes the new bytes of a started file its own (FileReplacement::Commit), unless another
+// program changed the file since it was read. A failure leaves the file as it was and is
+// told in the outcome.
 [[nodiscard]] FileOutcome FinishFile(StartedFile started);
 
 }  // namespace mutatesto::batch

@@ -49,11 +49,6 @@ bool LockWithoutWaiting(int descriptor, int operation) {
   return result == 0;
 }
 
-bool IsRegularFile(int descriptor) {
-  struct stat info {};
-  return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool WriteAll(int descriptor, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -63,17 +58,6 @@ bool WriteAll(int descriptor, std::string_view bytes) {
       if (result == 0) errno = ENOSPC;
       return false;
     }
-    done += static_cast<std::size_t>(result);
-  }
-  return true;
-}
-
-bool ReadExactly(int descriptor, char* buffer, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t result = ::read(descriptor, buffer + done, count - done);
-    if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) return false;
     done += static_cast<std::size_t>(result);
   }
   return true;

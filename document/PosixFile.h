@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Small POSIX pieces shared by loading and saving: owned descriptors, opening without
-// waiting, flock locks that do not wait, and whole reads and writes.
+// waiting, flock locks that do not wait, and whole writes.
 #pragma once
 
 #include <sys/types.h>
@@ -40,13 +40,8 @@ class Descriptor final {
 // Takes a flock lock (LOCK_SH or LOCK_EX) without waiting; false when another holds one.
 [[nodiscard]] bool LockWithoutWaiting(int descriptor, int operation);
 
-[[nodiscard]] bool IsRegularFile(int descriptor);
-
 // Writes all the bytes at the current position, going on after short writes and signals.
 // False when a write fails (errno tells); the bytes written before stay.
 [[nodiscard]] bool WriteAll(int descriptor, std::string_view bytes);
-
-// Fills buffer with the next count bytes. False when a read fails or the file ends first.
-[[nodiscard]] bool ReadExactly(int descriptor, char* buffer, std::size_t count);
 
 }  // namespace mutatesto

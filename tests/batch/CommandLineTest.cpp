@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real mutatesto-batch, one named command line per case: the files it leaves, what it
 // reports and its exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -105,9 +110,45 @@ const Case kCases[] = {
      .args = {"-t", "t", "a.txt", "ro.txt", "c.txt"},
      .after = {{"t", "a\tb\n"}, {"a.txt", "b"}, {"ro.txt", "a"}, {"c.txt", "b"}},
      .out = "a.txt: 1 replacement (row 1: 1); written\nc.txt: 1 replacement (row 1: 1); written\n",
-     .err = "mutatesto-batch: ro.txt: cannot be opened for writing: Permission denied; left as it was\n",
+     .err = "mutatesto-batch: ro.txt: cannot be opened for writing: Permission denied; left as it "
+            "was\n",
      .status = 2,
      .read_only = {"ro.txt"}},
+    {.name = "ResultThatComesOutEmptyIsWritten",
+     .before = {{"t", "x\t\n"}, {"x.txt", "x"}},
+     .args = {"-t", "t", "x.txt"},
+     .after = {{"t", "x\t\n"}, {"x.txt", ""}},
+     .out = "x.txt: 1 replacement (row 1: 1); written\n",
+     .err = "",
+     .status = 0},
+    {.name = "ByteOrderMarkAtTheStartOfATableIsDropped",
+     .before = {{"t",
+                 "\xEF\xBB\xBF"
+                 "uno\tdue\r\n"},
+                {"a.txt", "uno"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t",
+                "\xEF\xBB\xBF"
+                "uno\tdue\r\n"},
+               {"a.txt", "due"}},
+     .out = "a.txt: 1 replacement (row 1: 1); written\n",
+     .err = "",
+     .status = 0},
+    {.name = "TableWithoutEndIsRefusedBeforeItFillsTheMemory",
+     .before = {{"a.txt", "a"}},
+     .args = {"-t", "/dev/zero", "a.txt"},
+     .after = {{"a.txt", "a"}},
+     .out = "",
+     .err = "mutatesto-batch: /dev/zero: larger than a table may be (256 MiB)\n",
+     .status = 2},
+    {.name = "FileNamedTwiceIsDoneOnce",
+     .before = {{"t", "a\tab\n"}, {"a.txt", "a"}},
+     .args = {"-t", "t", "a.txt", "./a.txt", "a.txt"},
+     .after = {{"t", "a\tab\n"}, {"a.txt", "ab"}},
+     .out = "a.txt: 1 replacement (row 1: 1); written\n",
+     .err = "mutatesto-batch: ./a.txt: named twice on the command line; done once\n"
+            "mutatesto-batch: a.txt: named twice on the command line; done once\n",
+     .status = 0},
     {.name = "NoFileFiltersStandardInputToStandardOutput",
      .before = {{"t", "uno\tdue\n"}},
      .args = {"-t", "t"},
@@ -258,6 +299,47 @@ TEST_P(CommandLineCase, LeavesTheFilesReportsAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, CommandLineCase, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(SharedFile, FileLockedByAnotherRunIsToldSoAndKept) {
+  const ScratchFolder folder;
+  folder.WriteAll({{"t", "a\tb\n"}, {"a.txt", "a"}});
+  // Another open file of the same file, as another run holds it.
+  const int other_run = ::open(folder.Path("a.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(other_run, LOCK_EX | LOCK_NB), 0);
+
+  const ProgramRun run = RunBatchProgram(folder.path(), {"-t", "t", "a.txt"});
+
+  ::close(other_run);
+  EXPECT_EQ(run.err, "mutatesto-batch: a.txt: locked by another run of mutatesto-batch\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(folder.ReadAll().at("a.txt"), "a");
+}
+
+TEST(SharedFile, TwoNamesOfOneFileAreDoneOnce) {
+  const ScratchFolder folder;
+  folder.WriteAll({{"t", "a\tab\n"}, {"a.txt", "a"}});
+  ASSERT_EQ(::link(folder.Path("a.txt").c_str(), folder.Path("b.txt").c_str()), 0);
+
+  const ProgramRun run = RunBatchProgram(folder.path(), {"-t", "t", "a.txt", "b.txt"});
+
+  EXPECT_EQ(run.out, "a.txt: 1 replacement (row 1: 1); written\n");
+  EXPECT_EQ(run.err, "mutatesto-batch: b.txt: named twice on the command line; done once\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(folder.ReadAll().at("b.txt"), "ab");
+}
+
+TEST(StandardOutput, ReportThatCannotBeWrittenFailsTheRun) {
+  const ScratchFolder folder;
+  folder.WriteAll({{"t", "a\tb\n"}, {"a.txt", "a"}});
+  const std::string command =
+      "cd '" + folder.path() + "' && '" MUTATESTO_BATCH_PROGRAM "' -n -t t a.txt >/dev/full 2>err";
+
+  const int status = std::system(command.c_str());
+
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  EXPECT_EQ(folder.ReadAll().at("err"),
+            "mutatesto-batch: standard output: No space left on device\n");
+}
 
 }  // namespace
 }  // namespace mutatesto::batch::test
