@@ -363,20 +363,34 @@ void FileReplacement::CommitInPlace() {
 }
 
 // Where a file can be made beside the one written in place, the old bytes go there first,
-// flushed, so that a kill in the middle of the write leaves them whole somewhere.
+// flushed, so that a kill in the middle of the write leaves them whole somewhere. The copy
+// gets its name only once it is whole: a kill while it is made leaves no partial copy to be
+// taken for the old bytes.
 void FileReplacement::KeepRecoveryCopy() {
   if (!readable_.is_open()) return;
   const std::string name = RecoveryName(target_);
-  Descriptor copy = OpenWithoutWaiting(name, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  const std::string folder = FolderOf(target_);
+  bool unnamed = true;
+  Descriptor copy = OpenWithoutWaiting(folder, O_TMPFILE | O_WRONLY, 0600);
+  if (!copy.is_open() && Unsupported(errno)) {
+    unnamed = false;
+    copy = OpenWithoutWaiting(name, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (copy.is_open()) recovery_name_ = name;
+  }
   if (!copy.is_open()) {
     if (errno == EACCES || errno == EPERM || errno == EROFS) return;  // no file can be made
     ThrowFileError(FileStep::Recovery, path_);
   }
-  recovery_name_ = name;
-  if (!CopyBytes(readable_.get(), copy.get(), static_cast<std::uint64_t>(status_.st_size)) ||
-      ::fsync(copy.get()) != 0 || !copy.Close() || !FlushFolder(FolderOf(target_))) {
+  const std::string self = "/proc/self/fd/" + std::to_string(copy.get());
+  const bool kept =
+      CopyBytes(readable_.get(), copy.get(), static_cast<std::uint64_t>(status_.st_size)) &&
+      ::fsync(copy.get()) == 0 &&
+      (!unnamed ||
+       ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0);
+  if (kept && unnamed) recovery_name_ = name;
+  if (!kept || !copy.Close() || !FlushFolder(folder)) {
     const int error = errno;
-    ::unlink(std::exchange(recovery_name_, {}).c_str());
+    if (!recovery_name_.empty()) ::unlink(std::exchange(recovery_name_, {}).c_str());
     throw FileError(FileStep::Recovery, path_, error);
   }
 }
