@@ -82,7 +82,9 @@ that changed back in place, safely. With no FILE, or when FILE is -, reads stand
 and writes the result to standard output.
 
   -t, --table=TABLE    the rows: one a line, find text TAB replacement;
-                       \t \n \r \\ stand for tab, line feed, carriage return, backslash
+                       \t \n \r \\ stand for tab, line feed, carriage return, backslash;
+                       a TABLE whose name ends in .csv is CSV, as spreadsheets export
+                       it: two fields a row, separated by commas or semicolons
   -i, --ignore-case    letters match in any case (the character set of the locale)
   -r, --reverse        run the rows the other way: each replacement becomes its find text
   -n, --dry-run        write nothing; report what would change
