@@ -126,6 +126,8 @@ void TForm1::ConnectHandlers() {
   BtnOk->OnClick = [this] { BtnOkClick(); };
   BtnAnnulla->OnClick = [this] { BtnAnnullaClick(); };
   BtnCancella->OnClick = [this] { BtnCancellaClick(); };
+  // A file dropped from a file manager opens as one chosen with "&Apri..." does.
+  OnDropFile = [this](const std::string& path) { OpenDocument(path); };
   // The buttons guard their handlers themselves; the grid's report arrives from inside Qt.
   Ricerca->OnSetEditText = [this](TStringGrid* sender, int col, int row, const std::string& value) {
     CallHandler([&] { RicercaSetEditText(sender, col, row, value); });

@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -25,20 +27,57 @@ constexpr int kBreathMilliseconds = 40;
 int indicator_delay = 1000;
 LongWork* running = nullptr;  // touched on the window's thread only
 
+// A drop taken while work ran: what it carried and where it fell, on the widget that took it.
+struct HeldDrop {
+  QPoint position;
+  Qt::DropActions actions;
+  Qt::MouseButtons buttons;
+  Qt::KeyboardModifiers modifiers;
+  std::shared_ptr<QMimeData> data;
+};
+
+// The drag is long over when the work ends, and Qt hands a drop only to the widget that
+// took the drag's entry: so the drop is made again from its start, entry, move and drop.
+void DropAgain(QWidget& target, const HeldDrop& drop) {
+  QDragEnterEvent enter(drop.position, drop.actions, drop.data.get(), drop.buttons, drop.modifiers);
+  QCoreApplication::sendEvent(&target, &enter);
+  if (!enter.isAccepted()) return;
+  QDragMoveEvent move(drop.position, drop.actions, drop.data.get(), drop.buttons, drop.modifiers);
+  QCoreApplication::sendEvent(&target, &move);
+  if (!move.isAccepted()) {
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&target, &leave);
+    return;
+  }
+  QDropEvent dropped(drop.position, drop.actions, drop.data.get(), drop.buttons, drop.modifiers);
+  QCoreApplication::sendEvent(&target, &dropped);
+}
+
 }  // namespace
 
-// Holds back what the user does while work runs: input to any of the program's widgets
-// and the window's close requests (title bar, Alt+F4), and gives them back, in order,
-// once the work is over, as if the window's thread had been busy all along. (Input from
-// the window system already waits in the event loop; this holds input that reaches the
-// widgets by other ways too.)
+// Holds back what the user does while work runs: input to any of the program's widgets,
+// drops on them and the window's close requests (title bar, Alt+F4), and gives them back,
+// in order, once the work is over, as if the window's thread had been busy all along.
+// (Input from the window system already waits in the event loop; this holds input that
+// reaches the widgets by other ways too. Drops do not wait there: a dropped file would
+// start a second open inside the first.)
 class LongWork::HeldEvents final : public QObject {
  public:
   explicit HeldEvents(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
   ~HeldEvents() override {
     qApp->removeEventFilter(this);
-    for (auto& [receiver, event] : held_) {
-      if (receiver) QCoreApplication::postEvent(receiver, event.release());
+    for (Held& held : held_) {
+      if (!held.receiver) continue;
+      if (held.drop) {
+        QMetaObject::invokeMethod(
+            held.receiver.data(),
+            [target = held.receiver, drop = std::move(held.drop)] {
+              if (auto* widget = qobject_cast<QWidget*>(target)) DropAgain(*widget, *drop);
+            },
+            Qt::QueuedConnection);
+      } else {
+        QCoreApplication::postEvent(held.receiver, held.event.release());
+      }
     }
     if (close_requested_) {
       QMetaObject::invokeMethod(&window_, &QWidget::close, Qt::QueuedConnection);
@@ -54,8 +93,14 @@ class LongWork::HeldEvents final : public QObject {
       close_requested_ = true;
       return true;
     }
+    // On the widget, not on its window: the window's own handling of the drop keeps its
+    // drag state right.
+    if (event->type() == QEvent::Drop && receiver->isWidgetType()) {
+      HoldDrop(receiver, *static_cast<QDropEvent*>(event));
+      return true;
+    }
     if (!IsHeld(event->type())) return false;
-    held_.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
+    held_.push_back({receiver, std::unique_ptr<QEvent>(event->clone()), nullptr});
     return true;
   }
 
@@ -80,8 +125,33 @@ class LongWork::HeldEvents final : public QObject {
     }
   }
 
+  // Taken as a copy, so that the source keeps what it offered whatever becomes of the drop;
+  // a drag that cannot be copied is refused.
+  void HoldDrop(QObject* receiver, QDropEvent& event) {
+    if (!(event.possibleActions() & Qt::CopyAction)) {
+      event.ignore();
+      return;
+    }
+    const QMimeData& offered = *event.mimeData();
+    auto data = std::make_shared<QMimeData>();
+    if (offered.hasUrls()) data->setUrls(offered.urls());
+    if (offered.hasText()) data->setText(offered.text());
+    held_.push_back({receiver, nullptr,
+                     std::make_shared<HeldDrop>(HeldDrop{event.position().toPoint(),
+                                                         event.possibleActions(), event.buttons(),
+                                                         event.modifiers(), std::move(data)})});
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+  }
+
+  struct Held {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+    std::shared_ptr<HeldDrop> drop;  // instead of the event
+  };
+
   QWidget& window_;
-  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+  std::vector<Held> held_;
   bool close_requested_ = false;
 };
 

@@ -18,8 +18,9 @@ class QWidget;
 namespace mutatesto {
 
 // While it lives: nothing shows at first; once the work has run for the indicator delay,
-// `indicator` shows the latest step until the object goes. Input to the program's widgets
-// and the window's close requests are held meanwhile and given back, in order, at the end.
+// `indicator` shows the latest step until the object goes. Input to the program's widgets,
+// drops on them (taken as a copy) and the window's close requests are held meanwhile and
+// given back, in order, at the end.
 class LongWork final {
  public:
   LongWork(QWidget& window, ProgressIndicator& indicator);

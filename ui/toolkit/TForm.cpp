@@ -2,11 +2,17 @@
 #include "TForm.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScreen>
+#include <QUrl>
 #include <algorithm>
+#include <optional>
 
+#include "Dialogs.h"
+#include "ExceptionBoundary.h"
 #include "KeyRoles.h"
 #include "Scaling.h"
 #include "TBitBtn.h"
@@ -31,6 +37,23 @@ bool CanTakeFocus(const QWidget* control, const QWidget* window) {
          (control->focusPolicy() & Qt::TabFocus) != 0;
 }
 
+bool IsDragEvent(QEvent::Type type) {
+  return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+}
+
+// The name of a file on this machine, as bytes, or nothing for any other address. A name that
+// is not UTF-8 comes percent-encoded byte by byte: decoding the bytes keeps it, where a
+// QString would not.
+std::optional<std::string> LocalFileName(const QUrl& address) {
+  if (!address.isLocalFile()) return std::nullopt;
+  const QString host = address.host();
+  if (!host.isEmpty() && host != QLatin1String("localhost")) return std::nullopt;
+  const QByteArray name =
+      QByteArray::fromPercentEncoding(address.path(QUrl::FullyEncoded).toLatin1());
+  if (name.isEmpty()) return std::nullopt;
+  return name.toStdString();
+}
+
 }  // namespace
 
 TForm::TForm(QWidget* parent)
@@ -40,6 +63,8 @@ TForm::TForm(QWidget* parent)
   const QScreen* screen = QGuiApplication::primaryScreen();
   setFont(WindowFont(screen != nullptr ? screen->logicalDotsPerInchY() : kDesignDpi));
   text_height_ = QFontMetrics(font()).height();
+  // Without it a drag over a control that takes no drops, such as a button, finds no target.
+  setAcceptDrops(true);
   qApp->installEventFilter(this);
   focus_changes_ = connect(qApp, &QApplication::focusChanged, this, &TForm::ShowActiveButton);
 }
@@ -110,9 +135,13 @@ TBitBtn* TForm::ButtonForAccessKey(int key) const {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
+  const bool drag = IsDragEvent(event->type());
+  if (event->type() != QEvent::KeyPress && !drag) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || widget->window() != this) return false;
+  // Before the control under the drag: the memo and the grid's editor would take an address
+  // for text.
+  if (drag) return HandleFileDrag(*static_cast<QDropEvent*>(event));
   // A key that the focused control left goes on to its parents; it is handled only once,
   // when it reaches the control that got it first.
   QWidget* first = focusWidget() != nullptr ? focusWidget() : this;
@@ -149,6 +178,32 @@ bool TForm::HandleKey(const QKeyEvent& event) {
   TBitBtn* button = ButtonForAccessKey(key);
   if (button == nullptr || !button->isEnabled()) return false;
   Press(button);
+  return true;
+}
+
+bool TForm::HandleFileDrag(QDropEvent& event) {
+  if (!OnDropFile || !event.mimeData()->hasUrls()) return false;
+  // Never a move: after a move the file manager deletes the file.
+  if (!(event.possibleActions() & Qt::CopyAction)) {
+    event.ignore();
+    return true;
+  }
+  if (event.type() != QEvent::Drop) {
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return true;
+  }
+  const QList<QUrl> addresses = event.mimeData()->urls();
+  const std::optional<std::string> path =
+      addresses.size() == 1 ? LocalFileName(addresses.front()) : std::nullopt;
+  if (!path) {
+    MessageBeep(0);
+    event.ignore();
+    return true;
+  }
+  event.setDropAction(Qt::CopyAction);
+  event.accept();
+  CallHandler([&] { OnDropFile(*path); });
   return true;
 }
 

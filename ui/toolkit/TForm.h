@@ -4,7 +4,11 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <string>
 #include <vector>
+
+class QDropEvent;
 
 namespace mutatesto {
 
@@ -21,6 +25,12 @@ class TBitBtn;
 // - Access keys (the letter after "&" in a button caption): with Alt wherever the focus is,
 //   alone while the focused control takes no typed text. The focus stays where it is.
 // When a handler disables the focused control, the window itself gets the focus.
+//
+// A drag of addresses (files from a file manager) is the window's, wherever it is over the
+// window and also over a control that takes drops or is disabled, once OnDropFile is set:
+// it is taken as a copy, never as a move; a drop of one local file hands its name to
+// OnDropFile, a drop of several, or of an address that is not a local file, beeps. Other
+// drags, such as text, are left to the controls.
 class TForm : public QWidget {
   Q_OBJECT
  public:
@@ -43,6 +53,10 @@ class TForm : public QWidget {
   // The button that has the focus, or the default button while no button has it.
   [[nodiscard]] TBitBtn* ActiveButton() const;
 
+  // The dropped file's name, as bytes in the file system's encoding. Whatever it throws ends
+  // in the default error box.
+  std::function<void(const std::string& path)> OnDropFile;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
@@ -53,6 +67,8 @@ class TForm : public QWidget {
   [[nodiscard]] TBitBtn* ButtonForAccessKey(int key) const;
   // Handles a key that reached the focused control (or the window); true when used up.
   bool HandleKey(const QKeyEvent& event);
+  // Takes a drag of addresses that reached one of the window's widgets; true when used up.
+  bool HandleFileDrag(QDropEvent& event);
   void MoveFocus(bool forward);
   void Press(TBitBtn* button);
   // The active button is drawn with the heavier outline of a default button.
