@@ -91,13 +91,13 @@ class ProgramCopy final {
   std::string path_;
 };
 
+}  // namespace
+
 const char* ProgramPath(bool unprivileged) {
   if (!unprivileged || ::geteuid() != 0) return MUTATESTO_BATCH_PROGRAM;
   static const ProgramCopy copy;
   return copy.Path();
 }
-
-}  // namespace
 
 ScratchFolder::ScratchFolder() {
   char name[] = "/tmp/mutatesto-batch-test-XXXXXX";

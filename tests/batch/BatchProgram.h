@@ -38,6 +38,10 @@ struct ProgramRun {
   std::string err;
 };
 
+// The program to run; for an unprivileged run by root, a copy that the user nobody can
+// reach (the build folder may sit in a private temporary folder).
+[[nodiscard]] const char* ProgramPath(bool unprivileged);
+
 // Runs mutatesto-batch with `args` in `folder`, standard input read from `input`, in the
 // C.UTF-8 locale; as the user nobody when `unprivileged` and this process runs as root.
 [[nodiscard]] ProgramRun RunBatchProgram(const std::string& folder,

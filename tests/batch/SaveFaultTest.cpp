@@ -242,6 +242,7 @@ pid_t Start(const Cell& cell, const Layout& layout, const std::string& tables,
             const std::string& out, const std::string& err, bool with_fault) {
   const std::vector<std::string> args = ArgumentsOf(cell.way, tables, layout.path);
   const std::string text = NewBytes(ReadBytes(layout.path));
+  const char* program = ProgramPath(Unprivileged(cell));  // made before the fork, once
   const pid_t child = ::fork();
   if (child != 0) return child;
   const int out_descriptor = cell.way == Way::Filter && with_fault && cell.fault == Fault::FullDisk
@@ -273,7 +274,7 @@ pid_t Start(const Cell& cell, const Layout& layout, const std::string& tables,
     }
     ::_exit(0);
   }
-  std::vector<char*> argv{const_cast<char*>(MUTATESTO_BATCH_PROGRAM)};
+  std::vector<char*> argv{const_cast<char*>(program)};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   char locale[] = "LC_ALL=C.UTF-8";
@@ -448,6 +449,8 @@ TEST_P(SaveFault, LeavesOldOrNewBytesWholeTheIdentityAndNoStrayFile) {
   if (cell.identity == Identity::OtherOwner && ::geteuid() != 0) {
     GTEST_SKIP() << "only root can give a file to another owner";
   }
+  // Made here, not in a child process that never cleans up.
+  if (Unprivileged(cell)) (void)ProgramPath(true);
   const ScratchFolder tables;
   tables.Write("table.tsv", std::string(kFind) + "\t" + kReplacement + "\n");
   tables.Write("upper.tsv", "FOX\t" + std::string(kReplacement) + "\n");
