@@ -61,20 +61,24 @@ void SaveDocument(std::string_view text, const std::string& path, const PieceRun
       file.Commit();
     });
   } catch (const FileError& error) {
-    switch (error.step()) {
-      case FileStep::Write:
-      case FileStep::Flush:
-        throw EWriteError();
-      case FileStep::Recovery:
-        // A copy left from before is a file that cannot be written yet; a copy that does
-        // not fit is a full disk like any other.
-        if (error.code().value() == EEXIST) throw EFCreateError(path);
-        throw EWriteError();
-      default:
-        throw EFCreateError(path);
-    }
+    ThrowSaveFailure(error, path);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
+  }
+}
+
+void ThrowSaveFailure(const FileError& error, const std::string& path) {
+  switch (error.step()) {
+    case FileStep::Write:
+    case FileStep::Flush:
+      throw EWriteError();
+    case FileStep::Recovery:
+      // A copy left from before is a file that cannot be written yet; a copy that does
+      // not fit is a full disk like any other.
+      if (error.code().value() == EEXIST) throw EFCreateError(path);
+      throw EWriteError();
+    default:
+      throw EFCreateError(path);
   }
 }
 

@@ -13,6 +13,8 @@
 
 namespace mutatesto {
 
+class FileError;
+
 // Runs the piece of a load or a save that touches no control (reading, normalising,
 // writing, flushing) and returns when it is done, throwing what it threw. RunHere runs it
 // right away; the window passes one that runs it on a thread of its own while the window
@@ -44,5 +46,10 @@ inline constexpr std::int64_t kMaxDocumentFileLength = std::numeric_limits<std::
 //   EWriteError         a write, the flush or the rename fails (a full disk);
 //   EOutOfMemory        no memory at some step.
 void SaveDocument(std::string_view text, const std::string& path, const PieceRunner& run = RunHere);
+
+// The window's failure for a save to `path` that failed with `error`: EFCreateError(path)
+// or EWriteError, by the step, as SaveDocument tells them apart. Every save of the window
+// turns its FileError into one of these.
+[[noreturn]] void ThrowSaveFailure(const FileError& error, const std::string& path);
 
 }  // namespace mutatesto

@@ -2,12 +2,15 @@
 #include "Unit1.h"
 
 #include <QFile>
+#include <QMenu>
 #include <algorithm>
 #include <string_view>
 
 #include "BusyCursor.h"
 #include "Dialogs.h"
 #include "ExceptionBoundary.h"
+#include "Exceptions.h"
+#include "FileError.h"
 #include "LongWork.h"
 #include "ProcessCharacterSet.h"
 #include "TBitBtn.h"
@@ -16,6 +19,8 @@
 #include "TMemo.h"
 #include "TStatusBar.h"
 #include "TStringGrid.h"
+#include "TableFile.h"
+#include "TextCodec.h"
 #include "TextFile.h"
 
 namespace mutatesto {
@@ -59,6 +64,42 @@ constexpr StateControls ControlsOf(WindowState state) {
 // A path as the dialog returned it, for the status bar.
 QString ShownPath(const std::string& path) { return QFile::decodeName(path.c_str()); }
 
+// "Tabella non valida: " and the fault, as the error box shows it (bytes in the program's
+// character set).
+[[noreturn]] void RefuseTable(const QString& fault) {
+  throw Exception(EncodeText(QStringLiteral("Tabella non valida: ") + fault));
+}
+
+[[noreturn]] void RefuseTable(const TableError& error) {
+  const QString reason = DecodeText(error.reason());
+  if (error.line() == 0) RefuseTable(reason);
+  RefuseTable(QStringLiteral("riga %1: %2").arg(error.line()).arg(reason));
+}
+
+// True when the text reads back as the same bytes in the program's character set: a
+// cell would otherwise show, and the editor store, other characters (in UTF-8, bytes
+// that are no UTF-8 come back as U+FFFD).
+bool HeldAsItIs(std::string_view text) { return EncodeText(DecodeText(text)) == text; }
+
+// Throws for the first pair of the table that no cell can hold; pairs count from 1, as
+// the grid's rows do.
+void CheckTableFitsCells(const SubstitutionTable& table) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const QString pair = QStringLiteral("coppia %1: ").arg(i + 1);
+    for (const std::string& text : {table[i].FindText, table[i].ReplaceText}) {
+      // A cell ends at a zero byte: the editor drops it, and so would the next pass's copy.
+      if (text.find('\0') != std::string::npos) {
+        RefuseTable(pair + QStringLiteral("un testo contiene un byte zero, che una cella non "
+                                          "può contenere"));
+      }
+      if (!HeldAsItIs(text)) {
+        RefuseTable(pair + QStringLiteral("un testo contiene caratteri che il set di "
+                                          "caratteri in uso non può rappresentare"));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
@@ -75,6 +116,8 @@ TForm1::~TForm1() = default;
 void TForm1::CreateComponents() {
   Apri = std::make_unique<TOpenDialog>(this);
   Salva = std::make_unique<TSaveDialog>(this);
+  ApriTabella = std::make_unique<TOpenDialog>(this, TFileDialog::TableFiles());
+  SalvaTabella = std::make_unique<TSaveDialog>(this, TFileDialog::TableFiles());
 
   Memo = new TMemo(this);
   Memo->setObjectName(QStringLiteral("Memo"));
@@ -102,12 +145,25 @@ void TForm1::CreateComponents() {
   Ricerca->SetDefaultColWidth(Scaled(70));
   Ricerca->SetDefaultRowHeight(Scaled(20));
   Ricerca->SetRowCount(4);
+  Ricerca->setAccessibleName(QStringLiteral("Tabella delle sostituzioni"));
+  CreateRicercaMenu();
 
   BtnChiudi = AddButton("BtnChiudi", QStringLiteral("&Chiudi"), bkClose, 8, 40);
   BtnCancella = AddButton("BtnCancella", QStringLiteral("Ca&ncella"), bkCancel, 96, 40);
 
   SetTabOrder({Memo, BtnApri, BtnSalva, BtnOk, BtnAnnulla, IgnoraMaiuscole, Ricerca, BtnChiudi,
                BtnCancella});
+}
+
+void TForm1::CreateRicercaMenu() {
+  RicercaMenu = new QMenu(this);
+  RicercaMenu->setObjectName(QStringLiteral("RicercaMenu"));
+  RicercaMenu->setAccessibleName(QStringLiteral("Menu della tabella"));
+  MenuApriTabella = RicercaMenu->addAction(QStringLiteral("&Apri tabella..."));
+  MenuApriTabella->setObjectName(QStringLiteral("MenuApriTabella"));
+  MenuSalvaTabella = RicercaMenu->addAction(QStringLiteral("&Salva tabella..."));
+  MenuSalvaTabella->setObjectName(QStringLiteral("MenuSalvaTabella"));
+  Ricerca->SetPopupMenu(RicercaMenu);
 }
 
 TBitBtn* TForm1::AddButton(const char* name, const QString& caption, TBitBtnKind kind, int left,
@@ -132,6 +188,14 @@ void TForm1::ConnectHandlers() {
   Ricerca->OnSetEditText = [this](TStringGrid* sender, int col, int row, const std::string& value) {
     CallHandler([&] { RicercaSetEditText(sender, col, row, value); });
   };
+  // The window guards the drop, as it does its own.
+  Ricerca->OnDropFile = [this](const std::string& path) { OpenTable(path); };
+  connect(RicercaMenu, &QMenu::aboutToShow, this,
+          [this] { CallHandler([this] { RicercaMenuPopup(); }); });
+  connect(MenuApriTabella, &QAction::triggered, this,
+          [this] { CallHandler([this] { MenuApriTabellaClick(); }); });
+  connect(MenuSalvaTabella, &QAction::triggered, this,
+          [this] { CallHandler([this] { MenuSalvaTabellaClick(); }); });
 }
 
 void TForm1::ApplyState(WindowState state) {
@@ -219,6 +283,60 @@ void TForm1::BtnOkClick() {
 
 void TForm1::BtnAnnullaClick() {
   RunPass(PassDirection::Reverse, false, QStringLiteral("Ho annullato la sostituzione"));
+}
+
+void TForm1::RicercaMenuPopup() {
+  MenuApriTabella->setEnabled((Ricerca->Options() & (1u << goEditing)) != 0);
+  bool holds_text = false;
+  for (int row = 1; row < Ricerca->RowCount() && !holds_text; ++row)
+    holds_text = !Ricerca->Cell(0, row).empty() || !Ricerca->Cell(1, row).empty();
+  MenuSalvaTabella->setEnabled(holds_text);
+}
+
+void TForm1::MenuApriTabellaClick() {
+  if (!ApriTabella->Execute()) return;
+  OpenTable(ApriTabella->FileName());
+}
+
+void TForm1::MenuSalvaTabellaClick() {
+  if (!SalvaTabella->Execute()) return;
+  SaveTable(SalvaTabella->FileName());
+}
+
+// Everything is checked before the grid changes, so a refused table leaves it whole.
+void TForm1::OpenTable(const std::string& path) {
+  const BusyCursor busy;
+  SubstitutionTable table;
+  try {
+    table = ReadTableFile(path);
+  } catch (const TableError& error) {
+    RefuseTable(error);
+  }
+  CheckTableFitsCells(table);
+  FillGrid(table);
+}
+
+void TForm1::FillGrid(const SubstitutionTable& table) {
+  // The editor reports its text as it closes, which may add a row.
+  Ricerca->HideEditor();
+  const int pairs = static_cast<int>(table.size());
+  Ricerca->SetRowCount(pairs + 2);
+  for (int row = 1; row < Ricerca->RowCount(); ++row) {
+    const bool loaded = row <= pairs;
+    const auto index = static_cast<std::size_t>(row - 1);
+    Ricerca->SetCell(0, row, loaded ? table[index].FindText : std::string());
+    Ricerca->SetCell(1, row, loaded ? table[index].ReplaceText : std::string());
+  }
+  Ricerca->FocusCell(0, 1);
+}
+
+void TForm1::SaveTable(const std::string& path) const {
+  const BusyCursor busy;
+  try {
+    SaveTableFile(ReadSubstitutionTable(), path);
+  } catch (const FileError& error) {
+    ThrowSaveFailure(error, path);
+  }
 }
 
 SubstitutionTable TForm1::ReadSubstitutionTable() const {

@@ -11,6 +11,9 @@
 #include "TForm.h"
 #include "WindowState.h"
 
+class QAction;
+class QMenu;
+
 namespace mutatesto {
 
 class TBitBtn;
@@ -36,6 +39,9 @@ class TForm1 final : public TForm {
 
   std::unique_ptr<TOpenDialog> Apri;
   std::unique_ptr<TSaveDialog> Salva;
+  // The table files of the grid's popup menu: the same kind of dialogs, for tables.
+  std::unique_ptr<TOpenDialog> ApriTabella;
+  std::unique_ptr<TSaveDialog> SalvaTabella;
   TBitBtn* BtnApri = nullptr;
   TBitBtn* BtnSalva = nullptr;
   TBitBtn* BtnOk = nullptr;
@@ -44,6 +50,10 @@ class TForm1 final : public TForm {
   TMemo* Memo = nullptr;
   TStatusBar* StatusBar1 = nullptr;
   TStringGrid* Ricerca = nullptr;
+  // The grid's popup menu and its two items.
+  QMenu* RicercaMenu = nullptr;
+  QAction* MenuApriTabella = nullptr;
+  QAction* MenuSalvaTabella = nullptr;
   TBitBtn* BtnChiudi = nullptr;
   TBitBtn* BtnCancella = nullptr;
   // Over the status bar while long work runs: what it is doing.
@@ -72,8 +82,28 @@ class TForm1 final : public TForm {
   void BtnOkClick();
   void BtnAnnullaClick();
 
+  // Enables the popup menu's items: "&Apri tabella..." while the grid can be edited,
+  // "&Salva tabella..." while some pair row holds text.
+  void RicercaMenuPopup();
+  void MenuApriTabellaClick();
+  void MenuSalvaTabellaClick();
+  // What "&Apri tabella..." does once its dialog has given a path, and a table file
+  // dropped onto the grid: the table's rows go into pair rows 1 to n, rows after them are
+  // emptied (the grid never shrinks, and keeps one empty row after the last pair), and the
+  // current cell goes to the first pair cell; an open cell editor closes first. A table
+  // that cannot be read or parsed, holds a zero byte, or holds a text the character set
+  // cannot hold as it is throws Exception ("Tabella non valida: ...") with the grid as it
+  // was.
+  void OpenTable(const std::string& path);
+  // Writes the grid's pair rows in order to the table file at `path` (CSV for a ".csv"
+  // name); throws EFCreateError or EWriteError as a save of the text does.
+  void SaveTable(const std::string& path) const;
+
  private:
   void CreateComponents();
+  void CreateRicercaMenu();
+  // Puts the table into the grid; the table has been checked.
+  void FillGrid(const SubstitutionTable& table);
   // The grid's pair rows 1 to RowCount-1, as they stand now.
   [[nodiscard]] SubstitutionTable ReadSubstitutionTable() const;
   // The steps shared by "&Ok" and "Ann&ulla".

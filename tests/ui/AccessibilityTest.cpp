@@ -8,12 +8,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeySequence>
+#include <QMenu>
 #include <QTest>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "LiveWindow.h"
+#include "ProgressIndicator.h"
 #include "TApplication.h"
 #include "TBitBtn.h"
 #include "TInplaceEdit.h"
@@ -140,7 +142,7 @@ class AccessibilityTest final : public QObject {
         {"BtnCancella", QAccessible::Button, "Cancella", "Alt+N"},
         {"Memo", QAccessible::EditableText, "Testo", ""},
         {"StatusBar1", QAccessible::StatusBar, "", ""},
-        {"Ricerca", QAccessible::Table, "", ""},
+        {"Ricerca", QAccessible::Table, "Tabella delle sostituzioni", ""},
     };
     for (const auto& row : controls) {
       QTest::newRow(row.control) << row.control << int(row.role) << row.name << row.keyBinding;
@@ -365,6 +367,55 @@ class AccessibilityTest final : public QObject {
     QCOMPARE(announced(), QStringList{path});
     window.Click(window.form.BtnCancella);
     QCOMPARE(announced(), (QStringList{path, QString()}));
+  }
+  // The grid's popup menu reads as a menu of its items, each by its text without the "&",
+  // with its access key, disabled where the user cannot choose it.
+  void GridMenuReadsItsItems_data() {
+    QTest::addColumn<bool>("file_open");
+    QTest::newRow("no file: nothing to choose") << false;
+    QTest::newRow("file open: the grid's table can be opened") << true;
+  }
+  void GridMenuReadsItsItems() {
+    QFETCH(bool, file_open);
+    LiveWindow window;
+    if (file_open) OpenAFile(window);
+    window.ClickCell(1, 1);
+    window.Press(Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+
+    QAccessibleInterface* iface = Accessible(menu);
+    QCOMPARE(iface->role(), QAccessible::PopupMenu);
+    QCOMPARE(iface->childCount(), 2);
+    QStringList names;
+    QList<bool> disabled;
+    for (int i = 0; i < iface->childCount(); ++i) {
+      QAccessibleInterface* item = iface->child(i);
+      QCOMPARE(item->role(), QAccessible::MenuItem);
+      names << item->text(QAccessible::Name);
+      disabled << item->state().disabled;
+    }
+    QCOMPARE(names, (QStringList{"Apri tabella...", "Salva tabella..."}));
+    QCOMPARE(disabled, (QList<bool>{!file_open, true}));
+    QTest::keyClick(menu, Qt::Key_Escape);
+  }
+
+  // The bar of long work is out of a screen reader's way while hidden, and reads by its
+  // name, with the step as its description, while shown.
+  void ProgressReadsOnlyWhileShown() {
+    LiveWindow window;
+    ProgressIndicator& progress = *window.form.Progress;
+    QAccessibleInterface* iface = Accessible(&progress);
+    QVERIFY(iface->state().invisible);
+
+    progress.ShowStep(QStringLiteral("Apertura del file…"), 0, 0);
+    progress.show();
+
+    QVERIFY(!iface->state().invisible);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Avanzamento"));
+    QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Apertura del file…"));
+    progress.hide();
+    QVERIFY(iface->state().invisible);
   }
 };
 

@@ -94,6 +94,21 @@ TGridRect TStringGrid::Selection() const {
 }
 TInplaceEdit* TStringGrid::InplaceEditor() const { return editor_; }
 bool TStringGrid::EditorMode() const { return editorOpen_; }
+void TStringGrid::HideEditor() { CloseEditor(); }
+
+QMenu* TStringGrid::PopupMenu() const { return popupMenu_; }
+void TStringGrid::SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+
+// The open editor is a text field, and a file dropped into a text field opens in the
+// window, as in the memo.
+bool TStringGrid::TakesFileDrop(const QWidget* over) const {
+  if (!OnDropFile || !EditingOn()) return false;
+  return !(editorOpen_ && editor_ != nullptr && (over == editor_ || editor_->isAncestorOf(over)));
+}
+
+void TStringGrid::DropFile(const std::string& path) {
+  if (OnDropFile) OnDropFile(path);
+}
 
 bool TStringGrid::WantsReturn() const { return EditingOn(); }
 bool TStringGrid::WantsEscape() const { return false; }

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "FileDropTarget.h"
 #include "GridGeometry.h"
 #include "KeyRoles.h"
 
+class QMenu;
 class QPainter;
 
 namespace mutatesto {
@@ -54,7 +56,11 @@ struct TGridRect {
 // Options()), the user edits the current cell in a TInplaceEdit; every change typed there is
 // stored in the cell at once and reported through OnSetEditText, and so is the text once
 // more when the editor closes. The grid never adds or removes rows by itself.
-class TStringGrid final : public QAbstractScrollArea, public KeyRoles {
+//
+// Its popup menu, when one is set, opens at the pointer for a right click and at the
+// current cell for the Menu key and Shift+F10. While editing is on, a file dropped onto
+// the grid outside an open editor goes to OnDropFile (see FileDropTarget).
+class TStringGrid final : public QAbstractScrollArea, public KeyRoles, public FileDropTarget {
   Q_OBJECT
  public:
   // (sender, column, row, the cell's new text)
@@ -94,14 +100,25 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles {
   [[nodiscard]] TGridRect Selection() const;
   [[nodiscard]] TInplaceEdit* InplaceEditor() const;  // nullptr until first edit
   [[nodiscard]] bool EditorMode() const;              // editor open
+  // Closes an open editor, which reports its text once more; nothing when none is open.
+  void HideEditor();
   // Where the cells lie in the viewport as the grid now draws them.
   [[nodiscard]] GridGeometry Geometry() const;
 
   TSetEditEvent OnSetEditText;
+  // The dropped file's name, as bytes in the file system's encoding.
+  std::function<void(const std::string& path)> OnDropFile;
+
+  // Not owned; nullptr (the start) shows none. Its aboutToShow is the time to update it.
+  [[nodiscard]] QMenu* PopupMenu() const;
+  void SetPopupMenu(QMenu* menu);
 
   [[nodiscard]] bool WantsReturn() const override;
   [[nodiscard]] bool WantsEscape() const override;
   [[nodiscard]] bool WantsTypedText() const override;
+
+  [[nodiscard]] bool TakesFileDrop(const QWidget* over) const override;
+  void DropFile(const std::string& path) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -113,6 +130,7 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -130,6 +148,10 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles {
   // Handles a navigation key (arrows, Home, End, PgUp, PgDn); false for any other key.
   bool MoveByKey(const QKeyEvent& event);
   void MoveByWheel(QWheelEvent& event);
+  // Opens the popup menu at a point of the screen; false when there is none.
+  bool ShowPopupMenu(QPoint global);
+  // Where a menu opened from the keyboard appears: below the current cell's left corner.
+  [[nodiscard]] QPoint CurrentCellCorner() const;
   void ScrollToCurrent();
   void UpdateScrollBar();
 
@@ -162,6 +184,7 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles {
   bool selecting_ = false;  // dragging a range with the left button
   int wheelDelta_ = 0;      // wheel rotation not yet turned into row moves
 
+  QMenu* popupMenu_ = nullptr;
   TInplaceEdit* editor_ = nullptr;
   bool editorOpen_ = false;
   std::optional<GridCell> editorCell_;  // the cell the editor is bound to

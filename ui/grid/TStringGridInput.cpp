@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's keyboard and mouse handling.
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -26,7 +28,33 @@ bool IsTypedCharacter(const QKeyEvent& event) {
   return !event.text().isEmpty() && event.text().front().isPrint();
 }
 
+// The Menu key and Shift+F10. Qt turns only the Menu key into a context-menu event, and
+// places that at the pointer, wherever it is.
+bool IsMenuKey(const QKeyEvent& event) {
+  return (event.key() == Qt::Key_Menu && Modifiers(event) == Qt::NoModifier) ||
+         (event.key() == Qt::Key_F10 && Modifiers(event) == Qt::ShiftModifier);
+}
+
 }  // namespace
+
+bool TStringGrid::ShowPopupMenu(QPoint global) {
+  if (popupMenu_ == nullptr) return false;
+  popupMenu_->popup(global);
+  return true;
+}
+
+QPoint TStringGrid::CurrentCellCorner() const {
+  const QRect cell = Geometry().CellRect(current_);
+  // A current cell scrolled out of view: the menu opens at the top of the cells.
+  const QPoint corner = cell.isEmpty() ? viewport()->rect().topLeft() : cell.bottomLeft();
+  return viewport()->mapToGlobal(corner);
+}
+
+void TStringGrid::contextMenuEvent(QContextMenuEvent* event) {
+  const QPoint at =
+      event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : CurrentCellCorner();
+  if (!ShowPopupMenu(at)) event->ignore();
+}
 
 bool TStringGrid::MoveByKey(const QKeyEvent& event) {
   const bool ctrl = (Modifiers(event) & Qt::ControlModifier) != 0;
@@ -89,6 +117,7 @@ void TStringGrid::MoveByWheel(QWheelEvent& event) {
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
   if (MoveByKey(*event)) return;
+  if (IsMenuKey(*event) && ShowPopupMenu(CurrentCellCorner())) return;
   const bool plain =
       (Modifiers(*event) & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
   if (EditingOn() && plain) {

@@ -16,12 +16,14 @@ ProgressIndicator::ProgressIndicator(QWidget* parent)
   layout->addWidget(step_, 1);
   layout->addWidget(bar_, 1);
   bar_->setTextVisible(false);
+  // Hidden, a screen reader finds it marked invisible; shown, by this name, with the step.
+  setAccessibleName(QStringLiteral("Avanzamento"));
   hide();
 }
 
 void ProgressIndicator::ShowStep(const QString& step, int done, int total) {
   step_->setText(step);
-  setAccessibleName(step);
+  setAccessibleDescription(step);
   bar_->setRange(0, total);  // 0..0 makes the bar a busy indicator
   bar_->setValue(done);
 }

@@ -17,23 +17,31 @@ void ShowEveryFile(QFileDialog& dialog) {
   if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({"*"});
 }
 
-// The same entries for the desktop's dialogs, which show only the text before the
-// brackets and take the pattern as a glob, where "*.*" would hide names without a dot.
-const QStringList& DesktopFilter() {
-  static const QStringList filter{QStringLiteral("Solo testo (*.txt)"),
-                                  QStringLiteral("Tutti i files (*)")};
-  return filter;
+// The desktop's dialogs show only the text before the brackets and take the pattern as a
+// glob, where "*.*" would hide names without a dot.
+FileTypes MakeFileTypes(const QString& entry, const QString& default_ext) {
+  return {{entry, QStringLiteral("Tutti i files (*.*)")},
+          {entry, QStringLiteral("Tutti i files (*)")},
+          default_ext};
 }
 
 }  // namespace
 
-TFileDialog::TFileDialog(Purpose purpose, QWidget* owner) : purpose_(purpose), owner_(owner) {}
+TFileDialog::TFileDialog(Purpose purpose, QWidget* owner, const FileTypes& types)
+    : purpose_(purpose), owner_(owner), types_(&types) {}
 
-const QStringList& TFileDialog::Filter() {
-  static const QStringList filter{QStringLiteral("Solo testo (*.txt)"),
-                                  QStringLiteral("Tutti i files (*.*)")};
-  return filter;
+const FileTypes& TFileDialog::TextFiles() {
+  static const FileTypes types = MakeFileTypes(QStringLiteral("Solo testo (*.txt)"), DefaultExt);
+  return types;
 }
+
+const FileTypes& TFileDialog::TableFiles() {
+  static const FileTypes types =
+      MakeFileTypes(QStringLiteral("Tabelle (*.tsv *.csv *.txt)"), QStringLiteral("tsv"));
+  return types;
+}
+
+const QStringList& TFileDialog::Filter() { return TextFiles().entries; }
 
 void TFileDialog::Configure(WholeNameFileDialog& dialog) const {
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -41,14 +49,14 @@ void TFileDialog::Configure(WholeNameFileDialog& dialog) const {
                                                  : QFileDialog::AcceptSave);
   // A typed name of a missing file is returned as it is; the load then reports it.
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDefaultSuffix(DefaultExt);
-  const QStringList& entries = dialog.IsDesktopDialog() ? DesktopFilter() : Filter();
+  dialog.setDefaultSuffix(types_->default_ext);
+  const QStringList& entries = dialog.IsDesktopDialog() ? types_->desktop_entries : types_->entries;
   dialog.setNameFilters(entries);
   // Queued: the dialog sets the entry's own pattern after it announces the choice.
   QObject::connect(
       &dialog, &QFileDialog::filterSelected, &dialog,
-      [&dialog](const QString& f) {
-        if (f == Filter().at(kAllFilesIndex - 1)) ShowEveryFile(dialog);
+      [&dialog, all = types_->entries.at(kAllFilesIndex - 1)](const QString& f) {
+        if (f == all) ShowEveryFile(dialog);
       },
       Qt::QueuedConnection);
   dialog.selectNameFilter(entries.at(filter_index_ - 1));
@@ -70,7 +78,7 @@ bool TFileDialog::Execute() {
   if (file.isEmpty()) return false;
   const QByteArray path = QFile::encodeName(file);
   file_name_.assign(path.constData(), static_cast<std::size_t>(path.size()));
-  const QStringList& entries = dialog.IsDesktopDialog() ? DesktopFilter() : Filter();
+  const QStringList& entries = dialog.IsDesktopDialog() ? types_->desktop_entries : types_->entries;
   const int index = static_cast<int>(entries.indexOf(dialog.selectedNameFilter()));
   filter_index_ = index >= 0 ? index + 1 : filter_index_;
   return true;

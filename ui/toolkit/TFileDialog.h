@@ -13,6 +13,15 @@ namespace mutatesto {
 
 class WholeNameFileDialog;
 
+// The entries of "Files of type", "Description (pattern)" each, the pattern in brackets:
+// `entries` for Qt's own dialog, `desktop_entries` for the desktop's, which takes the
+// pattern as a glob. The second entry of both is every file.
+struct FileTypes {
+  QStringList entries;
+  QStringList desktop_entries;
+  QString default_ext;  // added to a typed name without a dot
+};
+
 // One file dialog that remembers, for the life of the window, the file name and filter
 // entry of its last confirmed use and proposes them next time. A cancelled use changes
 // neither.
@@ -20,7 +29,7 @@ class TFileDialog {
  public:
   enum class Purpose { Open, Save };
 
-  TFileDialog(Purpose purpose, QWidget* owner);
+  TFileDialog(Purpose purpose, QWidget* owner, const FileTypes& types = TextFiles());
 
   // Shows the dialog modally. True when the user confirmed a file; FileName() then holds
   // its full path, also for a typed name of a file or folder that does not exist.
@@ -30,7 +39,12 @@ class TFileDialog {
   [[nodiscard]] const std::string& FileName() const { return file_name_; }
   [[nodiscard]] int FilterIndex() const { return filter_index_; }  // 1-based
 
-  // "Description (pattern)" entries, in order; the pattern of each stands in brackets.
+  // Plain text files, for the document: "Solo testo (*.txt)" and every file.
+  static const FileTypes& TextFiles();
+  // Table files, in either syntax: "Tabelle (*.tsv *.csv *.txt)" and every file.
+  static const FileTypes& TableFiles();
+
+  // The entries of TextFiles, in order.
   static const QStringList& Filter();
   static inline const QString DefaultExt = QStringLiteral("txt");
 
@@ -39,18 +53,21 @@ class TFileDialog {
 
   Purpose purpose_;
   QWidget* owner_;
+  const FileTypes* types_;
   std::string file_name_;
   int filter_index_ = 1;
 };
 
 class TOpenDialog final : public TFileDialog {
  public:
-  explicit TOpenDialog(QWidget* owner) : TFileDialog(Purpose::Open, owner) {}
+  explicit TOpenDialog(QWidget* owner, const FileTypes& types = TextFiles())
+      : TFileDialog(Purpose::Open, owner, types) {}
 };
 
 class TSaveDialog final : public TFileDialog {
  public:
-  explicit TSaveDialog(QWidget* owner) : TFileDialog(Purpose::Save, owner) {}
+  explicit TSaveDialog(QWidget* owner, const FileTypes& types = TextFiles())
+      : TFileDialog(Purpose::Save, owner, types) {}
 };
 
 }  // namespace mutatesto

@@ -13,6 +13,7 @@
 
 #include "Dialogs.h"
 #include "ExceptionBoundary.h"
+#include "FileDropTarget.h"
 #include "KeyRoles.h"
 #include "Scaling.h"
 #include "TBitBtn.h"
@@ -28,6 +29,21 @@ const KeyRoles* RolesOf(QWidget* focus, const QWidget* window) {
   for (QWidget* widget = focus; widget != nullptr && widget != window;
        widget = widget->parentWidget()) {
     if (const auto* roles = dynamic_cast<const KeyRoles*>(widget)) return roles;
+  }
+  return nullptr;
+}
+
+// The control that takes a file dropped at `point` of `widget` for itself, if any. The
+// drag reaches the first widget under the point that takes drops, often the window itself,
+// so the point tells which control it is over.
+FileDropTarget* DropTargetAt(QWidget& widget, QPoint point, const QWidget* window) {
+  QWidget* over = widget.childAt(point);
+  if (over == nullptr) over = &widget;
+  for (QWidget* control = over; control != nullptr && control != window;
+       control = control->parentWidget()) {
+    if (auto* target = dynamic_cast<FileDropTarget*>(control)) {
+      return target->TakesFileDrop(over) ? target : nullptr;
+    }
   }
   return nullptr;
 }
@@ -141,7 +157,7 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
   if (widget == nullptr || widget->window() != this) return false;
   // Before the control under the drag: the memo and the grid's editor would take an address
   // for text.
-  if (drag) return HandleFileDrag(*static_cast<QDropEvent*>(event));
+  if (drag) return HandleFileDrag(*widget, *static_cast<QDropEvent*>(event));
   // A key that the focused control left goes on to its parents; it is handled only once,
   // when it reaches the control that got it first.
   QWidget* first = focusWidget() != nullptr ? focusWidget() : this;
@@ -181,8 +197,10 @@ bool TForm::HandleKey(const QKeyEvent& event) {
   return true;
 }
 
-bool TForm::HandleFileDrag(QDropEvent& event) {
-  if (!OnDropFile || !event.mimeData()->hasUrls()) return false;
+bool TForm::HandleFileDrag(QWidget& widget, QDropEvent& event) {
+  if (!event.mimeData()->hasUrls()) return false;
+  FileDropTarget* target = DropTargetAt(widget, event.position().toPoint(), this);
+  if (target == nullptr && !OnDropFile) return false;
   // Never a move: after a move the file manager deletes the file.
   if (!(event.possibleActions() & Qt::CopyAction)) {
     event.ignore();
@@ -203,7 +221,13 @@ bool TForm::HandleFileDrag(QDropEvent& event) {
   }
   event.setDropAction(Qt::CopyAction);
   event.accept();
-  CallHandler([&] { OnDropFile(*path); });
+  CallHandler([&] {
+    if (target != nullptr) {
+      target->DropFile(*path);
+    } else {
+      OnDropFile(*path);
+    }
+  });
   return true;
 }
 

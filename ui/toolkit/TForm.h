@@ -30,7 +30,8 @@ class TBitBtn;
 // window and also over a control that takes drops or is disabled, once OnDropFile is set:
 // it is taken as a copy, never as a move; a drop of one local file hands its name to
 // OnDropFile, a drop of several, or of an address that is not a local file, beeps. Other
-// drags, such as text, are left to the controls.
+// drags, such as text, are left to the controls. A control that is a FileDropTarget and
+// takes the drop gets the file instead of OnDropFile, with the same rules.
 class TForm : public QWidget {
   Q_OBJECT
  public:
@@ -67,8 +68,8 @@ class TForm : public QWidget {
   [[nodiscard]] TBitBtn* ButtonForAccessKey(int key) const;
   // Handles a key that reached the focused control (or the window); true when used up.
   bool HandleKey(const QKeyEvent& event);
-  // Takes a drag of addresses that reached one of the window's widgets; true when used up.
-  bool HandleFileDrag(QDropEvent& event);
+  // Takes a drag of addresses that reached `widget`, one of the window's; true when used up.
+  bool HandleFileDrag(QWidget& widget, QDropEvent& event);
   void MoveFocus(bool forward);
   void Press(TBitBtn* button);
   // The active button is drawn with the heavier outline of a default button.
