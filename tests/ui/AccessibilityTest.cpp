@@ -400,22 +400,27 @@ class AccessibilityTest final : public QObject {
     QTest::keyClick(menu, Qt::Key_Escape);
   }
 
-  // The bar of long work is out of a screen reader's way while hidden, and reads by its
+  // The bar of long work is out of the window's accessible tree while hidden, and reads by its
   // name, with the step as its description, while shown.
   void ProgressReadsOnlyWhileShown() {
     LiveWindow window;
     ProgressIndicator& progress = *window.form.Progress;
     QAccessibleInterface* iface = Accessible(&progress);
+    QAccessibleInterface* form = Accessible(&window.form);
     QVERIFY(iface->state().invisible);
+    QCOMPARE(form->indexOfChild(iface), -1);
 
     progress.ShowStep(QStringLiteral("Apertura del file…"), 0, 0);
     progress.show();
 
     QVERIFY(!iface->state().invisible);
+    QVERIFY(form->indexOfChild(iface) >= 0);
+    QCOMPARE(form->child(form->indexOfChild(iface)), iface);
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Avanzamento"));
     QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Apertura del file…"));
     progress.hide();
     QVERIFY(iface->state().invisible);
+    QCOMPARE(form->indexOfChild(iface), -1);
   }
 };
 

@@ -16,7 +16,8 @@ ProgressIndicator::ProgressIndicator(QWidget* parent)
   layout->addWidget(step_, 1);
   layout->addWidget(bar_, 1);
   bar_->setTextVisible(false);
-  // Hidden, a screen reader finds it marked invisible; shown, by this name, with the step.
+  // Hidden, it is out of the window's accessible tree (TFormAccessible); shown, it reads by
+  // this name, with the step as its description.
   setAccessibleName(QStringLiteral("Avanzamento"));
   hide();
 }

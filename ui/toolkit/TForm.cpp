@@ -17,6 +17,7 @@
 #include "KeyRoles.h"
 #include "Scaling.h"
 #include "TBitBtn.h"
+#include "TFormAccessible.h"
 
 namespace mutatesto {
 
@@ -79,6 +80,7 @@ TForm::TForm(QWidget* parent)
   const QScreen* screen = QGuiApplication::primaryScreen();
   setFont(WindowFont(screen != nullptr ? screen->logicalDotsPerInchY() : kDesignDpi));
   text_height_ = QFontMetrics(font()).height();
+  InstallFormAccessibility();
   // Without it a drag over a control that takes no drops, such as a button, finds no target.
   setAcceptDrops(true);
   qApp->installEventFilter(this);
