@@ -16,11 +16,9 @@
 namespace mutatesto::batch {
 namespace {
 
-void PassWholeText(SourceFile& source, const BatchSettings& settings, const CharacterSet& charset,
-                   const ReadProgress& read_progress, StartedFile& started) {
-  FileOutcome& outcome = started.outcome;
-  // Room for the pass to grow the text where it was read.
-  std::string text = source.ReadRest(static_cast<std::size_t>(source.Size() / 4));
+// Tells the bytes read and, with --crlf, gives the text its CR LF breaks.
+std::string TakeText(std::string text, const BatchSettings& settings, const CharacterSet& charset,
+                     const ReadProgress& read_progress, FileOutcome& outcome) {
   outcome.bytes_read = text.size();
   if (read_progress) read_progress(text.size());
   if (settings.crlf) {
@@ -28,11 +26,24 @@ void PassWholeText(SourceFile& source, const BatchSettings& settings, const Char
     // Normalising only ever adds bytes.
     outcome.line_breaks_changed = text.size() != outcome.bytes_read;
   }
+  return text;
+}
+
+void TakeCounts(PassResult& result, FileOutcome& outcome) {
+  outcome.row_counts = std::move(result.RowCounts);
+  outcome.changed = result.Outcome == PassOutcome::Changed || outcome.line_breaks_changed;
+}
+
+void PassWholeText(SourceFile& source, const BatchSettings& settings, const CharacterSet& charset,
+                   const ReadProgress& read_progress, StartedFile& started) {
+  FileOutcome& outcome = started.outcome;
+  // Room for the pass to grow the text where it was read.
+  std::string text = TakeText(source.ReadRest(static_cast<std::size_t>(source.Size() / 4)),
+                              settings, charset, read_progress, outcome);
   // The text is edited where it was read; the file itself still holds the former bytes.
   PassResult result = RunSubstitutionPassInPlace(std::move(text), settings.table,
                                                  settings.ignore_case, settings.direction, charset);
-  outcome.row_counts = std::move(result.RowCounts);
-  outcome.changed = result.Outcome == PassOutcome::Changed || outcome.line_breaks_changed;
+  TakeCounts(result, outcome);
   // Rows that undid each other look like a change; the file tells whether it is one.
   if (outcome.changed && !outcome.line_breaks_changed && result.Text.size() == outcome.bytes_read &&
       source.Holds(result.Text)) {
@@ -49,17 +60,11 @@ void PassWholeText(SourceFile& source, const BatchSettings& settings, const Char
 
 void PassStandardInput(const BatchSettings& settings, const CharacterSet& charset,
                        const ReadProgress& read_progress, FileOutcome& outcome) {
-  std::string text = ReadToEnd(STDIN_FILENO, ShownName(kStandardStreams));
-  outcome.bytes_read = text.size();
-  if (read_progress) read_progress(text.size());
-  if (settings.crlf) {
-    text = NormalizeLineBreaks(std::move(text), charset);
-    outcome.line_breaks_changed = text.size() != outcome.bytes_read;
-  }
+  const std::string text = TakeText(ReadToEnd(STDIN_FILENO, ShownName(kStandardStreams)), settings,
+                                    charset, read_progress, outcome);
   PassResult result =
       RunSubstitutionPass(text, settings.table, settings.ignore_case, settings.direction, charset);
-  outcome.row_counts = std::move(result.RowCounts);
-  outcome.changed = result.Outcome == PassOutcome::Changed || outcome.line_breaks_changed;
+  TakeCounts(result, outcome);
   if (!settings.dry_run) outcome.output = std::move(result.Text);
 }
 

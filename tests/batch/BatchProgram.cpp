@@ -18,14 +18,6 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  // In one piece: a byte at a time takes minutes for a large file in the sanitizer build.
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return std::move(bytes).str();
-}
-
 // An unnamed file in the temporary folder, holding `bytes`, positioned at its start.
 int TemporaryDescriptor(const std::string& bytes) {
   char name[] = "/tmp/mutatesto-batch-io-XXXXXX";
@@ -92,6 +84,14 @@ class ProgramCopy final {
 };
 
 }  // namespace
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  // In one piece: a byte at a time takes minutes for a large file in the sanitizer build.
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
+}
 
 const char* ProgramPath(bool unprivileged) {
   if (!unprivileged || ::geteuid() != 0) return MUTATESTO_BATCH_PROGRAM;

@@ -38,6 +38,9 @@ struct ProgramRun {
   std::string err;
 };
 
+// The whole content of a file, byte for byte; empty when it cannot be read.
+[[nodiscard]] std::string ReadBytes(const std::string& path);
+
 // The program to run; for an unprivileged run by root, a copy that the user nobody can
 // reach (the build folder may sit in a private temporary folder).
 [[nodiscard]] const char* ProgramPath(bool unprivileged);

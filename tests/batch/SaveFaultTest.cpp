@@ -104,14 +104,6 @@ std::string NewBytes(const std::string& old) {
   return result.append(old, at);
 }
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  // In one piece: a byte at a time takes minutes for a large file in the sanitizer build.
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return std::move(bytes).str();
-}
-
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
