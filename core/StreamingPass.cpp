@@ -6,6 +6,7 @@
 
 #include "OccurrenceBatches.h"
 #include "OccurrenceSearch.h"
+#include "RowFilter.h"
 #include "Utf8Sequence.h"
 
 namespace mutatesto {
@@ -22,27 +23,39 @@ bool StreamingPass::CanStream(bool ignore_case, const CharacterSet& charset) {
 }
 
 StreamingPass::StreamingPass(const SubstitutionTable& table, PassDirection direction,
-                             const CharacterSet& charset)
+                             const CharacterSet& charset, std::size_t text_size)
     : charset_(charset), row_counts_(table.size(), 0) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     const bool forward = direction == PassDirection::Forward;
     const std::string& find = forward ? table[i].FindText : table[i].ReplaceText;
     const std::string& replace = forward ? table[i].ReplaceText : table[i].FindText;
-    if (!find.empty()) rows_.push_back(Row{i, find, replace, {}});
+    if (!find.empty()) rows_.push_back(Row{i, find, replace, {}, true, {}, false});
+  }
+  if (const auto kind = RowFilter::ScanFor(rows_.size(), text_size)) {
+    std::vector<std::string_view> finds;
+    for (const Row& row : rows_) finds.push_back(row.find);
+    filter_ = std::make_unique<RowFilter>(finds, *kind);
+    // A first occurrence then starts at least three bytes into what a row switched on
+    // sees first: the bytes a UTF-8 candidate looks back at.
+    hold_ = filter_->Longest() + kCharacterReach - 1;
+    for (Row& row : rows_) row.running = false;
   }
 }
+
+StreamingPass::~StreamingPass() = default;
 
 void StreamingPass::Feed(std::string_view bytes, std::string& result) { Run(bytes, false, result); }
 
 void StreamingPass::Finish(std::string& result) { Run({}, true, result); }
 
 std::size_t StreamingPass::HeldCapacity() const {
-  std::size_t sum = 0;
-  for (const Row& row : rows_) sum += row.held.capacity();
+  std::size_t sum = entrance_.capacity();
+  for (const Row& row : rows_) sum += row.held.capacity() + row.output_held.capacity();
   return sum;
 }
 
 void StreamingPass::Run(std::string_view bytes, bool at_end, std::string& result) {
+  if (filter_) return RunFiltered(bytes, at_end, result);
   if (rows_.empty()) {
     result.append(bytes);
     return;
@@ -57,11 +70,62 @@ void StreamingPass::Run(std::string_view bytes, bool at_end, std::string& result
   }
 }
 
+void StreamingPass::RunFiltered(std::string_view bytes, bool at_end, std::string& result) {
+  // What comes in is looked at for every row's find text before any row sees it.
+  std::string& entered = between_[0];
+  entered.assign(entrance_);
+  entered.append(bytes);
+  filter_->MarkIn(entered);
+  const std::size_t size = entered.size();
+  const std::size_t passed = at_end ? size : size - std::min(size, hold_);
+  entrance_.assign(entered, passed);
+  entered.resize(passed);
+  std::string_view input = entered;
+  std::size_t next = 1;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    Row& row = rows_[i];
+    if (!row.running) {
+      if (!filter_->MayOccur(i)) continue;
+      row.running = true;
+    }
+    std::string& out = between_[next];  // the other buffer than the input's
+    next ^= 1;
+    out.assign(row.output_held);
+    const std::size_t held_before = out.size();
+    changes_.clear();
+    RunRow(row, input, at_end, out, &changes_);
+    input = PassOn(row, out, held_before, changes_, at_end);
+  }
+  result.append(input);
+}
+
+std::string_view StreamingPass::PassOn(Row& row, std::string& out, std::size_t held_before,
+                                       const std::vector<std::size_t>& changes, bool at_end) {
+  const std::size_t longest = filter_->Longest();
+  if (row.look_behind_output_held) {
+    // A change at the end of the output before: an occurrence across it ends in here.
+    filter_->MarkIn(std::string_view(out).substr(0, held_before + longest));
+    row.look_behind_output_held = false;
+  }
+  filter_->MarkAround(out, changes, row.replace.size());
+  if (at_end) {
+    row.output_held.clear();
+    return out;
+  }
+  if (!changes.empty() && changes.back() + row.replace.size() + longest - 1 > out.size()) {
+    row.look_behind_output_held = true;
+  }
+  const std::size_t passed = out.size() - std::min(out.size(), hold_);
+  row.output_held.assign(out, passed);
+  return std::string_view(out).substr(0, passed);
+}
+
 // Occurrences are taken one after the other from the start of what the row holds, as over
 // the whole text, but only those that start where every byte that decides them has come.
 // The row then keeps back the bytes from the first unsettled candidate on, cut where a
 // candidate's look back never needs a byte before them.
-void StreamingPass::RunRow(Row& row, std::string_view bytes, bool at_end, std::string& out) {
+void StreamingPass::RunRow(Row& row, std::string_view bytes, bool at_end, std::string& out,
+                           std::vector<std::size_t>* changes) {
   // The new bytes are searched where they stand unless some are held from before. Then they
   // are joined in `joined_`, not in `held`: a row's own string would keep a whole piece of
   // capacity for good, and there may be thousands of rows. `bytes` is never `joined_`: it is
@@ -89,6 +153,7 @@ void StreamingPass::RunRow(Row& row, std::string_view bytes, bool at_end, std::s
         break;
       }
       out.append(text.substr(read, at - read));
+      if (changes != nullptr) changes->push_back(out.size());
       out.append(row.replace);
       read = at + row.find.size();
       ++count;

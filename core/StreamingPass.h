@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@
 
 namespace mutatesto {
 
+class RowFilter;
+
 // The pass of RunSubstitutionPass over a text given a piece at a time, whose result comes
 // out a piece at a time: the same bytes and the same row counts, whatever the pieces. Each
 // row holds back only the few bytes at the end of what it has seen that an occurrence could
@@ -20,12 +23,24 @@ namespace mutatesto {
 //
 // Only for exact matching in a set without lead bytes (see CanStream): there whether a
 // candidate begins inside a character is told by the few bytes around it.
+//
+// A long table is filtered: a row runs only from the moment its find text is seen in the
+// text that reaches it (in the text as it comes, or around a change of an earlier row), and
+// passes the bytes on untouched until then. So that a row switched on late still sees every
+// byte of its first occurrence, the text as it comes and the output of each running row
+// are held back by the longest find text and three bytes more.
 class StreamingPass final {
  public:
   [[nodiscard]] static bool CanStream(bool ignore_case, const CharacterSet& charset);
 
+  static constexpr std::size_t kSizeNotKnown = static_cast<std::size_t>(-1);
+
+  // `text_size`, when known, tells whether a filter of the rows pays.
   StreamingPass(const SubstitutionTable& table, PassDirection direction,
-                const CharacterSet& charset);
+                const CharacterSet& charset, std::size_t text_size = kSizeNotKnown);
+  ~StreamingPass();
+  StreamingPass(const StreamingPass&) = delete;
+  StreamingPass& operator=(const StreamingPass&) = delete;
 
   // Takes the next bytes of the text and appends to `result` the bytes of the result that
   // no later byte can change.
@@ -47,16 +62,32 @@ class StreamingPass final {
     std::string find;
     std::string replace;
     std::string held;  // bytes seen but not settled yet
+    // With a filter: whether the row runs yet, the end of its output not passed on yet,
+    // and whether a change near that end still needs a look at the bytes after it.
+    bool running = true;
+    std::string output_held;
+    bool look_behind_output_held = false;
   };
 
   void Run(std::string_view bytes, bool at_end, std::string& result);
-  void RunRow(Row& row, std::string_view bytes, bool at_end, std::string& out);
+  void RunFiltered(std::string_view bytes, bool at_end, std::string& result);
+  void RunRow(Row& row, std::string_view bytes, bool at_end, std::string& out,
+              std::vector<std::size_t>* changes = nullptr);
+  // Marks the rows that may occur around the changes a row made to `out`, and holds back
+  // its end; returns what is passed on.
+  std::string_view PassOn(Row& row, std::string& out, std::size_t held_before,
+                          const std::vector<std::size_t>& changes, bool at_end);
 
   const CharacterSet& charset_;
   std::vector<Row> rows_;  // the rows with a find text, in order
   std::vector<std::size_t> row_counts_;
   std::string between_[2];  // what one row gives the next
   std::string joined_;      // a row's held bytes and the new ones, for one row at a time
+  // With a filter: the scan, the bytes held back at the entrance, and how many are held.
+  std::unique_ptr<RowFilter> filter_;
+  std::string entrance_;
+  std::size_t hold_ = 0;
+  std::vector<std::size_t> changes_;
 };
 
 }  // namespace mutatesto

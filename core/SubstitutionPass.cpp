@@ -2,12 +2,15 @@
 #include "SubstitutionPass.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "LargeBuffer.h"
 #include "ReplaceInPlace.h"
+#include "RowFilter.h"
+#include "StreamingPass.h"
 
 namespace mutatesto {
 namespace {
@@ -34,6 +37,30 @@ class PassText final {
   [[nodiscard]] std::string_view Current() const { return current_; }
   [[nodiscard]] bool EverChanged() const { return ever_changed_; }
 
+  // Makes each ReplaceAll from now on note down where its replacements went, when there
+  // are not too many of them (see Changes).
+  void NoteChanges() { note_changes_ = true; }
+
+  // Where the last ReplaceAll put its replacements in the text, in order, when it noted
+  // them down; nullptr when it replaced too many to note.
+  [[nodiscard]] const std::vector<std::size_t>* Changes() const {
+    return changes_known_ ? &changes_ : nullptr;
+  }
+
+  // The text as the search under IgnoreCase sees it: its upper-case image, made now if the
+  // last change left it out of date.
+  [[nodiscard]] std::string_view Image() {
+    if (!image_is_current_) {
+      if (charset_.HasLeadBytes()) {
+        search_ = UpperCaseSearch(current_, charset_, image_);
+      } else {
+        MakeImage();
+      }
+      image_is_current_ = true;
+    }
+    return image_;
+  }
+
   // Replaces every occurrence of `pattern` (compared through the upper-case images when
   // `ignore_case`) by `replacement`, exactly as ReplaceAllText with ReplaceAll does.
   // Returns how many were replaced.
@@ -56,6 +83,7 @@ class PassText final {
         ReplaceInPlace(text_, needle, replacement, true, charset_, search, found);
     current_ = text_;
     image_is_current_ = false;
+    NoteWhereChanged(found, pattern.size(), replacement.size());
     return replaced;
   }
 
@@ -71,10 +99,7 @@ class PassText final {
   // changed how the bytes around it form characters.
   std::size_t ReplaceAllInImage(std::string_view pattern, std::string_view replacement) {
     if (!image_is_current_) {
-      const std::size_t size = current_.size();
-      if (image_.capacity() < size) ReserveLarge(image_, size + size / 4, size);
-      image_.resize(size);
-      charset_.WriteUpperCaseImage(current_, image_.data());
+      MakeImage();
       image_is_current_ = true;
     }
     const std::string_view needle = ImageOf(pattern, pattern_image_);
@@ -86,14 +111,37 @@ class PassText final {
         ReplaceInPlace(text_, needle, replacement, charset_, in_step, found);
     current_ = text_;
     image_is_current_ = in_step.still_exact;
+    NoteWhereChanged(found, pattern.size(), replacement.size());
     return replaced;
+  }
+
+  void MakeImage() {
+    const std::size_t size = current_.size();
+    if (image_.capacity() < size) ReserveLarge(image_, size + size / 4, size);
+    image_.resize(size);
+    charset_.WriteUpperCaseImage(current_, image_.data());
+  }
+
+  // From where the occurrences were in the text before, where their replacements are now.
+  void NoteWhereChanged(const Occurrences& found, std::size_t pattern_size,
+                        std::size_t replacement_size) {
+    changes_known_ = found.positions != nullptr;
+    if (!changes_known_) return;
+    changes_.clear();
+    std::size_t shift_in = 0;
+    std::size_t shift_out = 0;
+    for (const std::size_t at : *found.positions) {
+      changes_.push_back(at - shift_in + shift_out);
+      shift_in += pattern_size;
+      shift_out += replacement_size;
+    }
   }
 
   // Whether the needle occurs at all; for a longer replacement also how often and, unless
   // that is very often, where.
   Occurrences Find(std::string_view text, std::string_view needle, std::size_t replacement_size,
                    const SearchIn& search) {
-    if (replacement_size <= needle.size()) {
+    if (replacement_size <= needle.size() && !note_changes_) {
       return {CountOccurrences(text, needle, charset_, search, false), nullptr};
     }
     const std::size_t count = LocateOccurrences(text, needle, charset_, search, true,
@@ -133,23 +181,83 @@ class PassText final {
   std::string pattern_image_;
   std::string replacement_image_;
   std::vector<std::size_t> positions_;
+  std::vector<std::size_t> changes_;
+  bool changes_known_ = false;
+  bool note_changes_ = false;
   bool owns_text_ = false;
   bool ever_changed_ = false;
   bool image_is_current_ = false;
 };
 
+// What row `row` looks for in `direction`.
+std::string_view NeedleOf(const SubstitutionPair& row, PassDirection direction) {
+  return direction == PassDirection::Forward ? row.FindText : row.ReplaceText;
+}
+
+// The rows a long table needs to run: a filter over what each row looks for, as the search
+// compares it (the upper-case images under IgnoreCase), or none when the table is short.
+std::optional<RowFilter> FilterFor(const SubstitutionTable& table, bool ignore_case,
+                                   PassDirection direction, const CharacterSet& charset,
+                                   std::size_t text_size) {
+  const auto kind = RowFilter::ScanFor(table.size(), text_size);
+  if (!kind) return std::nullopt;
+  std::vector<std::string> images;
+  if (ignore_case) {
+    images.reserve(table.size());
+    for (const SubstitutionPair& row : table) {
+      images.push_back(charset.UpperCaseImage(NeedleOf(row, direction)));
+    }
+  }
+  std::vector<std::string_view> needles;
+  needles.reserve(table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    needles.push_back(ignore_case ? std::string_view(images[i]) : NeedleOf(table[i], direction));
+  }
+  return std::optional<RowFilter>(std::in_place, needles, *kind);
+}
+
+// After a row replaced something, marks the later rows that may occur now.
+void MarkAfterChange(RowFilter& filter, PassText& pass_text, bool ignore_case,
+                     const CharacterSet& charset, std::size_t inserted) {
+  if (!ignore_case) {
+    // Raw bytes change only around the changes, whatever the set.
+    const std::vector<std::size_t>* changes = pass_text.Changes();
+    if (changes == nullptr) return filter.MarkIn(pass_text.Current());
+    return filter.MarkAround(pass_text.Current(), *changes, inserted);
+  }
+  // A double-byte image pairs bytes from the start: after a change it may differ anywhere
+  // behind it.
+  const std::vector<std::size_t>* changes = pass_text.Changes();
+  if (changes == nullptr || charset.HasLeadBytes()) return filter.MarkIn(pass_text.Image());
+  filter.MarkAround(pass_text.Image(), *changes, inserted);
+}
+
 // Runs the rows of `table` over `pass_text`, in `direction`, and returns the count of each.
 std::vector<std::size_t> RunRows(PassText& pass_text, const SubstitutionTable& table,
                                  bool ignore_case, PassDirection direction,
-                                 const PassProgress& progress) {
+                                 const CharacterSet& charset, const PassProgress& progress) {
+  std::optional<RowFilter> filter =
+      FilterFor(table, ignore_case, direction, charset, pass_text.Current().size());
+  if (filter) {
+    filter->MarkIn(ignore_case ? pass_text.Image() : pass_text.Current());
+    pass_text.NoteChanges();
+  }
   std::vector<std::size_t> row_counts;
   row_counts.reserve(table.size());
-  for (const SubstitutionPair& pair : table) {
-    if (progress) progress(row_counts.size() + 1, table.size());
-    if (direction == PassDirection::Forward) {
-      row_counts.push_back(pass_text.ReplaceAll(pair.FindText, pair.ReplaceText, ignore_case));
-    } else {
-      row_counts.push_back(pass_text.ReplaceAll(pair.ReplaceText, pair.FindText, ignore_case));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (progress) progress(i + 1, table.size());
+    if (filter && !filter->MayOccur(i)) {
+      row_counts.push_back(0);
+      continue;
+    }
+    const SubstitutionPair& pair = table[i];
+    const bool forward = direction == PassDirection::Forward;
+    const std::string& pattern = forward ? pair.FindText : pair.ReplaceText;
+    const std::string& replacement = forward ? pair.ReplaceText : pair.FindText;
+    const std::size_t count = pass_text.ReplaceAll(pattern, replacement, ignore_case);
+    row_counts.push_back(count);
+    if (filter && count != 0) {
+      MarkAfterChange(*filter, pass_text, ignore_case, charset, replacement.size());
     }
   }
   return row_counts;
@@ -161,7 +269,7 @@ PassResult RunSubstitutionPass(std::string_view text, const SubstitutionTable& t
                                bool ignore_case, PassDirection direction,
                                const CharacterSet& charset, const PassProgress& progress) {
   PassText pass_text(text, charset);
-  std::vector<std::size_t> row_counts = RunRows(pass_text, table, ignore_case, direction, progress);
+  std::vector<std::size_t> row_counts = RunRows(pass_text, table, ignore_case, direction, charset, progress);
   // Byte for byte, whatever the flags: rows may have undone each other.
   const bool same = !pass_text.EverChanged() || pass_text.Current() == text;
   return PassResult{pass_text.Take(), same ? PassOutcome::NotFound : PassOutcome::Changed,
@@ -172,7 +280,7 @@ PassResult RunSubstitutionPassInPlace(std::string text, const SubstitutionTable&
                                       bool ignore_case, PassDirection direction,
                                       const CharacterSet& charset, const PassProgress& progress) {
   PassText pass_text(std::move(text), charset);
-  std::vector<std::size_t> row_counts = RunRows(pass_text, table, ignore_case, direction, progress);
+  std::vector<std::size_t> row_counts = RunRows(pass_text, table, ignore_case, direction, charset, progress);
   const PassOutcome outcome =
       pass_text.EverChanged() ? PassOutcome::Changed : PassOutcome::NotFound;
   return PassResult{pass_text.Take(), outcome, std::move(row_counts)};

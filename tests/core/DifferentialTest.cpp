@@ -15,6 +15,8 @@
 #include "EachInstructionSet.h"
 #include "Reference.h"
 #include "ReplaceAllText.h"
+#include "RowFilter.h"
+#include "StreamingPass.h"
 #include "SubstitutionPass.h"
 #include "TestCharsets.h"
 
@@ -289,6 +291,196 @@ TEST_P(DifferentialTest, RunSubstitutionPassAgreesWithTheModel) {
                                                                direction, subject.charset);
         ASSERT_EQ(Escaped(in_place.Text), Escaped(expected.Text)) << context() << " (in place)";
         ASSERT_EQ(in_place.RowCounts, expected.RowCounts) << context() << " (in place)";
+      }
+    }
+  }
+}
+
+// Tables of hundreds of rows, run with the rows filtered by each scan and unfiltered. Most
+// rows find nothing; others are built from earlier rows, so that they occur only once those
+// have run: across or inside an inserted text, across the join a deletion makes, undoing
+// an earlier row, overlapping its find text.
+class ManyRowsTest : public ::testing::TestWithParam<RowFilterUse> {
+ protected:
+  void SetUp() override { ChooseRowFilterUse(GetParam()); }
+  void TearDown() override { ChooseRowFilterUse(RowFilterUse::WhenItPays); }
+};
+
+std::vector<RowFilterUse> FilterUses() {
+  std::vector<RowFilterUse> uses = {RowFilterUse::Never, RowFilterUse::AlwaysHashed};
+  for (const LiteralScanKind kind : AvailableLiteralScanKinds()) {
+    if (kind == LiteralScanKind::Hyperscan) uses.push_back(RowFilterUse::AlwaysHyperscan);
+  }
+  return uses;
+}
+
+std::string FilterUseName(const ::testing::TestParamInfo<RowFilterUse>& info) {
+  switch (info.param) {
+    case RowFilterUse::Never:
+      return "Unfiltered";
+    case RowFilterUse::AlwaysHashed:
+      return "Hashed";
+    case RowFilterUse::AlwaysHyperscan:
+      return "Hyperscan";
+    case RowFilterUse::WhenItPays:
+      break;
+  }
+  return "WhenItPays";
+}
+
+INSTANTIATE_TEST_SUITE_P(ByEachFilter, ManyRowsTest, ::testing::ValuesIn(FilterUses()),
+                         FilterUseName);
+
+// A cell built from an earlier row's cells (both, so that it works in either direction).
+std::string FromEarlier(Random& random, const SubstitutionPair& earlier,
+                        const std::vector<std::string>& tokens) {
+  const std::string& cell = random.OneIn(2) ? earlier.ReplaceText : earlier.FindText;
+  const std::string around = random.Tokens(tokens, 2);
+  switch (random.Below(4)) {
+    case 0:  // across the start of an inserted text
+      return around + cell.substr(0, random.Below(cell.size() + 1));
+    case 1:  // across its end
+      return cell.substr(random.Below(cell.size() + 1)) + around;
+    case 2:  // inside it
+      return cell.size() < 2 ? cell + around : cell.substr(1, cell.size() - 1 - random.Below(2));
+    default:  // whole, with what stood before and after a deletion
+      return random.Tokens(tokens, 1) + cell + random.Tokens(tokens, 1);
+  }
+}
+
+SubstitutionTable ManyRows(Random& random, const std::string& text,
+                           const std::vector<std::string>& tokens) {
+  SubstitutionTable table(100 + random.Below(200));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    SubstitutionPair& pair = table[i];
+    const SubstitutionPair* earlier = i == 0 ? nullptr : &table[random.Below(i)];
+    switch (random.Below(10)) {
+      case 0:
+      case 1:
+        pair = {random.Piece(text, tokens), random.Tokens(tokens, 2)};
+        break;
+      case 2:
+        if (earlier != nullptr) pair = {earlier->ReplaceText, earlier->FindText};  // undoes it
+        break;
+      case 3:
+      case 4:
+        if (earlier != nullptr) {
+          pair = {FromEarlier(random, *earlier, tokens), FromEarlier(random, *earlier, tokens)};
+        }
+        break;
+      case 5:  // deletions join bytes that were apart
+        pair = {random.Piece(text, tokens), ""};
+        break;
+      default:  // most rows find nothing
+        pair = {random.Tokens(tokens, 5) + random.Tokens(tokens, 5), random.Tokens(tokens, 2)};
+        break;
+    }
+    // Cells of about one length, so that hundreds of rows do not double the text again and
+    // again.
+    std::string& longer =
+        pair.FindText.size() > pair.ReplaceText.size() ? pair.FindText : pair.ReplaceText;
+    const std::size_t shorter = std::min(pair.FindText.size(), pair.ReplaceText.size());
+    if (shorter != 0) longer.resize(std::min(longer.size(), shorter + random.Below(3)));
+  }
+  return table;
+}
+
+// Whether the result stays small enough for the model; checked with the unfiltered pass.
+bool StaysSmall(const std::string& text, const SubstitutionTable& table, bool ignore_case,
+                PassDirection direction, const CharacterSet& charset) {
+  const RowFilterUse use = ChosenRowFilterUse();
+  ChooseRowFilterUse(RowFilterUse::Never);
+  const std::size_t size = RunSubstitutionPass(text, table, ignore_case, direction, charset).Text.size();
+  ChooseRowFilterUse(use);
+  return size <= 16 * text.size() + 1000;
+}
+
+TEST_P(ManyRowsTest, LongTablesAgreeWithTheModel) {
+  int grown = 0;  // rounds left out: the text grew too much for the model
+  for (const Subject& subject : Subjects()) {
+    Random random(4242);
+    for (int round = 0; round < 150; ++round) {
+      const std::string text = random.Tokens(subject.tokens, random.OneIn(4) ? 400 : 40);
+      const SubstitutionTable table = ManyRows(random, text, subject.tokens);
+      const bool ignore_case = random.OneIn(2);
+      const PassDirection direction =
+          random.OneIn(2) ? PassDirection::Forward : PassDirection::Reverse;
+      if (!StaysSmall(text, table, ignore_case, direction, subject.charset)) {
+        ++grown;
+        continue;
+      }
+      const PassResult expected =
+          ReferenceSubstitutionPass(text, table, ignore_case, direction, subject.model);
+      const auto context = [&] {
+        return subject.name + " round " + std::to_string(round) + "\n  text " + Escaped(text) +
+               "\n  table" + Describe(table) + "\n  ignore case " + (ignore_case ? "yes" : "no") +
+               ", " + (direction == PassDirection::Forward ? "Forward" : "Reverse");
+      };
+      const PassResult actual =
+          RunSubstitutionPass(text, table, ignore_case, direction, subject.charset);
+      ASSERT_EQ(Escaped(actual.Text), Escaped(expected.Text)) << context();
+      ASSERT_EQ(actual.RowCounts, expected.RowCounts) << context();
+      ASSERT_EQ(actual.Outcome, expected.Outcome) << context();
+      const PassResult in_place =
+          RunSubstitutionPassInPlace(text, table, ignore_case, direction, subject.charset);
+      ASSERT_EQ(Escaped(in_place.Text), Escaped(expected.Text)) << context() << " (in place)";
+      ASSERT_EQ(in_place.RowCounts, expected.RowCounts) << context() << " (in place)";
+      if (!StreamingPass::CanStream(ignore_case, subject.charset)) continue;
+      // Fed in pieces of every size from one byte up.
+      StreamingPass streamed(table, direction, subject.charset);
+      std::string result;
+      for (std::size_t at = 0; at < text.size();) {
+        const std::size_t piece = std::min(1 + random.Below(random.OneIn(2) ? 4 : 60),
+                                           text.size() - at);
+        streamed.Feed(std::string_view(text).substr(at, piece), result);
+        at += piece;
+      }
+      streamed.Finish(result);
+      ASSERT_EQ(Escaped(result), Escaped(expected.Text)) << context() << " (streamed)";
+      ASSERT_EQ(streamed.RowCounts(), expected.RowCounts) << context() << " (streamed)";
+    }
+  }
+  EXPECT_LT(grown, 60);
+}
+
+// Changes few and far apart (looked at a window each, at the text's very edges too) and
+// changes everywhere (the whole text looked at again), each followed by rows that occur
+// only across what the change put in or took out.
+TEST_P(ManyRowsTest, RowsThatOccurOnlyAcrossChangesAreRunWhereverTheChangesAre) {
+  const CharacterSet charset = CharacterSet::Utf8();
+  ReferenceCharset model;
+  model.kind = CharacterSet::Kind::Utf8;
+  model.to_upper = SmallUpperMapping;
+  const CharacterSet small = CharacterSet::Utf8(SmallUpperMapping);
+  for (const std::size_t marks : {std::size_t{3}, std::size_t{2000}}) {
+    std::string text(20000, 'a');
+    for (std::size_t i = 0; i < marks; ++i) text[i * (text.size() - 1) / (marks - 1)] = 'M';
+    SubstitutionTable table;
+    for (int i = 0; i < 40; ++i) table.push_back({"q" + std::to_string(i), "z"});
+    table.push_back({"M", "\xC3"});       // a lead byte alone: not yet a character
+    table.push_back({"a\xC3a", "é"});     // across the insertion
+    table.push_back({"\xC3", ""});         // what is left goes: "aa" joins across it
+    table.push_back({"é", "xy"});
+    table.push_back({"yx", "!"});          // never: "xy" are apart
+    table.push_back({"aXYa", "<>"});       // only ignoring case
+    table.push_back({"><", "·"});
+    for (const bool ignore_case : {false, true}) {
+      const PassResult expected =
+          ReferenceSubstitutionPass(text, table, ignore_case, PassDirection::Forward, model);
+      const PassResult actual =
+          RunSubstitutionPass(text, table, ignore_case, PassDirection::Forward, small);
+      ASSERT_EQ(actual.RowCounts, expected.RowCounts) << marks << " marks";
+      ASSERT_TRUE(actual.Text == expected.Text) << marks << " marks";
+      if (ignore_case) continue;
+      for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        StreamingPass streamed(table, PassDirection::Forward, charset);
+        std::string result;
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+          streamed.Feed(std::string_view(text).substr(at, piece), result);
+        }
+        streamed.Finish(result);
+        ASSERT_EQ(streamed.RowCounts(), expected.RowCounts) << marks << " marks, " << piece;
+        ASSERT_TRUE(result == expected.Text) << marks << " marks, pieces of " << piece;
       }
     }
   }
