@@ -130,8 +130,8 @@ void StreamFile(SourceFile& source, const BatchSettings& settings, const Charact
   const auto size = static_cast<std::size_t>(source.Size());
   const SubstitutionTable& table = settings.table;
   const std::size_t split = size >= kTwoThreadsFrom ? table.size() / 2 : 0;
-  StreamingPass first_rows(RowsOf(table, 0, split), settings.direction, charset);
-  StreamingPass rest(RowsOf(table, split, table.size()), settings.direction, charset);
+  StreamingPass first_rows(RowsOf(table, 0, split), settings.direction, charset, size);
+  StreamingPass rest(RowsOf(table, split, table.size()), settings.direction, charset, size);
   ResultSink sink(source, settings.dry_run, started);
   LastRows last_rows(rest, sink);
   try {

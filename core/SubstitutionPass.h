@@ -30,15 +30,25 @@ struct PassResult {
   std::vector<std::size_t> RowCounts;
 };
 
-// Told, before each row of a pass, the row's number (from 1) and the number of rows.
-using PassProgress = std::function<void(std::size_t row, std::size_t rows)>;
+// How far a pass has come: before each row, the row's number (from 1) of all rows; or, in a
+// pass that runs all rows over one piece of the text after the other, the bytes of the text
+// done of all its bytes.
+struct PassStep {
+  enum class Measure { Rows, Bytes };
+  Measure measure;
+  std::size_t done;
+  std::size_t total;
+};
+
+// Told of the pass's steps, on the caller's thread.
+using PassProgress = std::function<void(const PassStep& step)>;
 
 // Applies every pair in table order to the output of the pair before it: Forward
 // replaces FindText by ReplaceText, Reverse ReplaceText by FindText (same row order).
 // Letters compare through `charset`'s upper-case image when `ignore_case`, and no match
 // begins on the trail byte of one of its two-byte characters. The outcome compares the
-// result with `text` byte for byte. `progress`, when given, hears of each row before it
-// runs, on the caller's thread. Never fails.
+// result with `text` byte for byte. `progress`, when given, hears how far the pass has come.
+// Never fails.
 [[nodiscard]] PassResult RunSubstitutionPass(std::string_view text, const SubstitutionTable& table,
                                              bool ignore_case, PassDirection direction,
                                              const CharacterSet& charset,

@@ -360,9 +360,15 @@ void TForm1::RunPass(PassDirection direction, bool reverse_on_change,
     const CharacterSet charset = ProcessCharacterSet();
     work.Run([&] {
       result = RunSubstitutionPass(
-          text, table, ignore_case, direction, charset, [&work](std::size_t row, std::size_t rows) {
-            work.Report(QStringLiteral("Sostituzione della riga %1 di %2…").arg(row).arg(rows),
-                        static_cast<int>(row - 1), static_cast<int>(rows));
+          text, table, ignore_case, direction, charset, [&work](const PassStep& step) {
+            if (step.measure == PassStep::Measure::Rows) {
+              work.Report(
+                  QStringLiteral("Sostituzione della riga %1 di %2…").arg(step.done).arg(step.total),
+                  static_cast<int>(step.done - 1), static_cast<int>(step.total));
+              return;
+            }
+            const int percent = static_cast<int>(step.done * 100 / step.total);
+            work.Report(QStringLiteral("Sostituzione: %1% del testo…").arg(percent), percent, 100);
           });
     });
     if (result.Outcome == PassOutcome::Changed) Memo->SetText(result.Text);

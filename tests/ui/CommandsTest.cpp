@@ -602,8 +602,8 @@ class CommandsTest final : public QObject {
     QCOMPARE(window.Status(), kReplaced);
   }
 
-  // While a long pass runs off the window's thread, the window repaints and shows the row
-  // being replaced; a key typed meanwhile waits until the pass is over, and the text is what
+  // While a long pass runs off the window's thread, the window repaints and shows how much
+  // of the text is done; a key typed meanwhile waits until the pass is over, and the text is what
   // the pass gives on its own.
   void LongPassRepaintsShowsItsStepAndHoldsInputUntilTheEnd() {
     LongWork::SetIndicatorDelay(0);
@@ -638,9 +638,10 @@ class CommandsTest final : public QObject {
     window.Click(form.BtnOk);
 
     QCOMPARE(text_while_working, text.toStdString());
-    QVERIFY2(step_while_working.startsWith(QStringLiteral("Sostituzione della riga ")),
+    // All rows run over one piece of the text after the other: the step tells how much.
+    QVERIFY2(step_while_working.startsWith(QStringLiteral("Sostituzione: ")),
              qPrintable(step_while_working));
-    QVERIFY(step_while_working.endsWith(QStringLiteral(" di 42…")));  // and the empty last row
+    QVERIFY(step_while_working.endsWith(QStringLiteral("% del testo…")));
     QVERIFY(paints.count > 0);
     QVERIFY(!form.Progress->isVisible());
     QCOMPARE(window.Status(), kReplaced);
