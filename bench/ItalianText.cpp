@@ -102,6 +102,35 @@ SubstitutionTable TenRowTable() {
   };
 }
 
+SubstitutionTable TenThousandRowTable() {
+  const SubstitutionTable ten = TenRowTable();
+  // What four of the ten rows put in, which the text has nowhere before.
+  const SubstitutionTable late = {
+      {"poiché", "siccome"}, {"codesto", "cotesto"}, {"assai", "parecchio"}, {"periodo", "momento"}};
+  Generator random(77);
+  constexpr std::string_view kLetters = "abcdefghilmnopqrstuvz";
+  constexpr std::string_view kForeign = "jkwxy";  // letters no word of the text holds
+  const auto absent_word = [&] {
+    std::string word;
+    const std::size_t size = 4 + random.Below(7);
+    for (std::size_t i = 0; i < size; ++i) word += kLetters[random.Below(kLetters.size())];
+    word[random.Below(size)] = kForeign[random.Below(kForeign.size())];
+    return word;
+  };
+  SubstitutionTable table;
+  for (std::size_t row = 0; row < 10000; ++row) {
+    if (row % 1000 == 0) {
+      table.push_back(ten[row / 1000]);
+    } else if (row % 2500 == 2499) {
+      table.push_back(late[row / 2500]);
+    } else {
+      std::string find = absent_word();
+      table.push_back({find, std::string(kWords[random.Below(std::size(kWords))])});
+    }
+  }
+  return table;
+}
+
 SubstitutionTable OneLetterTable() { return {{"e", "è"}}; }
 
 }  // namespace mutatesto::bench

@@ -18,6 +18,11 @@ namespace mutatesto::bench {
 // of the same length.
 [[nodiscard]] SubstitutionTable TenRowTable();
 
+// Ten thousand rows: the ten of TenRowTable spread among rows that occur nowhere in that
+// text, and four whose find text appears only once earlier rows have run (a word that one
+// of the ten rows puts in).
+[[nodiscard]] SubstitutionTable TenThousandRowTable();
+
 // One row whose find text is a single letter: millions of short matches.
 [[nodiscard]] SubstitutionTable OneLetterTable();
 

@@ -4,11 +4,15 @@
 GNU sed (one s///g per row), on the same generated Italian-like text with CR LF lines and
 the same ten-row table, and prints the ratios.
 
-    compare.py --tools BUILD/bench [--work DIR] [--mebibytes 100] [--repeat 3]
+    compare.py --tools BUILD/bench [--program BUILD/batch/mutatesto-batch] [--work DIR]
+               [--mebibytes 100] [--repeat 3]
 
 Then four rows made to defeat a search that compares each candidate from scratch (long
 needles that nearly match a repetitive text everywhere), ours against Python: each should
 take at most twice Python's time.
+
+Then the same ten rows among ten thousand (table_10000.tsv) against the ten alone, through
+the core and, given --program, through mutatesto-batch -n with its peak memory.
 
 The tools folder holds make_bench_data, pass_driver and copy_baseline. Wall-clock times
 are of whole processes (reading the text, the pass, writing the result); the pass itself
@@ -112,6 +116,42 @@ def same_file(a, b):
                 return True
 
 
+def timed_peak(command):
+    """Runs the command; returns its wall time and its peak resident memory in MiB."""
+    start = time.perf_counter()
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) not in (0, 1):
+        raise RuntimeError(f"{command[0]} failed")
+    return wall, usage.ru_maxrss / 1024
+
+
+def many_rows(tool, program, path, text, repeat):
+    """The ten rows alone and among ten thousand: (case, ten, ten thousand, unit) tuples."""
+    results = []
+    for flag in (None, "-i"):
+        timings = []
+        for table in ("table.tsv", "table_10000.tsv"):
+            command = [tool("pass_driver")] + ([flag] if flag else []) + [
+                text, path(table), path("out_many.txt")]
+            timings.append(pass_seconds(best_of(repeat, lambda: timed(command))[1]))
+        results.append(("core pass" + (", ignoring case" if flag else ", exact"), *timings, "s"))
+    if program:
+        for flag in ([], ["-i"]):
+            walls, peaks = [], []
+            for table in ("table.tsv", "table_10000.tsv"):
+                command = [program, "-n", "-q"] + flag + ["-t", path(table), text]
+                wall, peak = best_of(repeat, lambda: timed_peak(command))
+                walls.append(wall)
+                peaks.append(peak)
+            name = "mutatesto-batch -n" + (" -i" if flag else "")
+            results.append((name, *walls, "s"))
+            results.append((name + ", peak memory", *peaks, "MiB"))
+    os.remove(path("out_many.txt"))
+    return results
+
+
 def crafted_rows(tool, path, repeat):
     """Times each crafted row, ours and Python's; returns (name, ours, ours pass, Python,
     same result) tuples."""
@@ -142,6 +182,7 @@ def crafted_rows(tool, path, repeat):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--tools", required=True)
+    parser.add_argument("--program", help="the mutatesto-batch to time with many rows")
     parser.add_argument("--work", default=os.path.join(os.path.dirname(__file__), "out"))
     parser.add_argument("--mebibytes", type=int, default=100)
     parser.add_argument("--repeat", type=int, default=3)
@@ -188,6 +229,7 @@ def main():
     letter_wall, letter_err = best_of(args.repeat, driver(None, one_letter, "out_letter.txt"))
 
     crafted = crafted_rows(tool, path, args.repeat)
+    many = many_rows(tool, args.program, path, text, args.repeat)
 
     ours_pass, ours_i_pass, letter_pass = map(pass_seconds, (ours_err, ours_i_err, letter_err))
     same_as_python = same_file(path("out_ours.txt"), path("out_python.txt"))
@@ -226,9 +268,9 @@ def main():
     vs_python = python_wall / ours_wall
     vs_sed_i = sed_i_wall / ours_i_wall
     vs_memcpy = ours_pass / memcpy_seconds
-    print(f"Python chain / ours (wall):          {vs_python:6.1f}x   target >= 10x  {verdict(vs_python >= 10)}")
-    print(f"sed I / ours ignoring case (wall):   {vs_sed_i:6.1f}x   target >= 20x  {verdict(vs_sed_i >= 20)}")
-    print(f"our pass / ten memcpy:               {vs_memcpy:6.1f}x   target <= 4x   {verdict(vs_memcpy <= 4)}")
+    print(f"Python chain / ours (wall):          {vs_python:6.1f}x   target >= 15x  {verdict(vs_python >= 15)}")
+    print(f"sed I / ours ignoring case (wall):   {vs_sed_i:6.1f}x   target >= 60x  {verdict(vs_sed_i >= 60)}")
+    print(f"our pass / ten memcpy:               {vs_memcpy:6.1f}x   target <= 1.5x {verdict(vs_memcpy <= 1.5)}")
     print(f"one-letter row: {letter_pass / matches * 1e9:.1f} ns per match (pass time / matches)")
     print(f"(a pass returns a new text: its one copy into fresh memory alone is "
           f"{fresh_copy_seconds / memcpy_seconds:.1f}x the ten memcpy on this machine now)")
@@ -239,6 +281,18 @@ def main():
         ratio = ours_wall / python_wall
         print(f"{name:58} {ours_wall:8.3f} {ours_pass:8.3f} {python_wall:9.3f} {ratio:7.2f}x"
               f"   target <= 2x  {verdict(ratio <= 2)}")
+    print()
+    print("The ten rows alone and among ten thousand (best of %d):" % args.repeat)
+    print(f"{'case':44} {'10 rows':>10} {'10,000':>10} {'ratio':>7}")
+    for name, ten, many_rows_value, unit in many:
+        if unit == "MiB":
+            extra = many_rows_value - ten
+            print(f"{name:44} {ten:7.0f} {unit} {many_rows_value:6.0f} {unit} {extra:+6.0f} MiB"
+                  f"   target <= +64 MiB  {verdict(extra <= 64)}")
+        else:
+            ratio = many_rows_value / ten
+            print(f"{name:44} {ten:8.3f} {unit} {many_rows_value:8.3f} {unit} {ratio:6.1f}x"
+                  f"   target <= 5x  {verdict(ratio <= 5)}")
     crafted_same = all(same for *_, same in crafted)
     print(f"same results as Python: {'yes' if crafted_same else 'NO'}")
     return 0 if same_as_python and same_as_sed and crafted_same else 1

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the benchmark material into a folder: text.txt (the Italian-like text),
-// table.tsv (ten rows) and one_letter.tsv (one single-letter row).
+// table.tsv (ten rows), table_10000.tsv (the same ten among ten thousand) and
+// one_letter.tsv (one single-letter row).
 //   make_bench_data <folder> [mebibytes = 100]
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   const std::size_t mebibytes = argc == 3 ? std::strtoul(argv[2], nullptr, 10) : 100;
   const bool written = WriteWholeFile(folder + "/text.txt", MakeItalianText(mebibytes << 20)) &&
                        WriteTable(folder + "/table.tsv", TenRowTable()) &&
+                       WriteTable(folder + "/table_10000.tsv", TenThousandRowTable()) &&
                        WriteTable(folder + "/one_letter.tsv", OneLetterTable());
   if (!written) {
     std::fprintf(stderr, "%s: cannot write into %s\n", argv[0], folder.c_str());

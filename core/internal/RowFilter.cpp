@@ -11,8 +11,11 @@ constexpr std::size_t kFewestRowsFiltered = 32;
 // From this size of text on, Hyperscan's build (about 50 µs a needle) pays for its speed
 // on any text.
 constexpr std::size_t kHyperscanFrom = std::size_t{16} << 20;
-// Windows of changes closer than this are looked at as one.
-constexpr std::size_t kJoinedWindows = 4096;
+// The windows around changes are put end to end and looked at this many bytes at a time:
+// one call into the scan for each of thousands of windows of a few dozen bytes would cost
+// more than the scanning. Where two windows meet, a needle may be seen that is not in the
+// text: a row runs that finds nothing, which costs only time.
+constexpr std::size_t kWindowsAtOnce = std::size_t{64} << 10;
 
 RowFilterUse& Use() {
   static RowFilterUse use = RowFilterUse::WhenItPays;
@@ -50,23 +53,22 @@ void RowFilter::MarkAround(std::string_view text, std::span<const std::size_t> s
                            std::size_t inserted) {
   if (starts.empty() || longest_ == 0) return;
   const std::size_t reach = longest_ - 1;
-  // Windows close together are joined; when they cover much of the text, it is looked at
-  // whole.
-  std::vector<std::pair<std::size_t, std::size_t>> windows;
-  std::size_t covered = 0;
+  // When the windows would cover much of the text, it is looked at whole.
+  if (starts.size() > text.size() / 2 / (inserted + 2 * reach + 1)) return MarkIn(text);
+  windows_.clear();
+  std::size_t done = 0;  // the text before this is in windows_ already
   for (const std::size_t start : starts) {
-    const std::size_t from = start > reach ? start - reach : 0;
+    const std::size_t from = std::max(done, start > reach ? start - reach : 0);
     const std::size_t to = std::min(text.size(), start + inserted + reach);
-    if (!windows.empty() && from <= windows.back().second + kJoinedWindows) {
-      covered += to - std::max(from, windows.back().second);
-      windows.back().second = std::max(windows.back().second, to);
-    } else {
-      windows.emplace_back(from, to);
-      covered += to - from;
+    if (from >= to) continue;
+    windows_.append(text.substr(from, to - from));
+    done = to;
+    if (windows_.size() >= kWindowsAtOnce) {
+      MarkIn(windows_);
+      windows_.clear();
     }
-    if (covered > text.size() / 2) return MarkIn(text);
   }
-  for (const auto& [from, to] : windows) MarkIn(text.substr(from, to - from));
+  MarkIn(windows_);
 }
 
 }  // namespace mutatesto

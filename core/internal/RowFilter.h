@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,7 @@ class RowFilter final {
  private:
   std::unique_ptr<LiteralScan> scan_;
   std::vector<char> may_occur_;
+  std::string windows_;  // the windows around changes, put end to end for one scan
   std::size_t longest_ = 0;
 };
 
