@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The whole tool on a large file, in the real window (offscreen): open and show the text,
-// one "&Ok" pass over it, save it; with the process's peak memory over the sequence.
+// a table file loaded into the grid, one "&Ok" pass over the text, save it; with the
+// process's peak memory over the sequence.
 //   window_bench <text file> <table.tsv> <output file>
 #include <sys/stat.h>
 
@@ -58,7 +59,8 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen unless told otherwise (QT_QPA_PLATFORM=xcb measures under a real X server).
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   mutatesto::TApplication application(argc, argv);
   mutatesto::TForm1 form;
   form.FormCreate();
@@ -71,11 +73,13 @@ int main(int argc, char* argv[]) {
   ShowPendingPaint(form);
   const double open_seconds = SecondsSince(start);
 
-  form.Ricerca->SetRowCount(static_cast<int>(table->size()) + 2);
-  for (std::size_t row = 0; row < table->size(); ++row) {
-    form.Ricerca->SetCell(0, static_cast<int>(row) + 1, (*table)[row].FindText);
-    form.Ricerca->SetCell(1, static_cast<int>(row) + 1, (*table)[row].ReplaceText);
-  }
+  // What "Apri tabella..." does after its dialog, then the grid painting its rows.
+  start = Clock::now();
+  form.OpenTable(table_path);
+  form.Ricerca->repaint();
+  QCoreApplication::processEvents();
+  const double table_seconds = SecondsSince(start);
+
   start = Clock::now();
   form.BtnOk->Press();  // memo text read, pass, memo text set
   ShowPendingPaint(form);
@@ -89,11 +93,12 @@ int main(int argc, char* argv[]) {
   const double file_mb = static_cast<double>(file.st_size) / 1e6;
   const double peak_mb = static_cast<double>(PeakResidentBytes()) / 1e6;
   std::printf("file                 %8.1f MB\n", file_mb);
-  std::printf("open and show        %8.3f s   (target < 1 s)\n", open_seconds);
-  std::printf("Ok pass, %2zu rows     %8.3f s   (target < 1.5 s)%s\n", table->size(), pass_seconds,
+  std::printf("open and show        %8.3f s   (target <= 0.5 s)\n", open_seconds);
+  std::printf("table into the grid  %8.3f s   (%zu rows)\n", table_seconds, table->size());
+  std::printf("Ok pass, %5zu rows  %8.3f s   (target <= 0.8 s)%s\n", table->size(), pass_seconds,
               changed ? "" : "  NOTHING REPLACED");
   std::printf("save                 %8.3f s   (target < 0.5 s)\n", save_seconds);
-  std::printf("peak memory          %8.1f MB = %.2f x the file (target < 5 x)\n", peak_mb,
+  std::printf("peak memory          %8.1f MB = %.2f x the file (target <= 3 x)\n", peak_mb,
               peak_mb / file_mb);
   return changed ? 0 : 1;
 }
