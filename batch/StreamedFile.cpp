@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <numeric>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -76,21 +77,28 @@ std::uint64_t ReadPieces(SourceFile& source, std::size_t size, const ReadProgres
   }
 }
 
+// What the first rows give the last ones.
+struct FirstRowsPiece {
+  std::string bytes;
+  std::size_t replaced = 0;  // replacements the first rows had made up to this piece
+  bool last = false;         // the text ends with this piece
+};
+
 // The first rows here, the last rows and the writing on a thread of their own. A failure
 // on either side stops both and is thrown here.
 std::uint64_t RunOnTwoThreads(SourceFile& source, std::size_t size,
                               const ReadProgress& read_progress, StreamingPass& first_rows,
                               LastRows& last_rows) {
-  HandOver hand_over;
+  HandOver<FirstRowsPiece> hand_over;
   std::exception_ptr last_rows_failure;
   std::thread last_rows_thread([&] {
     try {
       for (;;) {
-        HandOver::Piece piece = hand_over.Take();
-        if (piece.abandoned) return;
-        last_rows.Feed(piece.bytes, piece.replaced);
-        if (piece.last) {
-          last_rows.Finish(piece.replaced);
+        std::optional<FirstRowsPiece> piece = hand_over.Take();
+        if (!piece) return;  // the first rows failed
+        last_rows.Feed(piece->bytes, piece->replaced);
+        if (piece->last) {
+          last_rows.Finish(piece->replaced);
           return;
         }
       }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LargeBuffer.h"
+#include "PiecewisePass.h"
 #include "ReplaceInPlace.h"
 #include "RowFilter.h"
 #include "StreamingPass.h"
@@ -263,42 +264,13 @@ std::vector<std::size_t> RunRows(PassText& pass_text, const SubstitutionTable& t
   return row_counts;
 }
 
-// Pieces small enough for all rows to find them in the processor's cache.
-constexpr std::size_t kStreamedPiece = std::size_t{128} << 10;
-
-// All rows over one piece of the text, then over the next: the text is read and the result
-// written about once, whatever the number of rows.
-PassResult RunStreamed(std::string_view text, const SubstitutionTable& table,
-                       PassDirection direction, const CharacterSet& charset,
-                       const PassProgress& progress) {
-  StreamingPass pass(table, direction, charset, text.size());
-  std::string result;
-  ReserveLarge(result, text.size() + text.size() / 4 + kStreamedPiece, text.size());
-  std::size_t told = 0;  // in hundredths of the text
-  for (std::size_t at = 0; at < text.size(); at += kStreamedPiece) {
-    if (progress && at / (text.size() / 100 + 1) != told) {
-      told = at / (text.size() / 100 + 1);
-      progress(PassStep{PassStep::Measure::Bytes, at, text.size()});
-    }
-    pass.Feed(text.substr(at, kStreamedPiece), result);
-  }
-  pass.Finish(result);
-  std::vector<std::size_t> row_counts = pass.RowCounts();
-  const bool replaced = std::any_of(row_counts.begin(), row_counts.end(),
-                                    [](std::size_t count) { return count != 0; });
-  // Byte for byte: rows may have undone each other.
-  const bool same = !replaced || result == text;
-  return PassResult{std::move(result), same ? PassOutcome::NotFound : PassOutcome::Changed,
-                    std::move(row_counts)};
-}
-
 }  // namespace
 
 PassResult RunSubstitutionPass(std::string_view text, const SubstitutionTable& table,
                                bool ignore_case, PassDirection direction,
                                const CharacterSet& charset, const PassProgress& progress) {
   if (StreamingPass::CanStream(ignore_case, charset)) {
-    return RunStreamed(text, table, direction, charset, progress);
+    return RunPiecewise(text, table, direction, charset, progress);
   }
   PassText pass_text(text, charset);
   std::vector<std::size_t> row_counts = RunRows(pass_text, table, ignore_case, direction, charset, progress);

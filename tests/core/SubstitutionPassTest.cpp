@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ReplaceAllText.h"
+#include "RowFilter.h"
 #include "SubstitutionPass.h"
 #include "TestCharsets.h"
 
@@ -292,6 +293,34 @@ TEST(SubstitutionPass, MillionsOfOccurrencesOfALongerReplacement) {
   EXPECT_EQ(RunSubstitutionPass(text, {{"x", "yz"}}, false, kForward, utf8).Text, grown);
   EXPECT_EQ(RunSubstitutionPass(text, {{"X", "yz"}, {"É", "e"}}, true, kForward, utf8).Text,
             grown_then_lowered);
+}
+
+// A text large enough for the exact pass to run its rows on two threads, a piece at a time,
+// against the pass that runs each row over the whole text in place: the same text and counts,
+// with the rows filtered (a long table) and not, with rows that occur only after others ran
+// and whose occurrences straddle the pieces.
+TEST(SubstitutionPass, PiecesOnTwoThreadsGiveWhatWholeTextRowsGive) {
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{9} << 20); ++i) {
+    text += "riga " + std::to_string(i) + ": perché è così, città e caffè\n";
+  }
+  SubstitutionTable table = {{"perché", "poiché"}, {"è", "e\xCC\x80"}, {"città", "paese"},
+                             {"e\xCC\x80 ", ""},   {"poiché", "siccome"}, {"\n", "\r\n"},
+                             {"caffèsiccome", "!"}, {"3: siccome", "<tre>"}};
+  for (int i = 0; i < 40; ++i) table.push_back({"assente" + std::to_string(i), "x"});
+  table.push_back({"siccome cos", "SIC"});
+  for (const RowFilterUse use : {RowFilterUse::Never, RowFilterUse::AlwaysHashed}) {
+    ChooseRowFilterUse(use);
+    for (const PassDirection direction : {kForward, PassDirection::Reverse}) {
+      const CharacterSet utf8 = CharacterSet::Utf8();
+      const PassResult whole = RunSubstitutionPassInPlace(text, table, false, direction, utf8);
+      const PassResult pieces = RunSubstitutionPass(text, table, false, direction, utf8);
+      EXPECT_EQ(pieces.RowCounts, whole.RowCounts);
+      EXPECT_TRUE(pieces.Text == whole.Text);
+      EXPECT_EQ(pieces.Outcome, direction == kForward ? kChanged : kNotFound);
+    }
+  }
+  ChooseRowFilterUse(RowFilterUse::WhenItPays);
 }
 
 }  // namespace
