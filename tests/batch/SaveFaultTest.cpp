@@ -44,7 +44,8 @@ constexpr uid_t kNobody = 65534;
 constexpr std::size_t kKiB = 1024;
 constexpr std::size_t kMiB = 1024 * kKiB;
 
-enum class Way { WindowSave, Streamed, IgnoreCase, Crlf, Reverse, Filter };
+// LongTable: the streamed run with a table long enough for its rows to be filtered.
+enum class Way { WindowSave, Streamed, IgnoreCase, Crlf, Reverse, Filter, LongTable };
 enum class Identity {
   Plain,
   HardLink,
@@ -66,7 +67,8 @@ struct Cell {
 };
 
 std::string NameOf(Way way) {
-  const char* names[] = {"WindowSave", "Streamed", "IgnoreCase", "Crlf", "Reverse", "Filter"};
+  const char* names[] = {"WindowSave", "Streamed", "IgnoreCase", "Crlf",
+                         "Reverse",    "Filter",   "LongTable"};
   return names[static_cast<int>(way)];
 }
 std::string NameOf(Identity identity) {
@@ -223,6 +225,8 @@ std::vector<std::string> ArgumentsOf(Way way, const std::string& tables, const s
       return {"-r", "-t", tables + "/reversed.tsv", file};
     case Way::Filter:
       return {"-t", tables + "/table.tsv"};
+    case Way::LongTable:
+      return {"-t", tables + "/long.tsv", file};
     default:
       return {"-t", tables + "/table.tsv", file};
   }
@@ -447,6 +451,12 @@ TEST_P(SaveFault, LeavesOldOrNewBytesWholeTheIdentityAndNoStrayFile) {
   tables.Write("table.tsv", std::string(kFind) + "\t" + kReplacement + "\n");
   tables.Write("upper.tsv", "FOX\t" + std::string(kReplacement) + "\n");
   tables.Write("reversed.tsv", std::string(kReplacement) + "\t" + kFind + "\n");
+  std::string long_table;
+  for (int row = 0; row < 60; ++row) {
+    long_table += row == 30 ? std::string(kFind) + "\t" + kReplacement + "\n"
+                            : "absent " + std::to_string(row) + "\tx\n";
+  }
+  tables.Write("long.tsv", long_table);
   const ScratchFolder folder;
 
   std::string wrong;
@@ -462,8 +472,8 @@ TEST_P(SaveFault, LeavesOldOrNewBytesWholeTheIdentityAndNoStrayFile) {
 }
 
 std::vector<Cell> Cells() {
-  const Way ways[] = {Way::WindowSave, Way::Streamed, Way::IgnoreCase,
-                      Way::Crlf,       Way::Reverse,  Way::Filter};
+  const Way ways[] = {Way::WindowSave, Way::Streamed, Way::IgnoreCase, Way::Crlf,
+                      Way::Reverse,    Way::Filter,   Way::LongTable};
   const Identity identities[] = {Identity::Plain,        Identity::HardLink,
                                  Identity::SymbolicLink, Identity::ReadOnlyFolder,
                                  Identity::Acl,          Identity::ExtendedAttribute,
@@ -485,11 +495,17 @@ std::vector<Cell> Cells() {
         // tmpfs takes no user.* attribute; the filter never writes its file.
         if (fault == Fault::FullDisk && identity == Identity::ExtendedAttribute) continue;
         if (filter && identity != Identity::Plain) continue;
+        // The long table differs from the streamed run in which rows run, not in the
+        // file's paths: the rename and the write in place will do.
+        if (way == Way::LongTable && identity != Identity::Plain && identity != Identity::HardLink)
+          continue;
         cells.push_back({way, identity, fault, 256 * kKiB});
       }
     }
     for (const Identity identity : identities) {
       if (filter) break;
+      if (way == Way::LongTable && identity != Identity::Plain && identity != Identity::HardLink)
+        continue;
       if (identity != Identity::Plain) cells.push_back({way, identity, Fault::None, 100 * kKiB});
       // Without a folder to keep a recovery copy in, a kill in the middle of a write in
       // place leaves a mix: the man pages say so.
