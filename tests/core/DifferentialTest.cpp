@@ -177,6 +177,14 @@ std::string Describe(const SubstitutionTable& table) {
   return out.str();
 }
 
+// A pass's case, for a failure's message.
+std::string PassCase(const Subject& subject, int round, const std::string& text,
+                     const SubstitutionTable& table, bool ignore_case, PassDirection direction) {
+  return subject.name + " round " + std::to_string(round) + "\n  text " + Escaped(text) +
+         "\n  table" + Describe(table) + "\n  ignore case " + (ignore_case ? "yes" : "no") +
+         ", " + (direction == PassDirection::Forward ? "Forward" : "Reverse");
+}
+
 std::vector<Subject> Subjects() {
   std::vector<Subject> subjects = {SmallUtf8Subject(), Latin9Subject(), GbkLikeSubject()};
   static const locale_t c_utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
@@ -276,9 +284,7 @@ TEST_P(DifferentialTest, RunSubstitutionPassAgreesWithTheModel) {
       const PassResult actual =
           RunSubstitutionPass(text, table, ignore_case, direction, subject.charset);
       const auto context = [&] {
-        return subject.name + " round " + std::to_string(round) + "\n  text " + Escaped(text) +
-               "\n  table" + Describe(table) + "\n  ignore case " + (ignore_case ? "yes" : "no") +
-               ", " + (direction == PassDirection::Forward ? "Forward" : "Reverse");
+        return PassCase(subject, round, text, table, ignore_case, direction);
       };
       ASSERT_EQ(Escaped(actual.Text), Escaped(expected.Text)) << context();
       ASSERT_EQ(actual.Outcome, expected.Outcome) << context();
@@ -412,9 +418,7 @@ TEST_P(ManyRowsTest, LongTablesAgreeWithTheModel) {
       const PassResult expected =
           ReferenceSubstitutionPass(text, table, ignore_case, direction, subject.model);
       const auto context = [&] {
-        return subject.name + " round " + std::to_string(round) + "\n  text " + Escaped(text) +
-               "\n  table" + Describe(table) + "\n  ignore case " + (ignore_case ? "yes" : "no") +
-               ", " + (direction == PassDirection::Forward ? "Forward" : "Reverse");
+        return PassCase(subject, round, text, table, ignore_case, direction);
       };
       const PassResult actual =
           RunSubstitutionPass(text, table, ignore_case, direction, subject.charset);
