@@ -50,6 +50,7 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
   bool any_failed = false;
   bool any_replaced = false;
   bool reports_failed = false;
+  RunSummary summary;
   const std::vector<bool> named_before = NamedBefore(files);
 
   // As many files read and passed at once as there are processors (a file passed whole has
@@ -78,6 +79,7 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
                    files[i].c_str());
       return;
     }
+    ++summary.looked_at;
     if (!outcome.failed && files[i] == kStandardStreams && !settings.dry_run) {
       std::fflush(stdout);
       if (!WriteAll(STDOUT_FILENO, outcome.output)) {
@@ -87,11 +89,16 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
     }
     if (outcome.failed) {
       any_failed = true;
+      ++summary.failed;
       std::fprintf(output.errors, "mutatesto-batch: %s: %s\n", ShownName(files[i]).c_str(),
                    outcome.error.c_str());
       return;
     }
-    for (const std::size_t count : outcome.row_counts) any_replaced |= count > 0;
+    for (const std::size_t count : outcome.row_counts) {
+      any_replaced |= count > 0;
+      summary.replacements += count;
+    }
+    if (outcome.changed) ++summary.written;
     if (output.reports != nullptr && !reports_failed) {
       std::fprintf(output.reports, "%s\n", ReportLine(files[i], outcome, settings.dry_run).c_str());
       if (std::fflush(output.reports) != 0) {
@@ -108,6 +115,10 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
   RunInOrder(files.size(), std::max(processors, kFlushingThreads), work, finished, idle,
              std::chrono::milliseconds(100));
   progress.Clear();
+  if (summary.looked_at > 1 && output.reports != nullptr && !reports_failed) {
+    std::fprintf(output.reports, "%s\n", SummaryLine(summary, settings.dry_run).c_str());
+    if (std::fflush(output.reports) != 0) any_failed = true;
+  }
   return ExitStatus(any_failed, any_replaced);
 }
 

@@ -6,7 +6,7 @@
 namespace mutatesto::batch {
 namespace {
 
-enum LongOnly : int { kCrlf = 256 };
+enum LongOnly : int { kCrlf = 256, kFiles0From };
 
 constexpr option kOptions[] = {
     {"table", required_argument, nullptr, 't'},
@@ -15,6 +15,7 @@ constexpr option kOptions[] = {
     {"dry-run", no_argument, nullptr, 'n'},
     {"quiet", no_argument, nullptr, 'q'},
     {"crlf", no_argument, nullptr, kCrlf},
+    {"files0-from", required_argument, nullptr, kFiles0From},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -49,6 +50,9 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       case kCrlf:
         line.crlf = true;
         break;
+      case kFiles0From:
+        line.files0_from = optarg;
+        break;
       case 'h':
         line.action = CommandLine::Action::ShowHelp;
         return line;
@@ -67,7 +71,13 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     }
   }
   for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);
-  if (line.files.empty()) line.files.emplace_back("-");
+  if (!line.files0_from.empty() && !line.files.empty()) {
+    line.action = CommandLine::Action::Refuse;
+    line.refusal = "extra operand '" + line.files.front() +
+                   "'\nfile operands cannot be combined with --files0-from";
+    return line;
+  }
+  if (line.files.empty() && line.files0_from.empty()) line.files.emplace_back("-");
   if (line.table_path.empty()) {
     line.action = CommandLine::Action::Refuse;
     line.refusal = "no table given (-t TABLE)";
@@ -90,11 +100,13 @@ and writes the result to standard output.
   -n, --dry-run        write nothing; report what would change
   -q, --quiet          no report per file (errors are still told)
       --crlf           first make every line break CR LF, as the window does on opening
+      --files0-from=F  the FILEs are the names in F (- for standard input), each ended
+                       by a zero byte, as find -print0 writes them; no FILE beside it
   -h, --help           show this help and stop
   -V, --version        show the version and stop
 
 Reports, one line per file, go to standard output, or to standard error when standard
-input is read. Exit status: 0 when something was replaced, 1 when nothing was, 2 when a
+input is read; a run over several files ends with a line of totals. Exit status: 0 when something was replaced, 1 when nothing was, 2 when a
 file failed or the table could not be used. See mutatesto-batch(1).
 )";
 }

@@ -16,12 +16,15 @@ struct CommandLine {
   bool dry_run = false;
   bool quiet = false;
   bool crlf = false;
-  std::vector<std::string> files;  // "-" for standard input; never empty when running
+  std::vector<std::string> files;  // "-" for standard input; never empty when running,
+                                   // unless the names come from files0_from
+  std::string files0_from;         // --files0-from: a list of names, "-" standard input
   std::string refusal;             // why the command line is refused, when it is
 };
 
 // Reads the arguments with getopt_long (options may follow the files; "--" ends them). No
-// FILE means standard input ("-"). Refuses a command line without a table or with an option
+// FILE means standard input ("-"), unless the names come from --files0-from, which refuses
+// FILEs beside it. Refuses a command line without a table or with an option
 // it does not know, telling why in `refusal`. Writes nothing.
 [[nodiscard]] CommandLine ParseCommandLine(int argc, char** argv);
 

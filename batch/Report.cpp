@@ -26,6 +26,16 @@ std::string ReportLine(const std::string& name, const FileOutcome& outcome, bool
   return line + (dry_run ? "; would be written" : "; written");
 }
 
+std::string SummaryLine(const RunSummary& summary, bool dry_run) {
+  const auto counted = [](std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+  };
+  return "total: " + counted(summary.looked_at, "file", "files") + " looked at, " +
+         std::to_string(summary.written) + (dry_run ? " would be written, " : " written, ") +
+         counted(summary.replacements, "replacement", "replacements") + ", " +
+         std::to_string(summary.failed) + " failed";
+}
+
 namespace {
 
 constexpr char kLocked[] = "locked by another run of mutatesto-batch";

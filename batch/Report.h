@@ -21,6 +21,18 @@ namespace mutatesto::batch {
 [[nodiscard]] std::string ReportLine(const std::string& name, const FileOutcome& outcome,
                                      bool dry_run);
 
+// What a run over several files did in all.
+struct RunSummary {
+  std::size_t looked_at = 0;
+  std::size_t written = 0;  // or, in a dry run, that would be
+  std::size_t replacements = 0;
+  std::size_t failed = 0;
+};
+
+// The line that ends a run over several files, without its line end, e.g.
+//   total: 3 files looked at, 2 written, 17 replacements, 0 failed
+[[nodiscard]] std::string SummaryLine(const RunSummary& summary, bool dry_run);
+
 // Why a file could not be read, without its name: the system's reason ("No such file or
 // directory"), or "locked by another run of mutatesto-batch".
 [[nodiscard]] std::string ReadFailureText(const FileError& error);

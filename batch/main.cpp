@@ -10,6 +10,7 @@
 
 #include "BatchRun.h"
 #include "CommandLine.h"
+#include "FileList.h"
 #include "ProcessCharacterSet.h"
 #include "TableFile.h"
 
@@ -61,11 +62,20 @@ int main(int argc, char** argv) {
   settings.crlf = line.crlf;
   settings.dry_run = line.dry_run;
 
+  std::vector<std::string> files = line.files;
+  if (!line.files0_from.empty()) {
+    try {
+      files = ReadFileList(line.files0_from);
+    } catch (const FileListError& error) {
+      std::fprintf(stderr, "mutatesto-batch: %s\n", error.what());
+      return 2;
+    }
+  }
+
   // Standard output carries the text when standard input is among the files.
-  const bool filter =
-      std::find(line.files.begin(), line.files.end(), kStandardStreams) != line.files.end();
+  const bool filter = std::find(files.begin(), files.end(), kStandardStreams) != files.end();
   RunOutput output;
   output.reports = line.quiet ? nullptr : filter ? stderr : stdout;
   output.progress = ::isatty(STDERR_FILENO) ? stderr : nullptr;
-  return RunBatch(line.files, settings, ProcessCharacterSet(), output);
+  return RunBatch(files, settings, ProcessCharacterSet(), output);
 }

@@ -92,6 +92,8 @@ TEST_P(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
 
   std::string expected_reports;
   bool any_replaced = false;
+  std::size_t written = 0;
+  std::size_t replacements = 0;
   const Files after = folder.ReadAll();
   for (int i = 0; i < kFiles; ++i) {
     const PassResult pass =
@@ -100,7 +102,11 @@ TEST_P(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
     outcome.row_counts = pass.RowCounts;
     outcome.changed = pass.Outcome == PassOutcome::Changed;
     expected_reports += ReportLine(names[i], outcome, false) + "\n";
-    for (const std::size_t count : pass.RowCounts) any_replaced |= count > 0;
+    for (const std::size_t count : pass.RowCounts) {
+      any_replaced |= count > 0;
+      replacements += count;
+    }
+    if (outcome.changed) ++written;
     ASSERT_EQ(Escaped(after.at(names[i])), Escaped(pass.Text)) << names[i];
     if (!outcome.changed) {
       const Identity now = IdentityOf(folder.Path(names[i]));
@@ -108,6 +114,9 @@ TEST_P(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
       EXPECT_EQ(now.modified_ns, before[i].modified_ns) << names[i] << " was written";
     }
   }
+  expected_reports += "total: " + std::to_string(kFiles) + " files looked at, " +
+                      std::to_string(written) + " written, " + std::to_string(replacements) +
+                      " replacements, 0 failed\n";
   EXPECT_EQ(run.out, expected_reports);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, any_replaced ? 0 : 1);
