@@ -87,6 +87,13 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
         outcome.error = std::string("standard output: ") + std::strerror(errno);
       }
     }
+    if (!outcome.failed && !outcome.diff.empty()) {
+      std::fflush(stdout);
+      if (!WriteAll(STDOUT_FILENO, outcome.diff)) {
+        outcome.failed = true;
+        outcome.error = std::string("standard output: ") + std::strerror(errno);
+      }
+    }
     if (outcome.failed) {
       any_failed = true;
       ++summary.failed;

@@ -6,7 +6,7 @@
 namespace mutatesto::batch {
 namespace {
 
-enum LongOnly : int { kCrlf = 256, kFiles0From };
+enum LongOnly : int { kCrlf = 256, kFiles0From, kDiff };
 
 constexpr option kOptions[] = {
     {"table", required_argument, nullptr, 't'},
@@ -15,6 +15,7 @@ constexpr option kOptions[] = {
     {"dry-run", no_argument, nullptr, 'n'},
     {"quiet", no_argument, nullptr, 'q'},
     {"crlf", no_argument, nullptr, kCrlf},
+    {"diff", no_argument, nullptr, kDiff},
     {"files0-from", required_argument, nullptr, kFiles0From},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -49,6 +50,9 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         break;
       case kCrlf:
         line.crlf = true;
+        break;
+      case kDiff:
+        line.diff = true;
         break;
       case kFiles0From:
         line.files0_from = optarg;
@@ -98,6 +102,9 @@ and writes the result to standard output.
   -i, --ignore-case    letters match in any case (the character set of the locale)
   -r, --reverse        run the rows the other way: each replacement becomes its find text
   -n, --dry-run        write nothing; report what would change
+      --diff           write nothing; show what would change in each file as a unified
+                       diff on standard output, for patch -p1 or git apply (reports go
+                       to standard error)
   -q, --quiet          no report per file (errors are still told)
       --crlf           first make every line break CR LF, as the window does on opening
       --files0-from=F  the FILEs are the names in F (- for standard input), each ended

@@ -14,6 +14,7 @@ struct CommandLine {
   bool ignore_case = false;
   bool reverse = false;
   bool dry_run = false;
+  bool diff = false;
   bool quiet = false;
   bool crlf = false;
   std::vector<std::string> files;  // "-" for standard input; never empty when running,

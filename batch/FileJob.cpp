@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileJob.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <new>
@@ -12,6 +13,7 @@
 #include "Report.h"
 #include "SourceFile.h"
 #include "StreamedFile.h"
+#include "UnifiedDiff.h"
 
 namespace mutatesto::batch {
 namespace {
@@ -68,8 +70,35 @@ void PassStandardInput(const BatchSettings& settings, const CharacterSet& charse
   if (!settings.dry_run) outcome.output = std::move(result.Text);
 }
 
+// --diff: the pass over a copy of the bytes read, and what it changes told as a diff of them.
+void PassForDiff(const std::string& before, const std::string& name, const timespec& before_time,
+                 const BatchSettings& settings, const CharacterSet& charset,
+                 const ReadProgress& read_progress, FileOutcome& outcome) {
+  const std::string text = TakeText(before, settings, charset, read_progress, outcome);
+  PassResult result =
+      RunSubstitutionPass(text, settings.table, settings.ignore_case, settings.direction, charset);
+  TakeCounts(result, outcome);
+  outcome.changed = result.Text != before;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  outcome.diff = UnifiedDiff(before, result.Text, name, before_time, now);
+}
+
 void Run(const std::string& name, const BatchSettings& settings, const CharacterSet& charset,
          const ReadProgress& read_progress, StartedFile& started) {
+  if (settings.diff) {
+    if (name == kStandardStreams) {
+      timespec now{};
+      ::clock_gettime(CLOCK_REALTIME, &now);
+      PassForDiff(ReadToEnd(STDIN_FILENO, ShownName(name)), name, now, settings, charset,
+                  read_progress, started.outcome);
+      return;
+    }
+    SourceFile source = SourceFile::Open(name, SourceFile::Lock::Shared);
+    PassForDiff(source.ReadRest(), name, source.status().st_mtim, settings, charset,
+                read_progress, started.outcome);
+    return;
+  }
   if (name == kStandardStreams) {
     PassStandardInput(settings, charset, read_progress, started.outcome);
     return;

@@ -22,6 +22,7 @@ struct BatchSettings {
   PassDirection direction = PassDirection::Forward;
   bool crlf = false;     // line breaks made CR LF before the pass, as the window does
   bool dry_run = false;  // nothing written
+  bool diff = false;     // nothing written; each change told as a unified diff
 };
 
 // The name that stands for standard input and output.
@@ -36,6 +37,7 @@ struct FileOutcome {
   bool changed = false;                 // the new bytes differ from the old ones
   std::uint64_t bytes_read = 0;
   std::string output;  // for standard input: the bytes for standard output
+  std::string diff;    // with --diff: the change as a unified diff, empty when none
 };
 
 // Told of the bytes of a file as they are read, on the thread that reads them.

@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
   settings.ignore_case = line.ignore_case;
   settings.direction = line.reverse ? PassDirection::Reverse : PassDirection::Forward;
   settings.crlf = line.crlf;
-  settings.dry_run = line.dry_run;
+  settings.diff = line.diff;
+  settings.dry_run = line.dry_run || line.diff;
 
   std::vector<std::string> files = line.files;
   if (!line.files0_from.empty()) {
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
   // Standard output carries the text when standard input is among the files.
   const bool filter = std::find(files.begin(), files.end(), kStandardStreams) != files.end();
   RunOutput output;
-  output.reports = line.quiet ? nullptr : filter ? stderr : stdout;
+  // With --diff standard output carries the diffs.
+  output.reports = line.quiet ? nullptr : filter || line.diff ? stderr : stdout;
   output.progress = ::isatty(STDERR_FILENO) ? stderr : nullptr;
   return RunBatch(files, settings, ProcessCharacterSet(), output);
 }
