@@ -28,12 +28,16 @@ constexpr unsigned kFlushingThreads = 16;
 // For each file, whether an earlier name of the run leads to the same file (device and
 // inode), so that it is done once. Standard input and names that lead nowhere are never
 // the same as another.
-std::vector<bool> NamedBefore(const std::vector<std::string>& files) {
+std::vector<bool> NamedBefore(const std::vector<FileToRun>& files) {
   std::vector<bool> named_before(files.size(), false);
   std::map<std::pair<dev_t, ino_t>, std::size_t> seen;
   for (std::size_t i = 0; i < files.size(); ++i) {
     struct stat status {};
-    if (files[i] == kStandardStreams || ::stat(files[i].c_str(), &status) != 0) continue;
+    const std::string& name = files[i].name;
+    if (name == kStandardStreams || !files[i].walk_error.empty() ||
+        ::stat(name.c_str(), &status) != 0) {
+      continue;
+    }
     named_before[i] = !seen.emplace(std::make_pair(status.st_dev, status.st_ino), i).second;
   }
   return named_before;
@@ -41,7 +45,7 @@ std::vector<bool> NamedBefore(const std::vector<std::string>& files) {
 
 }  // namespace
 
-int RunBatch(const std::vector<std::string>& files, const BatchSettings& settings,
+int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
              const CharacterSet& charset, const RunOutput& output) {
   std::vector<FileOutcome> outcomes(files.size());
   std::atomic<std::size_t> files_done{0};
@@ -73,14 +77,16 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
   const auto finished = [&](std::size_t i) {
     FileOutcome outcome = std::move(outcomes[i]);
     progress.Clear();
+    const std::string& name = files[i].name;
     if (named_before[i]) {
-      std::fprintf(output.errors,
-                   "mutatesto-batch: %s: named twice on the command line; done once\n",
-                   files[i].c_str());
+      std::fprintf(output.errors, "mutatesto-batch: %s: %s; done once\n", name.c_str(),
+                   files[i].walked ? "the same file as one before it"
+                                   : "named twice on the command line");
       return;
     }
+    if (outcome.skipped_as_binary) return;
     ++summary.looked_at;
-    if (!outcome.failed && files[i] == kStandardStreams && !settings.dry_run) {
+    if (!outcome.failed && name == kStandardStreams && !settings.dry_run) {
       std::fflush(stdout);
       if (!WriteAll(STDOUT_FILENO, outcome.output)) {
         outcome.failed = true;
@@ -97,7 +103,7 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
     if (outcome.failed) {
       any_failed = true;
       ++summary.failed;
-      std::fprintf(output.errors, "mutatesto-batch: %s: %s\n", ShownName(files[i]).c_str(),
+      std::fprintf(output.errors, "mutatesto-batch: %s: %s\n", ShownName(name).c_str(),
                    outcome.error.c_str());
       return;
     }
@@ -107,7 +113,7 @@ int RunBatch(const std::vector<std::string>& files, const BatchSettings& setting
     }
     if (outcome.changed) ++summary.written;
     if (output.reports != nullptr && !reports_failed) {
-      std::fprintf(output.reports, "%s\n", ReportLine(files[i], outcome, settings.dry_run).c_str());
+      std::fprintf(output.reports, "%s\n", ReportLine(name, outcome, settings.dry_run).c_str());
       if (std::fflush(output.reports) != 0) {
         // A report that cannot be told fails the run, once.
         reports_failed = any_failed = true;

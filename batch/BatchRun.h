@@ -20,8 +20,9 @@ struct RunOutput {
 // Processes every file with StartFile and FinishFile, each read and written once, as many
 // at once as there are processors. In the order of `files`, writes the result of standard
 // input to standard output and tells each file's report or failure (with the file's name);
-// a failed file does not stop the others. Returns the exit status (see ExitStatus).
-[[nodiscard]] int RunBatch(const std::vector<std::string>& files, const BatchSettings& settings,
+// a failed file does not stop the others; a walked file skipped as binary is not told.
+// Returns the exit status (see ExitStatus).
+[[nodiscard]] int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
                            const CharacterSet& charset, const RunOutput& output);
 
 }  // namespace mutatesto::batch

@@ -6,7 +6,7 @@
 namespace mutatesto::batch {
 namespace {
 
-enum LongOnly : int { kCrlf = 256, kFiles0From, kDiff };
+enum LongOnly : int { kCrlf = 256, kFiles0From, kDiff, kFollow, kBinary, kInclude, kExclude };
 
 constexpr option kOptions[] = {
     {"table", required_argument, nullptr, 't'},
@@ -16,6 +16,11 @@ constexpr option kOptions[] = {
     {"quiet", no_argument, nullptr, 'q'},
     {"crlf", no_argument, nullptr, kCrlf},
     {"diff", no_argument, nullptr, kDiff},
+    {"recursive", no_argument, nullptr, 'R'},
+    {"follow", no_argument, nullptr, kFollow},
+    {"binary", no_argument, nullptr, kBinary},
+    {"include", required_argument, nullptr, kInclude},
+    {"exclude", required_argument, nullptr, kExclude},
     {"files0-from", required_argument, nullptr, kFiles0From},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -31,7 +36,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   opterr = 0;  // the refusal says what is wrong
   optind = 1;
   int option;
-  while ((option = getopt_long(argc, argv, ":t:irnqhV", kOptions, nullptr)) != -1) {
+  while ((option = getopt_long(argc, argv, ":t:irRnqhV", kOptions, nullptr)) != -1) {
     switch (option) {
       case 't':
         line.table_path = optarg;
@@ -53,6 +58,21 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         break;
       case kDiff:
         line.diff = true;
+        break;
+      case 'R':
+        line.recursive = true;
+        break;
+      case kFollow:
+        line.follow = true;
+        break;
+      case kBinary:
+        line.binary = true;
+        break;
+      case kInclude:
+        line.include.emplace_back(optarg);
+        break;
+      case kExclude:
+        line.exclude.emplace_back(optarg);
         break;
       case kFiles0From:
         line.files0_from = optarg;
@@ -106,6 +126,14 @@ and writes the result to standard output.
                        diff on standard output, for patch -p1 or git apply (reports go
                        to standard error)
   -q, --quiet          no report per file (errors are still told)
+  -R, --recursive      a FILE that is a folder stands for the files under it, walked
+                       depth first in byte order of names; .git, .hg and .svn are left
+                       out, and so are symbolic links, special files and files with a
+                       zero byte in their first 64 KiB (binary)
+      --follow         with -R, follow symbolic links met while walking
+      --binary         with -R, run over binary files too
+      --include=GLOB   with -R, only walked files whose name matches GLOB (repeatable)
+      --exclude=GLOB   with -R, no walked file whose name matches GLOB (repeatable)
       --crlf           first make every line break CR LF, as the window does on opening
       --files0-from=F  the FILEs are the names in F (- for standard input), each ended
                        by a zero byte, as find -print0 writes them; no FILE beside it

@@ -84,8 +84,25 @@ void PassForDiff(const std::string& before, const std::string& name, const times
   outcome.diff = UnifiedDiff(before, result.Text, name, before_time, now);
 }
 
-void Run(const std::string& name, const BatchSettings& settings, const CharacterSet& charset,
+// How much of a walked file is looked at for a zero byte, as grep does.
+constexpr std::size_t kBinaryCheck = std::size_t{64} << 10;
+
+bool StartsBinary(const SourceFile& source) {
+  std::string start(kBinaryCheck, '\0');
+  const ssize_t got = ::pread(source.descriptor(), start.data(), start.size(), 0);
+  if (got < 0) ThrowFileError(FileStep::Read, source.path());
+  return start.find('\0') < static_cast<std::size_t>(got);
+}
+
+SourceFile OpenSource(const FileToRun& file, SourceFile::Lock lock) {
+  return SourceFile::Open(file.name, lock,
+                          file.follow_links ? SourceFile::Links::Follow
+                                            : SourceFile::Links::DoNotFollow);
+}
+
+void Run(const FileToRun& file, const BatchSettings& settings, const CharacterSet& charset,
          const ReadProgress& read_progress, StartedFile& started) {
+  const std::string& name = file.name;
   if (settings.diff) {
     if (name == kStandardStreams) {
       timespec now{};
@@ -94,7 +111,11 @@ void Run(const std::string& name, const BatchSettings& settings, const Character
                   read_progress, started.outcome);
       return;
     }
-    SourceFile source = SourceFile::Open(name, SourceFile::Lock::Shared);
+    SourceFile source = OpenSource(file, SourceFile::Lock::Shared);
+    if (file.walked && !settings.binary && StartsBinary(source)) {
+      started.outcome.skipped_as_binary = true;
+      return;
+    }
     PassForDiff(source.ReadRest(), name, source.status().st_mtim, settings, charset,
                 read_progress, started.outcome);
     return;
@@ -105,8 +126,12 @@ void Run(const std::string& name, const BatchSettings& settings, const Character
   }
   // Exclusive from the first read to the rename, so that no other copy writes the file in
   // between; a dry run only reads.
-  SourceFile source = SourceFile::Open(
-      name, settings.dry_run ? SourceFile::Lock::Shared : SourceFile::Lock::Exclusive);
+  SourceFile source =
+      OpenSource(file, settings.dry_run ? SourceFile::Lock::Shared : SourceFile::Lock::Exclusive);
+  if (file.walked && !settings.binary && StartsBinary(source)) {
+    started.outcome.skipped_as_binary = true;
+    return;
+  }
   if (CanStream(settings, charset)) {
     StreamFile(source, settings, charset, read_progress, started);
   } else {
@@ -123,11 +148,15 @@ void TellFailure(FileOutcome& outcome, std::string error) {
 
 }  // namespace
 
-StartedFile StartFile(const std::string& name, const BatchSettings& settings,
+StartedFile StartFile(const FileToRun& file, const BatchSettings& settings,
                       const CharacterSet& charset, const ReadProgress& read_progress) {
   StartedFile started;
+  if (!file.walk_error.empty()) {
+    TellFailure(started.outcome, file.walk_error);
+    return started;
+  }
   try {
-    Run(name, settings, charset, read_progress, started);
+    Run(file, settings, charset, read_progress, started);
     return started;
   } catch (const SaveFailure& failure) {
     TellFailure(started.outcome, failure.what());

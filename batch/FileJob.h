@@ -11,6 +11,7 @@
 
 #include "CharacterSet.h"
 #include "FileReplacement.h"
+#include "FolderWalk.h"
 #include "SubstitutionPass.h"
 
 namespace mutatesto::batch {
@@ -23,6 +24,7 @@ struct BatchSettings {
   bool crlf = false;     // line breaks made CR LF before the pass, as the window does
   bool dry_run = false;  // nothing written
   bool diff = false;     // nothing written; each change told as a unified diff
+  bool binary = false;   // walked files with a zero byte are run over too
 };
 
 // The name that stands for standard input and output.
@@ -38,6 +40,7 @@ struct FileOutcome {
   std::uint64_t bytes_read = 0;
   std::string output;  // for standard input: the bytes for standard output
   std::string diff;    // with --diff: the change as a unified diff, empty when none
+  bool skipped_as_binary = false;  // a walked file with a zero byte near its start
 };
 
 // Told of the bytes of a file as they are read, on the thread that reads them.
@@ -51,14 +54,14 @@ struct StartedFile {
   std::optional<FileReplacement> replacement;
 };
 
-// Runs the pass of `settings` over the file named `name` with `charset`, read under an
+// Runs the pass of `settings` over the file `file` names with `charset`, read under an
 // exclusive lock (shared in a dry run), and, unless a dry run, hands the result to a
 // FileReplacement over that file when it differs from the file's bytes. The file's bytes are kept
 // as they are apart from the replacements and, with `crlf`, the line breaks. For kStandardStreams
 // it reads standard input to its end and leaves the result, changed or not, in `output` (none in a
 // dry run). Holds the file's text in memory only until it returns. Never throws: a failure is told
 // in the outcome.
-[[nodiscard]] StartedFile StartFile(const std::string& name, const BatchSettings& settings,
+[[nodiscard]] StartedFile StartFile(const FileToRun& file, const BatchSettings& settings,
                                     const CharacterSet& charset,
                                     const ReadProgress& read_progress = nullptr);
 

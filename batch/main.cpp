@@ -11,6 +11,7 @@
 #include "BatchRun.h"
 #include "CommandLine.h"
 #include "FileList.h"
+#include "FolderWalk.h"
 #include "ProcessCharacterSet.h"
 #include "TableFile.h"
 
@@ -73,11 +74,22 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::vector<FileToRun> to_run;
+  if (line.recursive) {
+    const WalkSettings walk{line.follow, line.include, line.exclude};
+    to_run = WalkFolders(files, walk, [](const std::string& warning) {
+      std::fprintf(stderr, "mutatesto-batch: %s\n", warning.c_str());
+    });
+  } else {
+    for (const std::string& name : files) to_run.push_back({name});
+  }
+  settings.binary = line.binary;
+
   // Standard output carries the text when standard input is among the files.
   const bool filter = std::find(files.begin(), files.end(), kStandardStreams) != files.end();
   RunOutput output;
   // With --diff standard output carries the diffs.
   output.reports = line.quiet ? nullptr : filter || line.diff ? stderr : stdout;
   output.progress = ::isatty(STDERR_FILENO) ? stderr : nullptr;
-  return RunBatch(files, settings, ProcessCharacterSet(), output);
+  return RunBatch(to_run, settings, ProcessCharacterSet(), output);
 }

@@ -107,6 +107,34 @@ def make_small_files(text_path, folder, count, size):
         at = end
 
 
+def tree_against_names(program, table, text_path, folder, folders=100, per_folder=100):
+    """Times -R over a tree of small files against the same files named on the command
+    line (both dry runs, best of 3); returns (tree seconds, names seconds, files)."""
+    if os.path.isdir(folder):
+        shutil.rmtree(folder)
+    with open(text_path, "rb") as f:
+        text = f.read(folders * per_folder * 2048 + 4096)
+    names = []
+    for i in range(folders):
+        sub = os.path.join(folder, f"d{i:03d}")
+        os.makedirs(sub)
+        for j in range(per_folder):
+            name = os.path.join(sub, f"f{j:03d}.txt")
+            start = (i * per_folder + j) * 2048
+            with open(name, "wb") as f:
+                f.write(text[start:start + 2048])
+            names.append(name)
+    names.sort()  # the walk's order
+
+    def best(command):
+        return min(run_timed(command)[0] for _ in range(3))
+
+    tree = best([program, "-n", "-q", "-R", "-t", table, folder])
+    listed = best([program, "-n", "-q", "-t", table] + names)
+    shutil.rmtree(folder)
+    return tree, listed, len(names)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--tools", required=True, help="folder with make_bench_data")
@@ -194,6 +222,12 @@ def main():
               f"{sameness:18} {'met' if met else 'NOT met'}")
     print()
     print("targets: sed/ours >= 5x and Python/ours >= 3x on every line")
+    tree, listed, count = tree_against_names(args.program, path("table.tsv"),
+                                             os.path.join(path("small_text"), "text.txt"),
+                                             path("tree"))
+    print(f"-R over a tree of {count} files of 2 KiB: {tree:.3f} s; the same files named: "
+          f"{listed:.3f} s; {tree / listed:.2f}x   target <= 1.1x  "
+          f"{'met' if tree <= 1.1 * listed else 'NOT met'}")
     for set_name, ignore_case, _, _, _, peak in results[2:]:
         ratio = peak / size_big
         target = "" if ignore_case else f"   target < 2.5x  {'met' if ratio < 2.5 else 'NOT met'}"

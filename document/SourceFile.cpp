@@ -82,8 +82,9 @@ SourceFile::SourceFile(Descriptor descriptor, std::string path, Lock lock,
                        const struct stat& status)
     : descriptor_(std::move(descriptor)), path_(std::move(path)), lock_(lock), status_(status) {}
 
-SourceFile SourceFile::Open(const std::string& path, Lock lock) {
-  Descriptor descriptor = OpenWithoutWaiting(path, O_RDONLY);
+SourceFile SourceFile::Open(const std::string& path, Lock lock, Links links) {
+  Descriptor descriptor =
+      OpenWithoutWaiting(path, O_RDONLY | (links == Links::DoNotFollow ? O_NOFOLLOW : 0));
   if (!descriptor.is_open()) ThrowFileError(FileStep::Open, path);
   struct stat status {};
   if (::fstat(descriptor.get(), &status) != 0) ThrowFileError(FileStep::Open, path);

@@ -22,11 +22,14 @@ namespace mutatesto {
 class SourceFile final {
  public:
   enum class Lock { Shared, Exclusive };
+  enum class Links { Follow, DoNotFollow };
 
   // Opens an existing regular file and takes the lock without waiting. Throws FileError:
   // Open when the file is missing, unreadable or no regular file (a folder, a pipe, a
-  // device); Lock when another copy of the program holds a lock that excludes this one.
-  [[nodiscard]] static SourceFile Open(const std::string& path, Lock lock);
+  // device), and with DoNotFollow when `path` is a symbolic link; Lock when another copy of
+  // the program holds a lock that excludes this one.
+  [[nodiscard]] static SourceFile Open(const std::string& path, Lock lock,
+                                       Links links = Links::Follow);
 
   [[nodiscard]] const std::string& path() const { return path_; }
   [[nodiscard]] int descriptor() const { return descriptor_.get(); }

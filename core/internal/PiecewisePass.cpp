@@ -25,8 +25,11 @@ constexpr std::size_t kTwoThreadsFrom = std::size_t{8} << 20;
 // Tells `progress` how much of the text is done, once per hundredth.
 class ProgressInBytes final {
  public:
+  // Tells the start at once.
   ProgressInBytes(const PassProgress& progress, std::size_t total)
-      : progress_(progress), total_(total) {}
+      : progress_(progress), total_(total) {
+    if (progress_) progress_(PassStep{PassStep::Measure::Bytes, 0, total_});
+  }
 
   void Tell(std::size_t done) {
     if (!progress_) return;
@@ -61,9 +64,9 @@ PassResult Outcome(std::string_view text, std::string result,
 PassResult OnOneThread(std::string_view text, const SubstitutionTable& table,
                        PassDirection direction, const CharacterSet& charset,
                        const PassProgress& progress) {
+  ProgressInBytes told(progress, text.size());
   StreamingPass pass(table, direction, charset, text.size());
   std::string result = ReservedResult(text.size());
-  ProgressInBytes told(progress, text.size());
   for (std::size_t at = 0; at < text.size(); at += kPiece) {
     told.Tell(at);
     pass.Feed(text.substr(at, kPiece), result);
@@ -132,9 +135,9 @@ PassResult OnTwoThreads(std::string_view text, const SubstitutionTable& table,
   std::optional<StreamingPass> last_rows;
   std::string result;
   try {
+    ProgressInBytes told(progress, text.size());
     last_rows.emplace(SubstitutionTable(split_at, table.end()), direction, charset, text.size());
     result = ReservedResult(text.size());
-    ProgressInBytes told(progress, text.size());
     for (;;) {
       std::optional<FirstRowsPiece> piece = hand_over.Take();
       if (!piece) break;  // the first rows failed
