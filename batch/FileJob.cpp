@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <utility>
@@ -88,7 +89,7 @@ void PassForDiff(const std::string& before, const std::string& name, const times
 constexpr std::size_t kBinaryCheck = std::size_t{64} << 10;
 
 bool StartsBinary(const SourceFile& source) {
-  std::string start(kBinaryCheck, '\0');
+  std::string start(std::min<std::uint64_t>(kBinaryCheck, source.Size()), '\0');
   const ssize_t got = ::pread(source.descriptor(), start.data(), start.size(), 0);
   if (got < 0) ThrowFileError(FileStep::Read, source.path());
   return start.find('\0') < static_cast<std::size_t>(got);
