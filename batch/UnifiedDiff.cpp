@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace mutatesto::batch {
@@ -32,6 +33,24 @@ struct Edit {
   std::size_t line;  // in `before` for Same and Removed, in `after` for Added
 };
 
+// How many lines to skip in `a` from `i` and in `b` from `j` to reach the nearest pair of
+// equal lines, looking at most kNear lines ahead on each side; (0, 0) when there is none.
+constexpr std::size_t kNear = 16;
+
+std::pair<std::size_t, std::size_t> NearAgreement(const std::vector<std::string_view>& a,
+                                                  std::size_t i,
+                                                  const std::vector<std::string_view>& b,
+                                                  std::size_t j) {
+  for (std::size_t skipped = 1; skipped <= 2 * kNear; ++skipped) {
+    for (std::size_t x = 0; x <= skipped; ++x) {
+      const std::size_t y = skipped - x;
+      if (x > kNear || y > kNear) continue;
+      if (i + x < a.size() && j + y < b.size() && a[i + x] == b[j + y]) return {x, y};
+    }
+  }
+  return {0, 0};
+}
+
 // An edit script from `a` to `b`: lines that agree are kept; where they differ, the nearest
 // place both agree again (fewest lines skipped on both sides, within kLookAhead) ends the
 // change. Not always the shortest script, always a right one.
@@ -47,7 +66,14 @@ std::vector<Edit> EditScript(const std::vector<std::string_view>& a,
       ++j;
       continue;
     }
-    // The nearest pair (x, y) with a[i + x] == b[j + y].
+    // The nearest pair (x, y) with a[i + x] == b[j + y]: first among the next few lines
+    // compared directly (most changes are a line or two), then through a map of the lines
+    // ahead in `b`.
+    if (const auto [near_a, near_b] = NearAgreement(a, i, b, j); near_a + near_b != 0) {
+      for (std::size_t k = 0; k < near_a; ++k) edits.push_back({Op::Removed, i++});
+      for (std::size_t k = 0; k < near_b; ++k) edits.push_back({Op::Added, j++});
+      continue;
+    }
     first_in_b.clear();
     const std::size_t b_end = std::min(b.size(), j + kLookAhead);
     for (std::size_t y = j; y < b_end; ++y) first_in_b.emplace(b[y], y);
