@@ -21,17 +21,12 @@ void ReportOnCell(TStringGrid& grid, QAccessible::Event type, GridCell cell) {
   QAccessible::updateAccessibility(&event);
 }
 
-bool Contains(const TGridRect& range, GridCell cell) {
-  return cell.col >= range.Left && cell.col <= range.Right && cell.row >= range.Top &&
-         cell.row <= range.Bottom;
-}
-
 // Reports `type` for each cell of `range` that lies outside `other`.
 void ReportCellsOutside(TStringGrid& grid, QAccessible::Event type, const TGridRect& range,
                         const TGridRect& other) {
   for (int row = range.Top; row <= range.Bottom; ++row) {
     for (int col = range.Left; col <= range.Right; ++col) {
-      if (!Contains(other, {col, row})) ReportOnCell(grid, type, {col, row});
+      if (!other.Contains({col, row})) ReportOnCell(grid, type, {col, row});
     }
   }
 }

@@ -73,9 +73,7 @@ void* GridCellAccessible::interface_cast(QAccessible::InterfaceType type) {
 }
 
 bool GridCellAccessible::isSelected() const {
-  const TGridRect range = table_->Grid()->Selection();
-  return cell_.row > 0 && cell_.col >= range.Left && cell_.col <= range.Right &&
-         cell_.row >= range.Top && cell_.row <= range.Bottom;
+  return cell_.row > 0 && table_->Grid()->Selection().Contains(cell_);
 }
 
 QList<QAccessibleInterface*> GridCellAccessible::columnHeaderCells() const {

@@ -49,6 +49,10 @@ struct TGridRect {
   int Right = 0;
   int Bottom = 1;
   friend bool operator==(const TGridRect&, const TGridRect&) = default;
+
+  [[nodiscard]] bool Contains(GridCell cell) const {
+    return cell.col >= Left && cell.col <= Right && cell.row >= Top && cell.row <= Bottom;
+  }
 };
 
 // Row 0 is a fixed header row that never becomes current; rows 1 to RowCount()-1 hold the

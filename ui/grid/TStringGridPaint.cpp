@@ -14,11 +14,7 @@ namespace {
 constexpr int kTextInset = 2;  // text starts this far in from the cell's left and top edges
 }  // namespace
 
-bool TStringGrid::IsSelected(GridCell cell) const {
-  const TGridRect range = Selection();
-  return cell.col >= range.Left && cell.col <= range.Right && cell.row >= range.Top &&
-         cell.row <= range.Bottom;
-}
+bool TStringGrid::IsSelected(GridCell cell) const { return Selection().Contains(cell); }
 
 void TStringGrid::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(viewport());
