@@ -3,17 +3,13 @@
 
 #include <QAccessible>
 
+#include "AccessibleFactory.h"
 #include "TStringGrid.h"
 #include "TStringGridAccessible.h"
 
 namespace mutatesto {
 
 namespace {
-
-QAccessibleInterface* MakeGridAccessible(const QString& className, QObject* object) {
-  if (className != QLatin1String(TStringGrid::staticMetaObject.className())) return nullptr;
-  return new TStringGridAccessible(static_cast<TStringGrid*>(object));
-}
 
 void ReportOnCell(TStringGrid& grid, QAccessible::Event type, GridCell cell) {
   QAccessibleEvent event(&grid, type);
@@ -33,13 +29,7 @@ void ReportCellsOutside(TStringGrid& grid, QAccessible::Event type, const TGridR
 
 }  // namespace
 
-void InstallGridAccessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory(MakeGridAccessible);
-    return true;
-  }();
-  (void)installed;
-}
+void InstallGridAccessibility() { InstallAccessibleFactory<TStringGrid, TStringGridAccessible>(); }
 
 void ReportCurrentCellMoved(TStringGrid& grid, GridCell oldCurrent, const TGridRect& oldRange) {
   if (!QAccessible::isActive()) return;

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QKeySequence>
 
+#include "AccessibleFactory.h"
 #include "TBitBtn.h"
 
 namespace mutatesto {
@@ -73,19 +74,8 @@ class TBitBtnAccessible final : public QAccessibleWidget {
   }
 };
 
-QAccessibleInterface* MakeBitBtnAccessible(const QString& className, QObject* object) {
-  if (className != QLatin1String(TBitBtn::staticMetaObject.className())) return nullptr;
-  return new TBitBtnAccessible(static_cast<TBitBtn*>(object));
-}
-
 }  // namespace
 
-void InstallBitBtnAccessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory(MakeBitBtnAccessible);
-    return true;
-  }();
-  (void)installed;
-}
+void InstallBitBtnAccessibility() { InstallAccessibleFactory<TBitBtn, TBitBtnAccessible>(); }
 
 }  // namespace mutatesto

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QList>
 
+#include "AccessibleFactory.h"
 #include "TForm.h"
 
 namespace mutatesto {
@@ -39,19 +40,8 @@ class TFormAccessible final : public QAccessibleWidget {
   }
 };
 
-QAccessibleInterface* MakeFormAccessible(const QString& className, QObject* object) {
-  if (className != QLatin1String(TForm::staticMetaObject.className())) return nullptr;
-  return new TFormAccessible(static_cast<TForm*>(object));
-}
-
 }  // namespace
 
-void InstallFormAccessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory(MakeFormAccessible);
-    return true;
-  }();
-  (void)installed;
-}
+void InstallFormAccessibility() { InstallAccessibleFactory<TForm, TFormAccessible>(); }
 
 }  // namespace mutatesto

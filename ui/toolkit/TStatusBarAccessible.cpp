@@ -3,6 +3,7 @@
 
 #include <QAccessibleWidget>
 
+#include "AccessibleFactory.h"
 #include "TStatusBar.h"
 
 namespace mutatesto {
@@ -20,19 +21,8 @@ class TStatusBarAccessible final : public QAccessibleWidget {
   }
 };
 
-QAccessibleInterface* MakeStatusBarAccessible(const QString& className, QObject* object) {
-  if (className != QLatin1String(TStatusBar::staticMetaObject.className())) return nullptr;
-  return new TStatusBarAccessible(static_cast<TStatusBar*>(object));
-}
-
 }  // namespace
 
-void InstallStatusBarAccessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory(MakeStatusBarAccessible);
-    return true;
-  }();
-  (void)installed;
-}
+void InstallStatusBarAccessibility() { InstallAccessibleFactory<TStatusBar, TStatusBarAccessible>(); }
 
 }  // namespace mutatesto
