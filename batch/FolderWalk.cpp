@@ -46,7 +46,7 @@ class Walk final {
     }
     std::vector<std::string> names;
     if (!Names(folder, names)) {
-      files_.push_back({path, false, true, std::strerror(errno)});
+      files_.push_back({.name = path, .walk_error = std::strerror(errno)});
       ::close(folder);
       return;
     }
@@ -79,7 +79,7 @@ class Walk final {
     const std::string path = Joined(folder_path, name);
     struct stat status {};
     if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      files_.push_back({path, true, true, std::strerror(errno)});
+      files_.push_back({.name = path, .walked = true, .walk_error = std::strerror(errno)});
       return;
     }
     const bool link = S_ISLNK(status.st_mode);
@@ -94,7 +94,7 @@ class Walk final {
       const int child = ::openat(folder, name.c_str(),
                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
       if (child < 0) {
-        files_.push_back({path, true, true, std::strerror(errno)});
+        files_.push_back({.name = path, .walked = true, .walk_error = std::strerror(errno)});
         return;
       }
       Folder(child, path);
@@ -104,7 +104,7 @@ class Walk final {
     if (!settings_.include.empty() && !AnyMatches(settings_.include, name)) return;
     if (AnyMatches(settings_.exclude, name)) return;
     // A followed link is opened through its name; without --follow none gets here.
-    files_.push_back({path, true, link});
+    files_.push_back({.name = path, .walked = true, .follow_links = link});
   }
 
   const WalkSettings& settings_;
@@ -129,7 +129,7 @@ std::vector<FileToRun> WalkFolders(const std::vector<std::string>& names,
     }
     const int folder = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
-      files.push_back({name, false, true, std::strerror(errno)});
+      files.push_back({.name = name, .walk_error = std::strerror(errno)});
       continue;
     }
     walk.Folder(folder, name);

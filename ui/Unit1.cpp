@@ -36,9 +36,6 @@ bool IsBlank(std::string_view text) {
                      [](char byte) { return static_cast<unsigned char>(byte) <= ' '; });
 }
 
-constexpr WindowState kWindowStates[] = {WindowState::NoFile, WindowState::NoFileMemoOn,
-                                         WindowState::FileLoaded, WindowState::FileLoadedReverseOn};
-
 // What a state switches on: the memo, the commands that need a file (with the grid's
 // editing) and "Ann&ulla".
 struct StateControls {
@@ -209,20 +206,6 @@ void TForm1::ApplyState(WindowState state) {
   BtnAnnulla->setEnabled(on.reverse);
 }
 
-std::optional<WindowState> TForm1::State() const {
-  for (const WindowState state : kWindowStates) {
-    const StateControls on = ControlsOf(state);
-    if (Memo->isEnabled() == on.memo && BtnSalva->isEnabled() == on.file_commands &&
-        BtnCancella->isEnabled() == on.file_commands &&
-        Ricerca->Options() == (on.file_commands ? EditingGridOptions : DefaultGridOptions) &&
-        IgnoraMaiuscole->isEnabled() == on.file_commands &&
-        BtnOk->isEnabled() == on.file_commands && BtnAnnulla->isEnabled() == on.reverse) {
-      return state;
-    }
-  }
-  return std::nullopt;
-}
-
 void TForm1::FormCreate() {
   ApplyState(WindowState::NoFile);
   Ricerca->SetCell(0, 0, "Trova");
@@ -278,15 +261,17 @@ void TForm1::RicercaSetEditText(TStringGrid* /*Sender*/, int /*ACol*/, int ARow,
 }
 
 void TForm1::BtnOkClick() {
-  RunPass(PassDirection::Forward, true, QStringLiteral("Ho sostituito la stringa"));
+  RunPass(PassDirection::Forward, WindowState::FileLoadedReverseOn,
+          QStringLiteral("Ho sostituito la stringa"));
 }
 
 void TForm1::BtnAnnullaClick() {
-  RunPass(PassDirection::Reverse, false, QStringLiteral("Ho annullato la sostituzione"));
+  RunPass(PassDirection::Reverse, WindowState::FileLoaded,
+          QStringLiteral("Ho annullato la sostituzione"));
 }
 
 void TForm1::RicercaMenuPopup() {
-  MenuApriTabella->setEnabled((Ricerca->Options() & (1u << goEditing)) != 0);
+  MenuApriTabella->setEnabled(HasOption(Ricerca->Options(), goEditing));
   bool holds_text = false;
   for (int row = 1; row < Ricerca->RowCount() && !holds_text; ++row)
     holds_text = !Ricerca->Cell(0, row).empty() || !Ricerca->Cell(1, row).empty();
@@ -347,7 +332,7 @@ SubstitutionTable TForm1::ReadSubstitutionTable() const {
   return table;
 }
 
-void TForm1::RunPass(PassDirection direction, bool reverse_on_change,
+void TForm1::RunPass(PassDirection direction, WindowState state_on_change,
                      const QString& status_on_change) {
   const bool ignore_case = IgnoraMaiuscole->Checked();
   PassResult result;
@@ -374,7 +359,7 @@ void TForm1::RunPass(PassDirection direction, bool reverse_on_change,
     if (result.Outcome == PassOutcome::Changed) Memo->SetText(result.Text);
   }
   if (result.Outcome == PassOutcome::Changed) {
-    ApplyState(reverse_on_change ? WindowState::FileLoadedReverseOn : WindowState::FileLoaded);
+    ApplyState(state_on_change);
     StatusBar1->SetSimpleText(status_on_change);
   } else {
     MessageBeep(0);

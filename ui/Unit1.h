@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "SubstitutionPass.h"
@@ -61,8 +60,6 @@ class TForm1 final : public TForm {
 
   // Enables and disables the memo, the commands and the grid's editing as `state` says.
   void ApplyState(WindowState state);
-  // The state the controls show; nothing when they show none of the four.
-  [[nodiscard]] std::optional<WindowState> State() const;
 
   // What "&Apri..." does once its dialog has given a path: enables the memo, loads the
   // file into it, shows the path and offers the commands that need a file. A failed load
@@ -106,8 +103,10 @@ class TForm1 final : public TForm {
   void FillGrid(const SubstitutionTable& table);
   // The grid's pair rows 1 to RowCount-1, as they stand now.
   [[nodiscard]] SubstitutionTable ReadSubstitutionTable() const;
-  // The steps shared by "&Ok" and "Ann&ulla".
-  void RunPass(PassDirection direction, bool reverse_on_change, const QString& status_on_change);
+  // The steps shared by "&Ok" and "Ann&ulla": a pass that changes the text leads to
+  // `state_on_change` and shows `status_on_change`.
+  void RunPass(PassDirection direction, WindowState state_on_change,
+               const QString& status_on_change);
   void ConnectHandlers();
   TBitBtn* AddButton(const char* name, const QString& caption, TBitBtnKind kind, int left, int top);
 };

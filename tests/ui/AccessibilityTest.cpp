@@ -35,11 +35,11 @@ struct SeenEvent {
   QAccessibleInterface* target;
   QString name;  // the target's name when the event came
   QAccessibleTableModelChangeEvent::ModelChangeType change = {};
-  int firstRow = -1;
-  int lastRow = -1;
+  int first_row = -1;
+  int last_row = -1;
 };
 
-std::vector<SeenEvent> seenEvents;
+std::vector<SeenEvent> seen_events;
 
 void RecordEvent(QAccessibleEvent* event) {
   SeenEvent seen{event->type(), event->accessibleInterface(), {}};
@@ -47,15 +47,15 @@ void RecordEvent(QAccessibleEvent* event) {
   if (event->type() == QAccessible::TableModelChanged) {
     const auto* change = static_cast<QAccessibleTableModelChangeEvent*>(event);
     seen.change = change->modelChangeType();
-    seen.firstRow = change->firstRow();
-    seen.lastRow = change->lastRow();
+    seen.first_row = change->firstRow();
+    seen.last_row = change->lastRow();
   }
-  seenEvents.push_back(seen);
+  seen_events.push_back(seen);
 }
 
 std::vector<SeenEvent> EventsOf(QAccessible::Event type) {
   std::vector<SeenEvent> events;
-  std::copy_if(seenEvents.begin(), seenEvents.end(), std::back_inserter(events),
+  std::copy_if(seen_events.begin(), seen_events.end(), std::back_inserter(events),
                [type](const SeenEvent& event) { return event.type == type; });
   return events;
 }
@@ -121,18 +121,18 @@ class AccessibilityTest final : public QObject {
     platform->setActive(true);
     QAccessible::installUpdateHandler(RecordEvent);
   }
-  void init() { seenEvents.clear(); }
+  void init() { seen_events.clear(); }
 
   void ControlsReadAsWhatTheyAre_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("keyBinding");
+    QTest::addColumn<QString>("key_binding");
     const struct {
       const char* control;
       QAccessible::Role role;
       const char* name;
-      const char* keyBinding;
+      const char* key_binding;
     } controls[] = {
         {"BtnApri", QAccessible::Button, "Apri...", "Alt+A"},
         {"BtnSalva", QAccessible::Button, "Salva", "Alt+S"},
@@ -145,7 +145,7 @@ class AccessibilityTest final : public QObject {
         {"Ricerca", QAccessible::Table, "Tabella delle sostituzioni", ""},
     };
     for (const auto& row : controls) {
-      QTest::newRow(row.control) << row.control << int(row.role) << row.name << row.keyBinding;
+      QTest::newRow(row.control) << row.control << int(row.role) << row.name << row.key_binding;
     }
   }
 
@@ -153,7 +153,7 @@ class AccessibilityTest final : public QObject {
     QFETCH(QString, control);
     QFETCH(int, role);
     QFETCH(QString, name);
-    QFETCH(QString, keyBinding);
+    QFETCH(QString, key_binding);
     LiveWindow window;
     QVERIFY(window.active);
     auto* widget = window.form.findChild<QWidget*>(control);
@@ -166,8 +166,8 @@ class AccessibilityTest final : public QObject {
         actions != nullptr
             ? actions->keyBindingsForAction(QAccessibleActionInterface::pressAction())
             : QStringList();
-    QCOMPARE(bindings.value(0), keyBinding);
-    if (!keyBinding.isEmpty()) {
+    QCOMPARE(bindings.value(0), key_binding);
+    if (!key_binding.isEmpty()) {
       QCOMPARE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()),
                widget->isEnabled());
     }
@@ -254,34 +254,34 @@ class AccessibilityTest final : public QObject {
     PressKeys(window, keys);
 
     QAccessibleTableInterface* table = Accessible(window.form.Ricerca)->tableInterface();
-    QStringList focusedCells;
-    QStringList selectedCells;
+    QStringList focused_cells;
+    QStringList selected_cells;
     for (int row = 0; row < table->rowCount(); ++row) {
       for (int col = 0; col < 2; ++col) {
         QAccessibleInterface* cell = table->cellAt(row, col);
-        if (cell->state().focused) focusedCells << Place(cell);
-        if (cell->state().selected) selectedCells << Place(cell);
+        if (cell->state().focused) focused_cells << Place(cell);
+        if (cell->state().selected) selected_cells << Place(cell);
       }
     }
-    QCOMPARE(focusedCells, QStringList{focused});
-    QCOMPARE(selectedCells, selected);
-    QStringList tableSelection;
-    for (QAccessibleInterface* cell : table->selectedCells()) tableSelection << Place(cell);
-    QCOMPARE(tableSelection, selected);
+    QCOMPARE(focused_cells, QStringList{focused});
+    QCOMPARE(selected_cells, selected);
+    QStringList table_selection;
+    for (QAccessibleInterface* cell : table->selectedCells()) table_selection << Place(cell);
+    QCOMPARE(table_selection, selected);
 
     // What a screen reader learns from the events alone: where the focus went last, and the
     // selected cells from the first pair cell on, added and removed one by one.
-    const std::vector<SeenEvent> focusEvents = EventsOf(QAccessible::Focus);
-    QVERIFY(!focusEvents.empty());
-    QCOMPARE(focusEvents.back().target, table->cellAt(focused.section(u',', 0, 0).toInt(),
-                                                      focused.section(u',', 1, 1).toInt()));
-    QStringList fromEvents{"0,0"};
-    for (const SeenEvent& event : seenEvents) {
-      if (event.type == QAccessible::SelectionAdd) fromEvents << Place(event.target);
-      if (event.type == QAccessible::SelectionRemove) fromEvents.removeAll(Place(event.target));
+    const std::vector<SeenEvent> focus_events = EventsOf(QAccessible::Focus);
+    QVERIFY(!focus_events.empty());
+    QCOMPARE(focus_events.back().target, table->cellAt(focused.section(u',', 0, 0).toInt(),
+                                                       focused.section(u',', 1, 1).toInt()));
+    QStringList from_events{"0,0"};
+    for (const SeenEvent& event : seen_events) {
+      if (event.type == QAccessible::SelectionAdd) from_events << Place(event.target);
+      if (event.type == QAccessible::SelectionRemove) from_events.removeAll(Place(event.target));
     }
-    fromEvents.sort();
-    QCOMPARE(fromEvents, selected);
+    from_events.sort();
+    QCOMPARE(from_events, selected);
   }
 
   void TypingReportsTheNewTextAndTheAddedRow() {
@@ -295,7 +295,7 @@ class AccessibilityTest final : public QObject {
         ids.push_back(QAccessible::uniqueId(table->cellAt(row, col)));
     }
     window.ClickCell(0, 3);
-    seenEvents.clear();
+    seen_events.clear();
     window.Type(QStringLiteral("x"));
 
     const std::vector<SeenEvent> names = EventsOf(QAccessible::NameChanged);
@@ -305,8 +305,8 @@ class AccessibilityTest final : public QObject {
     const std::vector<SeenEvent> changes = EventsOf(QAccessible::TableModelChanged);
     QCOMPARE(changes.size(), std::size_t{1});
     QCOMPARE(changes[0].change, QAccessibleTableModelChangeEvent::RowsInserted);
-    QCOMPARE(changes[0].firstRow, 3);
-    QCOMPARE(changes[0].lastRow, 3);
+    QCOMPARE(changes[0].first_row, 3);
+    QCOMPARE(changes[0].last_row, 3);
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(table->cellAt(3, 1)->text(QAccessible::Name), QString());
     // The cells already handed out are the same objects under the same ids.

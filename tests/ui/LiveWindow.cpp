@@ -5,7 +5,6 @@
 #include <QTest>
 #include <QWindow>
 #include <array>
-#include <optional>
 #include <utility>
 
 #include "GridGeometry.h"
@@ -19,19 +18,19 @@ namespace mutatesto::test {
 
 namespace {
 
-QString NameOf(WindowState state) {
-  switch (state) {
-    case WindowState::NoFile:
-      return QStringLiteral("NoFile");
-    case WindowState::NoFileMemoOn:
-      return QStringLiteral("NoFileMemoOn");
-    case WindowState::FileLoaded:
-      return QStringLiteral("FileLoaded");
-    case WindowState::FileLoadedReverseOn:
-      break;
-  }
-  return QStringLiteral("FileLoadedReverseOn");
-}
+// What a user sees in each state of the window: which of Memo, Salva, Cancella,
+// IgnoraMaiuscole, Ok and Annulla are enabled, and whether the grid's cells can be edited.
+struct SeenState {
+  const char* name;
+  const char* enabled;
+  TGridOptions grid;
+};
+const SeenState kSeenStates[] = {
+    {"NoFile", "000000", DefaultGridOptions},
+    {"NoFileMemoOn", "100000", DefaultGridOptions},
+    {"FileLoaded", "111110", EditingGridOptions},
+    {"FileLoadedReverseOn", "111111", EditingGridOptions},
+};
 
 }  // namespace
 
@@ -40,11 +39,16 @@ QString WindowStateOf(const TForm1& form) {
   const std::array<QWidget*, 6> switched = {form.Memo,        form.BtnSalva,
                                             form.BtnCancella, form.IgnoraMaiuscole,
                                             form.BtnOk,       form.BtnAnnulla};
+  QString enabled;
+  for (const QWidget* control : switched) enabled += control->isEnabled() ? '1' : '0';
   const TGridOptions options = form.Ricerca->Options();
   const bool never_off = form.BtnApri->isEnabled() && form.BtnChiudi->isEnabled() &&
                          form.Ricerca->isEnabled() && form.StatusBar1->isEnabled();
-  const std::optional<WindowState> state = form.State();
-  if (never_off && state) return NameOf(*state);
+  for (const SeenState& state : kSeenStates) {
+    if (never_off && enabled == QLatin1String(state.enabled) && options == state.grid) {
+      return QLatin1String(state.name);
+    }
+  }
   QStringList parts;
   for (QWidget* control : switched) {
     parts << control->objectName() + (control->isEnabled() ? " on" : " off");
@@ -107,10 +111,10 @@ void LiveWindow::Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButt
 void LiveWindow::ClickCell(int col, int row) {
   const TStringGrid& grid = *form.Ricerca;
   GridGeometry geometry;
-  geometry.colWidth = grid.DefaultColWidth();
-  geometry.rowHeight = grid.DefaultRowHeight();
-  geometry.rowCount = grid.RowCount();
-  geometry.topRow = grid.TopRow();
+  geometry.col_width = grid.DefaultColWidth();
+  geometry.row_height = grid.DefaultRowHeight();
+  geometry.row_count = grid.RowCount();
+  geometry.top_row = grid.TopRow();
   const QPoint center = geometry.CellRect({col, row}).center();
   QVERIFY2(form.Ricerca->viewport()->rect().contains(center), "the cell is out of view");
   QTest::mouseClick(form.Ricerca->viewport(), Qt::LeftButton, Qt::NoModifier, center);

@@ -4,7 +4,6 @@
 #include <QTest>
 #include <QWindow>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "TApplication.h"
@@ -131,9 +130,8 @@ class MainWindowTest final : public QObject {
     }
     QCOMPARE(seen, enabled);
     QCOMPARE(form.Ricerca->Options(), editing ? EditingGridOptions : DefaultGridOptions);
-    QCOMPARE(form.State(), std::optional<WindowState>(static_cast<WindowState>(state)));
-    form.BtnOk->setEnabled(!form.BtnOk->isEnabled());
-    QCOMPARE(form.State(), std::optional<WindowState>());
+    window.FocusOn(QStringLiteral("editor"));  // F2 on the grid
+    QCOMPARE(form.Ricerca->EditorMode(), editing);
   }
 
   void WindowHasItsCaptionSizeAndPlace() {

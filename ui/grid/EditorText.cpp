@@ -10,10 +10,10 @@ QString CellToEditorText(std::string_view bytes) {
   return DecodeText(bytes);
 }
 
-std::string EditorTextToCell(const QString& rawText) {
+std::string EditorTextToCell(const QString& raw_text) {
   QString text;
-  text.reserve(rawText.size());
-  for (const QChar ch : rawText) {
+  text.reserve(raw_text.size());
+  for (const QChar ch : raw_text) {
     if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) {
       text += u"\r\n";
     } else if (ch != QChar::Null) {

@@ -15,6 +15,6 @@ namespace mutatesto {
 // The bytes to store for the editor's raw document text (QTextDocument::toRawText, which
 // keeps non-breaking spaces): every line or paragraph separator becomes CR LF, zero
 // characters are dropped, and the rest is encoded in the program's character set.
-[[nodiscard]] std::string EditorTextToCell(const QString& rawText);
+[[nodiscard]] std::string EditorTextToCell(const QString& raw_text);
 
 }  // namespace mutatesto

@@ -31,16 +31,16 @@ void ReportCellsOutside(TStringGrid& grid, QAccessible::Event type, const TGridR
 
 void InstallGridAccessibility() { InstallAccessibleFactory<TStringGrid, TStringGridAccessible>(); }
 
-void ReportCurrentCellMoved(TStringGrid& grid, GridCell oldCurrent, const TGridRect& oldRange) {
+void ReportCurrentCellMoved(TStringGrid& grid, GridCell old_current, const TGridRect& old_range) {
   if (!QAccessible::isActive()) return;
   const TGridRect range = grid.Selection();
   const GridCell current{grid.Col(), grid.Row()};
   // Selection first, then focus, in the order QTableView reports them.
-  if (range != oldRange) {
-    ReportCellsOutside(grid, QAccessible::SelectionRemove, oldRange, range);
-    ReportCellsOutside(grid, QAccessible::SelectionAdd, range, oldRange);
+  if (range != old_range) {
+    ReportCellsOutside(grid, QAccessible::SelectionRemove, old_range, range);
+    ReportCellsOutside(grid, QAccessible::SelectionAdd, range, old_range);
   }
-  if (current != oldCurrent && grid.hasFocus()) ReportOnCell(grid, QAccessible::Focus, current);
+  if (current != old_current && grid.hasFocus()) ReportOnCell(grid, QAccessible::Focus, current);
 }
 
 void ReportCurrentCellFocused(TStringGrid& grid) {
@@ -64,17 +64,17 @@ void ReportCellTextChanged(TStringGrid& grid, GridCell cell) {
   ReportOnCell(grid, QAccessible::NameChanged, cell);
 }
 
-void ReportRowsAdded(TStringGrid& grid, int firstRow, int lastRow) {
+void ReportRowsAdded(TStringGrid& grid, int first_row, int last_row) {
   if (!QAccessible::isActive()) return;
   QAccessibleTableModelChangeEvent event(&grid, QAccessibleTableModelChangeEvent::RowsInserted);
-  event.setFirstRow(firstRow - 1);  // the table counts pair rows only
-  event.setLastRow(lastRow - 1);
+  event.setFirstRow(first_row - 1);  // the table counts pair rows only
+  event.setLastRow(last_row - 1);
   QAccessible::updateAccessibility(&event);
 }
 
-QString EditorAccessibleName(const QString& columnHeader, int row) {
+QString EditorAccessibleName(const QString& column_header, int row) {
   const QString place = QStringLiteral("riga %1").arg(row);
-  return columnHeader.isEmpty() ? place : columnHeader + QStringLiteral(", ") + place;
+  return column_header.isEmpty() ? place : column_header + QStringLiteral(", ") + place;
 }
 
 }  // namespace mutatesto

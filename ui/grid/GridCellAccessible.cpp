@@ -53,8 +53,8 @@ QAccessible::State GridCellAccessible::state() const {
   if (cell_.row == 0) return state;
   state.focusable = true;
   state.selectable = true;
-  if ((grid->Options() & (1u << goRangeSelect)) != 0) state.extSelectable = true;
-  if ((grid->Options() & (1u << goEditing)) != 0) {
+  if (HasOption(grid->Options(), goRangeSelect)) state.extSelectable = true;
+  if (HasOption(grid->Options(), goEditing)) {
     state.editable = true;
   } else {
     state.readOnly = true;

@@ -16,19 +16,19 @@ struct GridCell {
 };
 
 // The sizes and the scroll position that decide where cells are drawn. The header row is
-// always at the top of the viewport; the pair rows follow it from `topRow` on. Every cell
+// always at the top of the viewport; the pair rows follow it from `top_row` on. Every cell
 // is followed by a grid line of kLineWidth pixels to its right and below it.
 struct GridGeometry {
   static constexpr int kLineWidth = 1;
 
-  int colWidth = 70;
-  int rowHeight = 20;
-  int colCount = 2;
-  int rowCount = 4;
-  int topRow = 1;
+  int col_width = 70;
+  int row_height = 20;
+  int col_count = 2;
+  int row_count = 4;
+  int top_row = 1;
 
   // The cell's rectangle in viewport coordinates, lines excluded. A pair row scrolled out
-  // above `topRow` gives an empty rectangle.
+  // above `top_row` gives an empty rectangle.
   [[nodiscard]] QRect CellRect(GridCell cell) const;
 
   // The cell under the point; a grid line belongs to the cell left of it or above it.
@@ -41,10 +41,10 @@ struct GridGeometry {
 
   // How many pair rows fit whole below the header in a viewport this high (their closing
   // grid line need not fit); at least 1, so that paging always moves.
-  [[nodiscard]] int FullyVisibleRows(int viewportHeight) const;
+  [[nodiscard]] int FullyVisibleRows(int viewport_height) const;
 
-  // The largest `topRow` that still fills the view: the last row is at the bottom.
-  [[nodiscard]] int MaxTopRow(int viewportHeight) const;
+  // The largest `top_row` that still fills the view: the last row is at the bottom.
+  [[nodiscard]] int MaxTopRow(int viewport_height) const;
 };
 
 }  // namespace mutatesto

@@ -36,11 +36,11 @@ int TStringGrid::RowCount() const { return static_cast<int>(rows_.size()); }
 
 void TStringGrid::SetRowCount(int rows) {
   if (rows <= RowCount()) return;
-  const int firstNew = RowCount();
+  const int first_new = RowCount();
   rows_.resize(static_cast<std::size_t>(rows));
   UpdateScrollBar();
   viewport()->update();
-  ReportRowsAdded(*this, firstNew, rows - 1);
+  ReportRowsAdded(*this, first_new, rows - 1);
 }
 
 const std::string& TStringGrid::Cell(int col, int row) const {
@@ -66,18 +66,18 @@ void TStringGrid::SetOptions(TGridOptions options) {
   viewport()->update();
 }
 
-int TStringGrid::DefaultColWidth() const { return colWidth_; }
+int TStringGrid::DefaultColWidth() const { return col_width_; }
 
 void TStringGrid::SetDefaultColWidth(int width) {
-  colWidth_ = std::max(1, width);
+  col_width_ = std::max(1, width);
   PlaceEditor();
   viewport()->update();
 }
 
-int TStringGrid::DefaultRowHeight() const { return rowHeight_; }
+int TStringGrid::DefaultRowHeight() const { return row_height_; }
 
 void TStringGrid::SetDefaultRowHeight(int height) {
-  rowHeight_ = std::max(1, height);
+  row_height_ = std::max(1, height);
   UpdateScrollBar();
   PlaceEditor();
   viewport()->update();
@@ -85,25 +85,25 @@ void TStringGrid::SetDefaultRowHeight(int height) {
 
 int TStringGrid::Col() const { return current_.col; }
 int TStringGrid::Row() const { return current_.row; }
-int TStringGrid::TopRow() const { return topRow_; }
-void TStringGrid::FocusCell(int col, int row) { MoveCurrentTo({col, row}, false); }
+int TStringGrid::TopRow() const { return top_row_; }
+void TStringGrid::FocusCell(int col, int row) { MoveCurrentTo({col, row}, Selecting::OneCell); }
 
 TGridRect TStringGrid::Selection() const {
   return {std::min(anchor_.col, current_.col), std::min(anchor_.row, current_.row),
           std::max(anchor_.col, current_.col), std::max(anchor_.row, current_.row)};
 }
 TInplaceEdit* TStringGrid::InplaceEditor() const { return editor_; }
-bool TStringGrid::EditorMode() const { return editorOpen_; }
+bool TStringGrid::EditorMode() const { return editor_open_; }
 void TStringGrid::HideEditor() { CloseEditor(); }
 
-QMenu* TStringGrid::PopupMenu() const { return popupMenu_; }
-void TStringGrid::SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+QMenu* TStringGrid::PopupMenu() const { return popup_menu_; }
+void TStringGrid::SetPopupMenu(QMenu* menu) { popup_menu_ = menu; }
 
 // The open editor is a text field, and a file dropped into a text field opens in the
 // window, as in the memo.
 bool TStringGrid::TakesFileDrop(const QWidget* over) const {
   if (!OnDropFile || !EditingOn()) return false;
-  return !(editorOpen_ && editor_ != nullptr && (over == editor_ || editor_->isAncestorOf(over)));
+  return !(editor_open_ && editor_ != nullptr && (over == editor_ || editor_->isAncestorOf(over)));
 }
 
 void TStringGrid::DropFile(const std::string& path) {
@@ -114,32 +114,32 @@ bool TStringGrid::WantsReturn() const { return EditingOn(); }
 bool TStringGrid::WantsEscape() const { return false; }
 bool TStringGrid::WantsTypedText() const { return EditingOn(); }
 
-bool TStringGrid::EditingOn() const { return (options_ & (1u << goEditing)) != 0; }
+bool TStringGrid::EditingOn() const { return HasOption(options_, goEditing); }
 
 GridGeometry TStringGrid::Geometry() const {
-  return GridGeometry{.colWidth = colWidth_,
-                      .rowHeight = rowHeight_,
-                      .colCount = ColCount(),
-                      .rowCount = RowCount(),
-                      .topRow = topRow_};
+  return GridGeometry{.col_width = col_width_,
+                      .row_height = row_height_,
+                      .col_count = ColCount(),
+                      .row_count = RowCount(),
+                      .top_row = top_row_};
 }
 
-void TStringGrid::MoveCurrentTo(GridCell cell, bool extend) {
+void TStringGrid::MoveCurrentTo(GridCell cell, Selecting selecting) {
   cell.col = std::clamp(cell.col, 0, ColCount() - 1);
   cell.row = std::clamp(cell.row, 1, RowCount() - 1);
   if (cell != current_) CloseEditor();
-  const GridCell oldCurrent = current_;
-  const TGridRect oldRange = Selection();
+  const GridCell old_current = current_;
+  const TGridRect old_range = Selection();
   current_ = cell;
-  if (!extend || (options_ & (1u << goRangeSelect)) == 0) anchor_ = cell;
+  if (selecting == Selecting::OneCell || !HasOption(options_, goRangeSelect)) anchor_ = cell;
   ScrollToCurrent();
   viewport()->update();
-  ReportCurrentCellMoved(*this, oldCurrent, oldRange);
+  ReportCurrentCellMoved(*this, old_current, old_range);
 }
 
 void TStringGrid::ScrollToCurrent() {
   const int visible = Geometry().FullyVisibleRows(viewport()->height());
-  int top = topRow_;
+  int top = top_row_;
   if (current_.row < top) {
     top = current_.row;
   } else if (current_.row >= top + visible) {
@@ -159,7 +159,7 @@ void TStringGrid::UpdateScrollBar() {
 }
 
 void TStringGrid::scrollContentsBy(int /*dx*/, int /*dy*/) {
-  topRow_ = verticalScrollBar()->value() + 1;
+  top_row_ = verticalScrollBar()->value() + 1;
   PlaceEditor();
   viewport()->update();
 }
@@ -170,27 +170,27 @@ void TStringGrid::resizeEvent(QResizeEvent* event) {
 }
 
 bool TStringGrid::OpenEditor(EditorStart start) {
-  if (editorOpen_) return true;
+  if (editor_open_) return true;
   if (!EditingOn()) return false;
   ScrollToCurrent();
   if (editor_ == nullptr) {
     editor_ = new TInplaceEdit(this);
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] { EditorTextChanged(); });
   }
-  editorCell_ = current_;
+  editor_cell_ = current_;
   editor_->setAccessibleName(
       EditorAccessibleName(CellTextAsShown(Cell(current_.col, 0)), current_.row));
   {
     const QSignalBlocker loadingReportsNothing(editor_);
     editor_->setPlainText(CellToEditorText(Cell(current_.col, current_.row)));
   }
-  editorChanged_ = false;
+  editor_changed_ = false;
   if (start == EditorStart::SelectAll) {
     editor_->selectAll();
   } else {
     editor_->moveCursor(QTextCursor::End);
   }
-  editorOpen_ = true;
+  editor_open_ = true;
   PlaceEditor();
   editor_->show();
   editor_->setFocus(Qt::OtherFocusReason);
@@ -199,37 +199,37 @@ bool TStringGrid::OpenEditor(EditorStart start) {
 }
 
 void TStringGrid::CloseEditor() {
-  if (!editorOpen_) return;
-  editorOpen_ = false;
+  if (!editor_open_) return;
+  editor_open_ = false;
   // Qt hands the focus of a widget being hidden on to the next control; keep it in the grid.
   if (editor_->hasFocus()) setFocus(Qt::OtherFocusReason);
   editor_->hide();
   viewport()->update();
-  const std::optional<GridCell> cell = std::exchange(editorCell_, std::nullopt);
+  const std::optional<GridCell> cell = std::exchange(editor_cell_, std::nullopt);
   if (!cell) return;
   // Text the user did not touch is reported as stored: bytes that do not decode in the
   // character set would not survive a round trip through the editor.
   std::string text =
-      editorChanged_ ? EditorTextToCell(editor_->RawText()) : Cell(cell->col, cell->row);
+      editor_changed_ ? EditorTextToCell(editor_->RawText()) : Cell(cell->col, cell->row);
   Report(*cell, std::move(text));
 }
 
 void TStringGrid::PlaceEditor() {
-  if (!editorOpen_ || !editorCell_) return;
-  QRect rect = Geometry().CellRect(*editorCell_);
+  if (!editor_open_ || !editor_cell_) return;
+  QRect rect = Geometry().CellRect(*editor_cell_);
   // A cell scrolled out above the view keeps its editor open but out of sight.
-  if (rect.isEmpty()) rect = QRect(0, -2 * rowHeight_, colWidth_, rowHeight_);
+  if (rect.isEmpty()) rect = QRect(0, -2 * row_height_, col_width_, row_height_);
   editor_->setGeometry(rect);
 }
 
 void TStringGrid::EditorTextChanged() {
-  if (!editorCell_) return;
-  editorChanged_ = true;
-  Report(*editorCell_, EditorTextToCell(editor_->RawText()));
+  if (!editor_cell_) return;
+  editor_changed_ = true;
+  Report(*editor_cell_, EditorTextToCell(editor_->RawText()));
 }
 
 void TStringGrid::EditorLostFocus(Qt::FocusReason reason) {
-  if (!editorOpen_) return;
+  if (!editor_open_) return;
   // A context menu or another window takes the focus only for a while.
   if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
   // Focus moving to the grid itself is the grid's own doing (see focusInEvent).
@@ -257,14 +257,14 @@ void TStringGrid::Report(GridCell cell, std::string text) {
 
 void TStringGrid::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
-  if (editorOpen_) {
+  if (editor_open_) {
     if (event->reason() == Qt::MouseFocusReason) {
       CloseEditor();  // a click into the grid outside the editor
     } else {
       editor_->setFocus(event->reason());
     }
   }
-  if (!editorOpen_) ReportCurrentCellFocused(*this);
+  if (!editor_open_) ReportCurrentCellFocused(*this);
   viewport()->update();
 }
 

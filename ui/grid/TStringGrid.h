@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,8 +38,22 @@ enum TGridOption : unsigned {
   goThumbTracking
 };
 using TGridOptions = unsigned;
-inline constexpr TGridOptions DefaultGridOptions = 31;  // editing off
-inline constexpr TGridOptions EditingGridOptions = DefaultGridOptions | (1u << goEditing);
+
+// The option set holding `members`.
+constexpr TGridOptions GridOptionsOf(std::initializer_list<TGridOption> members) {
+  TGridOptions set = 0;
+  for (const TGridOption member : members) set |= 1u << member;
+  return set;
+}
+
+[[nodiscard]] constexpr bool HasOption(TGridOptions set, TGridOption member) {
+  return (set & GridOptionsOf({member})) != 0;
+}
+
+// Lines around every cell and range selection; editing off.
+inline constexpr TGridOptions DefaultGridOptions =
+    GridOptionsOf({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect});
+inline constexpr TGridOptions EditingGridOptions = DefaultGridOptions | GridOptionsOf({goEditing});
 
 class TInplaceEdit;
 
@@ -143,12 +158,16 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles, public Fi
   friend class TInplaceEdit;
 
   enum class EditorStart { SelectAll, CaretAtEnd };
+  enum class Selecting { OneCell, ExtendRange };
+  // Shift extends the selected range.
+  [[nodiscard]] static Selecting SelectingWith(Qt::KeyboardModifiers modifiers);
 
   [[nodiscard]] bool EditingOn() const;
 
   // Moves the current cell, clamped to the pair cells. An open editor closes first unless
-  // the cell stays where it is. Without `extend` the selected range shrinks to the cell.
-  void MoveCurrentTo(GridCell cell, bool extend);
+  // the cell stays where it is. Unless it extends the selection, the selected range shrinks
+  // to the cell.
+  void MoveCurrentTo(GridCell cell, Selecting selecting);
   // Handles a navigation key (arrows, Home, End, PgUp, PgDn); false for any other key.
   bool MoveByKey(const QKeyEvent& event);
   void MoveByWheel(QWheelEvent& event);
@@ -180,19 +199,19 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles, public Fi
 
   std::vector<std::array<std::string, 2>> rows_;
   TGridOptions options_ = DefaultGridOptions;
-  int colWidth_ = 70;
-  int rowHeight_ = 20;
-  int topRow_ = 1;
+  int col_width_ = 70;
+  int row_height_ = 20;
+  int top_row_ = 1;
   GridCell current_;
   GridCell anchor_;         // the other corner of the selected range
   bool selecting_ = false;  // dragging a range with the left button
-  int wheelDelta_ = 0;      // wheel rotation not yet turned into row moves
+  int wheel_delta_ = 0;     // wheel rotation not yet turned into row moves
 
-  QMenu* popupMenu_ = nullptr;
+  QMenu* popup_menu_ = nullptr;
   TInplaceEdit* editor_ = nullptr;
-  bool editorOpen_ = false;
-  std::optional<GridCell> editorCell_;  // the cell the editor is bound to
-  bool editorChanged_ = false;          // the user changed the text since it was loaded
+  bool editor_open_ = false;
+  std::optional<GridCell> editor_cell_;  // the cell the editor is bound to
+  bool editor_changed_ = false;          // the user changed the text since it was loaded
 };
 
 }  // namespace mutatesto

@@ -13,14 +13,14 @@ namespace {
 
 constexpr int kColumns = 2;
 
-bool WholeColumnSelected(const TGridRect& range, int column, int rowCount) {
+bool WholeColumnSelected(const TGridRect& range, int column, int row_count) {
   return column >= range.Left && column <= range.Right && range.Top <= 1 &&
-         range.Bottom >= rowCount - 1;
+         range.Bottom >= row_count - 1;
 }
 
-bool WholeRowSelected(const TGridRect& range, int gridRow) {
-  return range.Left == 0 && range.Right == kColumns - 1 && gridRow >= range.Top &&
-         gridRow <= range.Bottom;
+bool WholeRowSelected(const TGridRect& range, int grid_row) {
+  return range.Left == 0 && range.Right == kColumns - 1 && grid_row >= range.Top &&
+         grid_row <= range.Bottom;
 }
 
 }  // namespace
@@ -148,8 +148,8 @@ void TStringGridAccessible::modelChange(QAccessibleTableModelChangeEvent* event)
   }
 }
 
-void TStringGridAccessible::DropCellsFrom(int gridRow) {
-  const auto first = cells_.lower_bound(ChildIndex({0, gridRow}));
+void TStringGridAccessible::DropCellsFrom(int grid_row) {
+  const auto first = cells_.lower_bound(ChildIndex({0, grid_row}));
   for (auto cell = first; cell != cells_.end(); ++cell) {
     QAccessible::deleteAccessibleInterface(cell->second);
   }

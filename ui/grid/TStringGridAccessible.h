@@ -13,7 +13,7 @@ class TStringGrid;
 
 // Qt's accessible table for a TStringGrid, after the model of QTableView's. Its children are
 // the header cells (row 0 of the grid, children 0 and 1) followed by the pair cells row by
-// row; the table's own rows and columns (cellAt, rowCount) count the pair rows only, from 0.
+// row; the table's own rows and columns (cellAt, row_count) count the pair rows only, from 0.
 // Cell interfaces are made when first asked for, registered with QAccessible and kept until
 // the table goes (with its grid), so that their ids stay the same while rows are added.
 // Selecting through the table is not offered: the grid's range follows keys and mouse.
@@ -59,7 +59,7 @@ class TStringGridAccessible final : public QAccessibleWidget, public QAccessible
   void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
  private:
-  void DropCellsFrom(int gridRow);
+  void DropCellsFrom(int grid_row);
 
   mutable std::map<int, QAccessible::Id> cells_;  // by child index
 };

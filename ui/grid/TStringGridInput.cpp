@@ -38,8 +38,8 @@ bool IsMenuKey(const QKeyEvent& event) {
 }  // namespace
 
 bool TStringGrid::ShowPopupMenu(QPoint global) {
-  if (popupMenu_ == nullptr) return false;
-  popupMenu_->popup(global);
+  if (popup_menu_ == nullptr) return false;
+  popup_menu_->popup(global);
   return true;
 }
 
@@ -50,6 +50,10 @@ QPoint TStringGrid::CurrentCellCorner() const {
   return viewport()->mapToGlobal(corner);
 }
 
+TStringGrid::Selecting TStringGrid::SelectingWith(Qt::KeyboardModifiers modifiers) {
+  return (modifiers & Qt::ShiftModifier) != 0 ? Selecting::ExtendRange : Selecting::OneCell;
+}
+
 void TStringGrid::contextMenuEvent(QContextMenuEvent* event) {
   const QPoint at =
       event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : CurrentCellCorner();
@@ -58,7 +62,6 @@ void TStringGrid::contextMenuEvent(QContextMenuEvent* event) {
 
 bool TStringGrid::MoveByKey(const QKeyEvent& event) {
   const bool ctrl = (Modifiers(event) & Qt::ControlModifier) != 0;
-  const bool shift = (Modifiers(event) & Qt::ShiftModifier) != 0;
   const int page = Geometry().FullyVisibleRows(viewport()->height());
   GridCell target = current_;
   switch (event.key()) {
@@ -98,20 +101,20 @@ bool TStringGrid::MoveByKey(const QKeyEvent& event) {
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->value() + (target.row - current_.row));
   }
-  MoveCurrentTo(target, shift);
+  MoveCurrentTo(target, SelectingWith(Modifiers(event)));
   return true;
 }
 
 void TStringGrid::MoveByWheel(QWheelEvent& event) {
   event.accept();
-  wheelDelta_ += event.angleDelta().y();
-  while (wheelDelta_ >= kWheelNotch) {  // turned away from the user: one row up
-    wheelDelta_ -= kWheelNotch;
-    MoveCurrentTo({current_.col, current_.row - 1}, false);
+  wheel_delta_ += event.angleDelta().y();
+  while (wheel_delta_ >= kWheelNotch) {  // turned away from the user: one row up
+    wheel_delta_ -= kWheelNotch;
+    MoveCurrentTo({current_.col, current_.row - 1}, Selecting::OneCell);
   }
-  while (wheelDelta_ <= -kWheelNotch) {
-    wheelDelta_ += kWheelNotch;
-    MoveCurrentTo({current_.col, current_.row + 1}, false);
+  while (wheel_delta_ <= -kWheelNotch) {
+    wheel_delta_ += kWheelNotch;
+    MoveCurrentTo({current_.col, current_.row + 1}, Selecting::OneCell);
   }
 }
 
@@ -167,15 +170,17 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
   CloseEditor();  // any click in the grid outside the editor
   const std::optional<GridCell> cell = Geometry().CellAt(event->position().toPoint());
   if (event->button() != Qt::LeftButton || !cell || cell->row == 0) return;
-  const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
-  if (!shift && *cell == current_ && OpenEditor(EditorStart::SelectAll)) return;
-  MoveCurrentTo(*cell, shift);
+  const Selecting selecting = SelectingWith(event->modifiers());
+  if (selecting == Selecting::OneCell && *cell == current_ && OpenEditor(EditorStart::SelectAll)) {
+    return;
+  }
+  MoveCurrentTo(*cell, selecting);
   selecting_ = true;
 }
 
 void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
   if (!selecting_ || (event->buttons() & Qt::LeftButton) == 0) return;
-  MoveCurrentTo(Geometry().NearestPairCell(event->position().toPoint()), true);
+  MoveCurrentTo(Geometry().NearestPairCell(event->position().toPoint()), Selecting::ExtendRange);
 }
 
 void TStringGrid::mouseReleaseEvent(QMouseEvent* /*event*/) { selecting_ = false; }
@@ -185,7 +190,7 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   CloseEditor();
   const std::optional<GridCell> cell = Geometry().CellAt(event->position().toPoint());
   if (event->button() != Qt::LeftButton || !cell || cell->row == 0) return;
-  MoveCurrentTo(*cell, (event->modifiers() & Qt::ShiftModifier) != 0);
+  MoveCurrentTo(*cell, SelectingWith(event->modifiers()));
 }
 
 bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {

@@ -20,24 +20,24 @@ void TStringGrid::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(viewport());
   const GridGeometry geometry = Geometry();
   const int height = viewport()->height();
-  auto paintRow = [&](int row) {
+  auto paint_row = [&](int row) {
     for (int col = 0; col < ColCount(); ++col) {
       const GridCell cell{col, row};
       PaintCell(painter, cell, geometry.CellRect(cell));
     }
   };
-  paintRow(0);
-  for (int row = topRow_; row < RowCount(); ++row) {
+  paint_row(0);
+  for (int row = top_row_; row < RowCount(); ++row) {
     if (geometry.CellRect({0, row}).top() >= height) break;
-    paintRow(row);
+    paint_row(row);
   }
 }
 
 void TStringGrid::PaintCell(QPainter& painter, GridCell cell, const QRect& rect) const {
   const bool header = cell.row == 0;
   // The current cell of the focused grid shows a focus frame instead of the highlight.
-  const bool focusFrame = cell == current_ && hasFocus();
-  const bool highlighted = !header && !focusFrame && IsSelected(cell);
+  const bool focus_frame = cell == current_ && hasFocus();
+  const bool highlighted = !header && !focus_frame && IsSelected(cell);
 
   QColor background = palette().color(QPalette::Base);
   QColor foreground = palette().color(QPalette::Text);
@@ -58,7 +58,7 @@ void TStringGrid::PaintCell(QPainter& painter, GridCell cell, const QRect& rect)
                    DecodeText(Cell(cell.col, cell.row)));
   painter.restore();
 
-  if (focusFrame) {
+  if (focus_frame) {
     QStyleOptionFocusRect option;
     option.initFrom(this);
     option.rect = rect;

@@ -50,17 +50,17 @@ class TBitBtnAccessible final : public QAccessibleWidget {
     return names << QAccessibleWidget::actionNames();
   }
 
-  void doAction(const QString& actionName) override {
-    if (actionName == pressAction()) {
+  void doAction(const QString& action_name) override {
+    if (action_name == pressAction()) {
       Button()->Press();
     } else {
-      QAccessibleWidget::doAction(actionName);
+      QAccessibleWidget::doAction(action_name);
     }
   }
 
-  [[nodiscard]] QStringList keyBindingsForAction(const QString& actionName) const override {
-    if (actionName == pressAction() && !AccessKeyText().isEmpty()) return {AccessKeyText()};
-    return QAccessibleWidget::keyBindingsForAction(actionName);
+  [[nodiscard]] QStringList keyBindingsForAction(const QString& action_name) const override {
+    if (action_name == pressAction() && !AccessKeyText().isEmpty()) return {AccessKeyText()};
+    return QAccessibleWidget::keyBindingsForAction(action_name);
   }
 
  private:

@@ -81,7 +81,7 @@ void GridEditingTest::StartsWithHeaderAndThreeEmptyRowsNotEditable() {
 void GridEditingTest::TypingIntoTheLastRowGrows_data() {
   QTest::addColumn<QPoint>("cell");
   QTest::addColumn<QString>("typed");
-  QTest::addColumn<int>("rowCount");
+  QTest::addColumn<int>("row_count");
 
   QTest::newRow("a letter in column 0 of the last row adds one row")
       << QPoint(0, 3) << QStringLiteral("a") << 5;
@@ -100,16 +100,16 @@ void GridEditingTest::TypingIntoTheLastRowGrows_data() {
 void GridEditingTest::TypingIntoTheLastRowGrows() {
   QFETCH(QPoint, cell);
   QFETCH(QString, typed);
-  QFETCH(int, rowCount);
+  QFETCH(int, row_count);
   TStringGrid& grid = *host_->grid;
   grid.FocusCell(cell.x(), cell.y());
 
   host_->Type(typed.left(1));
   // The first keystroke decides, while the editor is open on the same cell.
-  QCOMPARE(grid.RowCount(), IsBlank(typed.left(1).toStdString()) ? 4 : rowCount);
+  QCOMPARE(grid.RowCount(), IsBlank(typed.left(1).toStdString()) ? 4 : row_count);
   host_->Type(typed.mid(1));
 
-  QCOMPARE(grid.RowCount(), rowCount);
+  QCOMPARE(grid.RowCount(), row_count);
   QVERIFY(grid.EditorMode());
   QVERIFY(host_->EditorHasFocus());
   QCOMPARE(QPoint(grid.Col(), grid.Row()), cell);
@@ -119,20 +119,20 @@ void GridEditingTest::TypingIntoTheLastRowGrows() {
   const std::size_t reports = host_->reports.size();
   host_->Press(Qt::Key_Return);
   QCOMPARE(host_->reports.size(), reports + 1);
-  QCOMPARE(grid.RowCount(), rowCount);
+  QCOMPARE(grid.RowCount(), row_count);
 }
 
 void GridEditingTest::GrowingLeavesEditorAndViewInPlace() {
   TStringGrid& grid = *host_->grid;
   grid.FocusCell(0, 3);
-  const QRect editorPlace = QRect(host_->CellCenter(0, 3), QSize(1, 1));
+  const QRect editor_place = QRect(host_->CellCenter(0, 3), QSize(1, 1));
   host_->Type(QStringLiteral("a"));
-  const QRect editorAfter = grid.InplaceEditor()->geometry();
-  QVERIFY(editorAfter.contains(editorPlace.topLeft()));
+  const QRect editor_after = grid.InplaceEditor()->geometry();
+  QVERIFY(editor_after.contains(editor_place.topLeft()));
   QCoreApplication::processEvents();  // the scroll bar is shown on a posted layout request
   QVERIFY(grid.verticalScrollBar()->isVisible());
   QCOMPARE(grid.TopRow(), 1);
-  QCOMPARE(grid.InplaceEditor()->geometry(), editorAfter);
+  QCOMPARE(grid.InplaceEditor()->geometry(), editor_after);
   host_->Type(QStringLiteral("b"));
   QCOMPARE(grid.Cell(0, 3), std::string("ab"));
   QCOMPARE(grid.RowCount(), 5);
@@ -192,7 +192,7 @@ void GridEditingTest::EveryKeystrokeIsStoredAndReported() {
 }
 
 void GridEditingTest::OpeningKeyDecidesReplaceOrAppend_data() {
-  QTest::addColumn<int>("openKey");  // 0: none, the typed text opens the editor
+  QTest::addColumn<int>("open_key");  // 0: none, the typed text opens the editor
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("expected");
 
@@ -207,13 +207,13 @@ void GridEditingTest::OpeningKeyDecidesReplaceOrAppend_data() {
 }
 
 void GridEditingTest::OpeningKeyDecidesReplaceOrAppend() {
-  QFETCH(int, openKey);
+  QFETCH(int, open_key);
   QFETCH(QString, typed);
   QFETCH(QString, expected);
   TStringGrid& grid = *host_->grid;
   grid.SetCell(0, 2, "abc");
   grid.FocusCell(0, 2);
-  if (openKey != 0) host_->Press(static_cast<Qt::Key>(openKey));
+  if (open_key != 0) host_->Press(static_cast<Qt::Key>(open_key));
   host_->Type(typed);
   QVERIFY(grid.EditorMode());
   QCOMPARE(QString::fromStdString(grid.Cell(0, 2)), expected);
@@ -262,7 +262,7 @@ enum class CloseBy {
 };
 
 void GridEditingTest::ClosingReportsTheTextOnce_data() {
-  QTest::addColumn<int>("closeBy");
+  QTest::addColumn<int>("close_by");
   QTest::addColumn<QPoint>("current");  // the current cell afterwards
 
   QTest::newRow("Enter") << int(CloseBy::Enter) << QPoint(0, 1);
@@ -279,7 +279,7 @@ void GridEditingTest::ClosingReportsTheTextOnce_data() {
 }
 
 void GridEditingTest::ClosingReportsTheTextOnce() {
-  QFETCH(int, closeBy);
+  QFETCH(int, close_by);
   QFETCH(QPoint, current);
   TStringGrid& grid = *host_->grid;
   grid.SetRowCount(12);  // so that the scroll bar shows
@@ -287,7 +287,7 @@ void GridEditingTest::ClosingReportsTheTextOnce() {
   host_->Type(QStringLiteral("q"));
   QCOMPARE(host_->reports.size(), std::size_t(1));
 
-  switch (static_cast<CloseBy>(closeBy)) {
+  switch (static_cast<CloseBy>(close_by)) {
     case CloseBy::Enter:
       host_->Press(Qt::Key_Return);
       break;
@@ -356,8 +356,8 @@ void GridEditingTest::TabNeverTypesATab() {
 void GridEditingTest::ContextMenuFocusKeepsTheEditorOpen() {
   TStringGrid& grid = *host_->grid;
   host_->Type(QStringLiteral("a"));
-  QFocusEvent popupFocusOut(QEvent::FocusOut, Qt::PopupFocusReason);
-  QApplication::sendEvent(grid.InplaceEditor(), &popupFocusOut);
+  QFocusEvent popup_focus_out(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(grid.InplaceEditor(), &popup_focus_out);
   QVERIFY(grid.EditorMode());
   QCOMPARE(host_->reports.size(), std::size_t(1));
 }
@@ -389,16 +389,16 @@ void GridEditingTest::EditingSwitchedOffLeavesOpenEditorWorking() {
 
 void GridEditingTest::UntouchedCellKeepsBytesTheEditorCannotShow() {
   TStringGrid& grid = *host_->grid;
-  const std::string invalidUtf8(
+  const std::string invalid_utf8(
       "a\xff\xfe"
       "b\n",
       5);
-  grid.SetCell(0, 1, invalidUtf8);
+  grid.SetCell(0, 1, invalid_utf8);
   host_->Press(Qt::Key_F2);
   host_->Press(Qt::Key_Left);
   host_->Press(Qt::Key_Return);
-  QCOMPARE(grid.Cell(0, 1), invalidUtf8);
-  QCOMPARE(host_->reports.back().value, invalidUtf8);
+  QCOMPARE(grid.Cell(0, 1), invalid_utf8);
+  QCOMPARE(host_->reports.back().value, invalid_utf8);
 }
 
 void GridEditingTest::PastedZeroCharactersAreNotStored() {

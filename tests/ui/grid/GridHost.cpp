@@ -68,11 +68,11 @@ void GridHost::Type(const QString& text) {
 }
 
 QPoint GridHost::CellCenter(int col, int row) const {
-  const GridGeometry geometry{.colWidth = grid->DefaultColWidth(),
-                              .rowHeight = grid->DefaultRowHeight(),
-                              .colCount = grid->ColCount(),
-                              .rowCount = grid->RowCount(),
-                              .topRow = grid->TopRow()};
+  const GridGeometry geometry{.col_width = grid->DefaultColWidth(),
+                              .row_height = grid->DefaultRowHeight(),
+                              .col_count = grid->ColCount(),
+                              .row_count = grid->RowCount(),
+                              .top_row = grid->TopRow()};
   return geometry.CellRect({col, row}).center();
 }
 
@@ -103,6 +103,6 @@ QString GridHost::EditorText() const {
   return grid->InplaceEditor() != nullptr ? grid->InplaceEditor()->RawText() : QString();
 }
 
-void GridHost::keyPressEvent(QKeyEvent* event) { windowKeys.push_back(event->key()); }
+void GridHost::keyPressEvent(QKeyEvent* event) { window_keys.push_back(event->key()); }
 
 }  // namespace mutatesto

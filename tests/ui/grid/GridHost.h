@@ -50,7 +50,7 @@ class GridHost final : public QWidget {
   QLineEdit* before;
   QPushButton* after;
   std::vector<Report> reports;
-  std::vector<int> windowKeys;
+  std::vector<int> window_keys;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -32,22 +32,22 @@ class GridKeysTest final : public QObject {
 
 void GridKeysTest::GridKeysMoveOpenOrPassToTheWindow_data() {
   QTest::addColumn<bool>("editing");
-  QTest::addColumn<int>("rowCount");
+  QTest::addColumn<int>("row_count");
   QTest::addColumn<QPoint>("start");  // (column, row)
   QTest::addColumn<int>("key");
   QTest::addColumn<int>("modifiers");
   QTest::addColumn<QPoint>("expected");
-  QTest::addColumn<bool>("editorOpen");
-  QTest::addColumn<bool>("toWindow");
+  QTest::addColumn<bool>("editor_open");
+  QTest::addColumn<bool>("to_window");
 
   struct Move {
     const char* name;
-    int rowCount;
+    int row_count;
     QPoint start;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     QPoint expected;
-    bool toWindow;
+    bool to_window;
   };
   const Move moves[] = {
       {"Down moves to the next row", 4, {0, 1}, Qt::Key_Down, {}, {0, 2}, false},
@@ -87,8 +87,8 @@ void GridKeysTest::GridKeysMoveOpenOrPassToTheWindow_data() {
   for (const bool editing : {false, true}) {
     for (const Move& move : moves) {
       QTest::addRow("%s (editing %s)", move.name, editing ? "on" : "off")
-          << editing << move.rowCount << move.start << int(move.key) << int(move.modifiers)
-          << move.expected << false << move.toWindow;
+          << editing << move.row_count << move.start << int(move.key) << int(move.modifiers)
+          << move.expected << false << move.to_window;
     }
   }
 
@@ -96,10 +96,10 @@ void GridKeysTest::GridKeysMoveOpenOrPassToTheWindow_data() {
     const char* name;
     bool editing;
     Qt::Key key;
-    bool editorOpen;
-    bool toWindow;
+    bool editor_open;
+    bool to_window;
   };
-  const ModeKey modeKeys[] = {
+  const ModeKey mode_keys[] = {
       {"Enter opens the editor", true, Qt::Key_Return, true, false},
       {"Enter goes to the window for the default button", false, Qt::Key_Return, false, true},
       {"F2 opens the editor", true, Qt::Key_F2, true, false},
@@ -111,37 +111,37 @@ void GridKeysTest::GridKeysMoveOpenOrPassToTheWindow_data() {
       {"Backspace opens the editor", true, Qt::Key_Backspace, true, false},
       {"Backspace goes to the window", false, Qt::Key_Backspace, false, true},
   };
-  for (const ModeKey& modeKey : modeKeys) {
-    QTest::addRow("%s (editing %s)", modeKey.name, modeKey.editing ? "on" : "off")
-        << modeKey.editing << 4 << QPoint(1, 2) << int(modeKey.key) << 0 << QPoint(1, 2)
-        << modeKey.editorOpen << modeKey.toWindow;
+  for (const ModeKey& mode_key : mode_keys) {
+    QTest::addRow("%s (editing %s)", mode_key.name, mode_key.editing ? "on" : "off")
+        << mode_key.editing << 4 << QPoint(1, 2) << int(mode_key.key) << 0 << QPoint(1, 2)
+        << mode_key.editor_open << mode_key.to_window;
   }
 }
 
 void GridKeysTest::GridKeysMoveOpenOrPassToTheWindow() {
   QFETCH(bool, editing);
-  QFETCH(int, rowCount);
+  QFETCH(int, row_count);
   QFETCH(QPoint, start);
   QFETCH(int, key);
   QFETCH(int, modifiers);
   QFETCH(QPoint, expected);
-  QFETCH(bool, editorOpen);
-  QFETCH(bool, toWindow);
+  QFETCH(bool, editor_open);
+  QFETCH(bool, to_window);
   TStringGrid& grid = *host_->grid;
   grid.SetOptions(editing ? EditingGridOptions : DefaultGridOptions);
-  grid.SetRowCount(rowCount);
+  grid.SetRowCount(row_count);
   grid.FocusCell(start.x(), start.y());
 
   host_->Press(static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
 
   QCOMPARE(QPoint(grid.Col(), grid.Row()), expected);
-  QCOMPARE(grid.EditorMode(), editorOpen);
-  QCOMPARE(host_->EditorHasFocus(), editorOpen);
-  QCOMPARE(host_->windowKeys == std::vector<int>{key}, toWindow);
-  QCOMPARE(grid.RowCount(), rowCount);
+  QCOMPARE(grid.EditorMode(), editor_open);
+  QCOMPARE(host_->EditorHasFocus(), editor_open);
+  QCOMPARE(host_->window_keys == std::vector<int>{key}, to_window);
+  QCOMPARE(grid.RowCount(), row_count);
   // Opening the editor reports nothing by itself; a typed character is reported as the text.
-  const bool typesText = key == Qt::Key_N || key == Qt::Key_Space;
-  QCOMPARE(host_->reports.size(), std::size_t(editorOpen && typesText ? 1 : 0));
+  const bool types_text = key == Qt::Key_N || key == Qt::Key_Space;
+  QCOMPARE(host_->reports.size(), std::size_t(editor_open && types_text ? 1 : 0));
   if (!host_->reports.empty()) {
     QCOMPARE(host_->reports[0].value, std::string(key == Qt::Key_N ? "n" : " "));
   }
@@ -180,17 +180,17 @@ void GridKeysTest::EditorKeys_data() {
   QTest::addColumn<QString>("typed");   // typed after F2, before the key
   QTest::addColumn<int>("key");
   QTest::addColumn<int>("modifiers");
-  QTest::addColumn<bool>("editorOpen");
-  QTest::addColumn<int>("expectedRow");
-  QTest::addColumn<QString>("expectedText");
+  QTest::addColumn<bool>("editor_open");
+  QTest::addColumn<int>("expected_row");
+  QTest::addColumn<QString>("expected_text");
   QTest::addColumn<int>("reports");  // reports caused by the key itself
 
   const int ctrl = Qt::ControlModifier;
   const int shift = Qt::ShiftModifier;
-  auto row = [](const char* name, int startRow, const char* stored, const char* typed, Qt::Key key,
-                int modifiers, bool open, int expectedRow, const char* text, int reports) {
-    QTest::newRow(name) << startRow << QString(stored) << QString(typed) << int(key) << modifiers
-                        << open << expectedRow << QString(text) << reports;
+  auto row = [](const char* name, int start_row, const char* stored, const char* typed, Qt::Key key,
+                int modifiers, bool open, int expected_row, const char* text, int reports) {
+    QTest::newRow(name) << start_row << QString(stored) << QString(typed) << int(key) << modifiers
+                        << open << expected_row << QString(text) << reports;
   };
   row("Enter closes the editor on the same cell", 2, "abc", "x", Qt::Key_Return, 0, false, 2,
       "abcx", 1);
@@ -228,9 +228,9 @@ void GridKeysTest::EditorKeys() {
   QFETCH(QString, typed);
   QFETCH(int, key);
   QFETCH(int, modifiers);
-  QFETCH(bool, editorOpen);
-  QFETCH(int, expectedRow);
-  QFETCH(QString, expectedText);
+  QFETCH(bool, editor_open);
+  QFETCH(int, expected_row);
+  QFETCH(QString, expected_text);
   QFETCH(int, reports);
   TStringGrid& grid = *host_->grid;
   grid.SetOptions(EditingGridOptions);
@@ -238,23 +238,23 @@ void GridKeysTest::EditorKeys() {
   grid.FocusCell(0, row);
   host_->Press(Qt::Key_F2);
   host_->Type(typed);
-  const std::size_t reportsBefore = host_->reports.size();
-  const int rowCount = grid.RowCount();
+  const std::size_t reports_before = host_->reports.size();
+  const int row_count = grid.RowCount();
 
   host_->Press(static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
 
-  QCOMPARE(grid.EditorMode(), editorOpen);
-  QCOMPARE(host_->EditorHasFocus(), editorOpen);
-  QCOMPARE(grid.hasFocus(), !editorOpen);
-  QCOMPARE(QPoint(grid.Col(), grid.Row()), QPoint(0, expectedRow));
-  QCOMPARE(QString::fromStdString(grid.Cell(0, row)), expectedText);
-  QCOMPARE(host_->reports.size() - reportsBefore, std::size_t(reports));
+  QCOMPARE(grid.EditorMode(), editor_open);
+  QCOMPARE(host_->EditorHasFocus(), editor_open);
+  QCOMPARE(grid.hasFocus(), !editor_open);
+  QCOMPARE(QPoint(grid.Col(), grid.Row()), QPoint(0, expected_row));
+  QCOMPARE(QString::fromStdString(grid.Cell(0, row)), expected_text);
+  QCOMPARE(host_->reports.size() - reports_before, std::size_t(reports));
   if (reports > 0) {
     QCOMPARE(host_->reports.back().row, row);
-    QCOMPARE(QString::fromStdString(host_->reports.back().value), expectedText);
+    QCOMPARE(QString::fromStdString(host_->reports.back().value), expected_text);
   }
-  QCOMPARE(grid.RowCount(), rowCount);
-  QVERIFY(host_->windowKeys.empty());  // the editor keeps every key it is given
+  QCOMPARE(grid.RowCount(), row_count);
+  QVERIFY(host_->window_keys.empty());  // the editor keeps every key it is given
 }
 
 void GridKeysTest::KeyRolesFollowEditing() {

@@ -35,9 +35,9 @@ class GridMouseTest final : public QObject {
 void GridMouseTest::Clicks_data() {
   QTest::addColumn<bool>("editing");
   QTest::addColumn<QPoint>("clicked");
-  QTest::addColumn<bool>("doubleClick");
+  QTest::addColumn<bool>("double_click");
   QTest::addColumn<QPoint>("current");
-  QTest::addColumn<bool>("editorOpen");
+  QTest::addColumn<bool>("editor_open");
 
   QTest::newRow("a click on another cell makes it current")
       << true << QPoint(1, 2) << false << QPoint(1, 2) << false;
@@ -58,23 +58,23 @@ void GridMouseTest::Clicks_data() {
 void GridMouseTest::Clicks() {
   QFETCH(bool, editing);
   QFETCH(QPoint, clicked);
-  QFETCH(bool, doubleClick);
+  QFETCH(bool, double_click);
   QFETCH(QPoint, current);
-  QFETCH(bool, editorOpen);
+  QFETCH(bool, editor_open);
   TStringGrid& grid = *host_->grid;
   grid.SetOptions(editing ? EditingGridOptions : DefaultGridOptions);
   grid.SetCell(0, 1, "abc");
 
-  if (doubleClick) {
+  if (double_click) {
     host_->DoubleClickCell(clicked.x(), clicked.y());
   } else {
     host_->ClickCell(clicked.x(), clicked.y());
   }
 
   QCOMPARE(QPoint(grid.Col(), grid.Row()), current);
-  QCOMPARE(grid.EditorMode(), editorOpen);
+  QCOMPARE(grid.EditorMode(), editor_open);
   QCOMPARE(grid.Selection(), (TGridRect{current.x(), current.y(), current.x(), current.y()}));
-  if (editorOpen) {
+  if (editor_open) {
     QVERIFY(host_->EditorHasFocus());
     QCOMPARE(grid.InplaceEditor()->textCursor().selectedText(), QStringLiteral("abc"));
     QCOMPARE(grid.InplaceEditor()->geometry().center(), host_->CellCenter(0, 1));
@@ -111,10 +111,10 @@ void GridMouseTest::ShiftClickAndDragSelectARange() {
 
   // Dragging up over the header stops at the first pair row.
   QTest::mousePress(viewport, Qt::LeftButton, {}, host_->CellCenter(1, 3));
-  QMouseEvent overHeader(QEvent::MouseMove, host_->CellCenter(0, 0),
-                         viewport->mapToGlobal(host_->CellCenter(0, 0)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(viewport, &overHeader);
+  QMouseEvent over_header(QEvent::MouseMove, host_->CellCenter(0, 0),
+                          viewport->mapToGlobal(host_->CellCenter(0, 0)), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &over_header);
   QTest::mouseRelease(viewport, Qt::LeftButton, {}, host_->CellCenter(0, 0));
   QCOMPARE(grid.Selection(), (TGridRect{0, 1, 1, 3}));
   QVERIFY(!grid.EditorMode());
