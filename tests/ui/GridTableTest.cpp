@@ -190,6 +190,68 @@ class GridTableTest final : public QObject {
     QCOMPARE(window.dialogs.Seen().size(), std::size_t(opened ? 1 : 0));
   }
 
+  // While a cell is being edited, the menu holds the editor's own items and then the
+  // table items, in the same states as the grid's menu, and they work.
+  void OpenEditorMenuAlsoOffersTheTableItems_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("text");
+    for (const char* how : {"right click", "Menu key", "Shift+F10"}) {
+      for (const bool text : {false, true}) {
+        QTest::newRow(qPrintable(
+            QStringLiteral("%1 | %2").arg(text ? "pairs typed" : "empty grid", how)))
+            << how << text;
+      }
+    }
+  }
+  void OpenEditorMenuAlsoOffersTheTableItems() {
+    QFETCH(QString, how);
+    QFETCH(bool, text);
+    LiveWindow window;
+    QVERIFY(window.active);
+    OpenAFile(window);
+    if (text) window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
+    TStringGrid& grid = *window.form.Ricerca;
+    window.ClickCell(1, 2);
+    window.Press(Qt::Key_F2);
+    QVERIFY(grid.EditorMode());
+    TInplaceEdit* editor = grid.InplaceEditor();
+
+    if (how == QLatin1String("right click")) {
+      const QPoint at = editor->viewport()->rect().center();
+      QTest::mouseClick(window.form.windowHandle(), Qt::RightButton, Qt::NoModifier,
+                        editor->viewport()->mapTo(&window.form, at));
+    } else if (how == QLatin1String("Menu key")) {
+      window.Press(Qt::Key_Menu);
+    } else {
+      window.Press(Qt::Key_F10, Qt::ShiftModifier);
+    }
+
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    QVERIFY(menu != window.form.RicercaMenu);
+    const QList<QAction*> actions = menu->actions();
+    QVERIFY(actions.size() > 3);
+    QVERIFY(!actions.front()->isSeparator());  // the editor's own items come first
+    QVERIFY(actions[actions.size() - 3]->isSeparator());
+    QCOMPARE(actions[actions.size() - 2]->text(), QStringLiteral("&Apri tabella..."));
+    QCOMPARE(actions.back()->text(), QStringLiteral("&Salva tabella..."));
+    QVERIFY(actions[actions.size() - 2]->isEnabled());
+    QCOMPARE(actions.back()->isEnabled(), text);
+    QVERIFY(grid.EditorMode());
+
+    if (!text) {
+      QTest::keyClick(menu, Qt::Key_Escape);
+      QVERIFY(QApplication::activePopupWidget() == nullptr);
+      return;
+    }
+    const QString path = window.Path(QStringLiteral("tabella.tsv"));
+    window.dialogs.ThenType(path);
+    QTest::keyClick(menu, Qt::Key_S);
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    QCOMPARE(window.BoxTexts(), QStringList());
+    QCOMPARE(LiveWindow::ReadFile(path), QByteArray("uno\t1\n"));
+  }
+
   // The pairs written through "&Salva tabella..." in the syntax of the name come back whole
   // through "&Apri tabella..." over other pairs typed meanwhile.
   void SavedTableOpensAsItWasSaved_data() {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TInplaceEdit.h"
 
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -52,6 +55,8 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
     paste();
   } else if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
     // No overwrite mode.
+  } else if (IsMenuKey(event->key(), mods)) {
+    ShowMenu(viewport()->mapToGlobal(cursorRect().bottomLeft()));
   } else if (TypesUnencodable(*event)) {
     MessageBeep(0);
   } else if (!grid_->EditorKey(*event)) {
@@ -60,6 +65,30 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
   // A caret key at the edge of the text is ignored by QPlainTextEdit; it must not reach the
   // grid, which would move the current cell.
   event->accept();
+}
+
+void TInplaceEdit::contextMenuEvent(QContextMenuEvent* event) {
+  // The Menu key never gets here: keyPressEvent takes every key.
+  ShowMenu(event->globalPos());
+}
+
+void TInplaceEdit::mousePressEvent(QMouseEvent* event) {
+  QPlainTextEdit::mousePressEvent(event);
+  // The text field lets a right press through, and a press that reaches the grid closes
+  // the editor.
+  event->accept();
+}
+
+void TInplaceEdit::ShowMenu(QPoint global) {
+  QMenu* menu = createStandardContextMenu(viewport()->mapFromGlobal(global));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  // The table can be opened or saved while a cell is edited, as from the grid's own menu.
+  if (QMenu* table = grid_->PopupMenu()) {
+    Q_EMIT table->aboutToShow();  // lets its owner bring the items up to date
+    menu->addSeparator();
+    menu->addActions(table->actions());
+  }
+  menu->popup(global);
 }
 
 void TInplaceEdit::inputMethodEvent(QInputMethodEvent* event) {

@@ -14,7 +14,8 @@ class TStringGrid;
 // takes Enter (which closes it), Esc (which does nothing) and typed text for itself. The
 // grid decides what its keys, wheel and focus changes do; see TStringGrid. Text that the
 // program's character set cannot hold (see CanEncodeText), typed, composed, pasted or
-// dropped, is refused whole with a beep.
+// dropped, is refused whole with a beep. Its context menu (right click, the Menu key,
+// Shift+F10) holds its own editing items and then the grid's popup menu items.
 class TInplaceEdit final : public QPlainTextEdit, public KeyRoles {
   Q_OBJECT
  public:
@@ -30,6 +31,8 @@ class TInplaceEdit final : public QPlainTextEdit, public KeyRoles {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -37,6 +40,9 @@ class TInplaceEdit final : public QPlainTextEdit, public KeyRoles {
   bool focusNextPrevChild(bool next) override;
 
  private:
+  // Opens the context menu at a point of the screen.
+  void ShowMenu(QPoint global);
+
   TStringGrid* grid_;
 };
 

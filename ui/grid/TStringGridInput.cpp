@@ -28,13 +28,6 @@ bool IsTypedCharacter(const QKeyEvent& event) {
   return !event.text().isEmpty() && event.text().front().isPrint();
 }
 
-// The Menu key and Shift+F10. Qt turns only the Menu key into a context-menu event, and
-// places that at the pointer, wherever it is.
-bool IsMenuKey(const QKeyEvent& event) {
-  return (event.key() == Qt::Key_Menu && Modifiers(event) == Qt::NoModifier) ||
-         (event.key() == Qt::Key_F10 && Modifiers(event) == Qt::ShiftModifier);
-}
-
 }  // namespace
 
 bool TStringGrid::ShowPopupMenu(QPoint global) {
@@ -120,7 +113,7 @@ void TStringGrid::MoveByWheel(QWheelEvent& event) {
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
   if (MoveByKey(*event)) return;
-  if (IsMenuKey(*event) && ShowPopupMenu(CurrentCellCorner())) return;
+  if (IsMenuKey(event->key(), Modifiers(*event)) && ShowPopupMenu(CurrentCellCorner())) return;
   const bool plain =
       (Modifiers(*event) & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
   if (EditingOn() && plain) {
