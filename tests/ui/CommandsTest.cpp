@@ -11,7 +11,6 @@
 #include <QCursor>
 #include <QFile>
 #include <QTest>
-#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -628,14 +627,18 @@ class CommandsTest final : public QObject {
     PaintCounter paints(*form.Progress);
     std::string text_while_working;
     QString step_while_working;
-    QTimer::singleShot(0, [&] {
-      form.Memo->setFocus();
-      QTest::keyClick(form.Memo, Qt::Key_X);
-      text_while_working = window.MemoText();
-    });
-    QTimer::singleShot(150, [&] { step_while_working = form.Progress->Step(); });
+    // The first step the indicator shows comes while the pass is still under way.
+    const QMetaObject::Connection first_step =
+        connect(form.Progress, &ProgressIndicator::StepChanged, this, [&](const QString& step) {
+          if (!step_while_working.isEmpty()) return;
+          step_while_working = step;
+          form.Memo->setFocus();
+          QTest::keyClick(form.Memo, Qt::Key_X);
+          text_while_working = window.MemoText();
+        });
 
     window.Click(form.BtnOk);
+    disconnect(first_step);
 
     QCOMPARE(text_while_working, text.toStdString());
     // All rows run over one piece of the text after the other: the step tells how much.

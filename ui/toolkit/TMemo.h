@@ -35,6 +35,11 @@ class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
   [[nodiscard]] bool WantsEscape() const override { return true; }
   [[nodiscard]] bool WantsTypedText() const override { return true; }
 
+ signals:
+  // Emitted by SetText between the pieces of a long text, which goes in with the memo's
+  // updates off and its text not yet whole: a chance for the rest of the window to repaint.
+  void TextPieceAdded();
+
  protected:
   void changeEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
