@@ -180,7 +180,7 @@ void LongWork::Run(const std::function<void()>& piece) {
 
 void LongWork::Report(const QString& step, int done, int total) {
   // On the window's thread at once; from the work's thread queued, ahead of the work's end,
-  // so that every step has reached the indicator when Run returns.
+  // so that every step is in when Run returns.
   QMetaObject::invokeMethod(this, [this, step, done, total] {
     step_ = step;
     done_ = done;

@@ -3,16 +3,20 @@
 // doing, while the user's input waits as if the window's thread were busy with the work.
 //
 // Qt runs the work on a thread of its pool (QtConcurrent::run), tells when it is over
-// (QFutureWatcher) and carries its failure back (QFuture). Three parts are our own:
+// (QFutureWatcher) and carries its failure back (QFuture). These parts are our own:
 // - A nested event loop. The callers are handlers that go on with what the work gave (a
 //   text read, a pass's outcome) or fail with what it threw, and a file's PieceRunner
 //   returns only once its piece is done; a continuation (QFuture::then) would cut each of
 //   them in two and let the user act in between.
-// - The held input. Nothing in Qt holds input until a future ends: the nested loop leaves
-//   the window system's input queued, but input sent to widgets directly, drops (delivered
-//   in the drag's own loop) and close requests would still come through.
+// - The held input. Nothing in Qt holds input until a future ends. The nested loop leaves
+//   the window system's keys and clicks queued, but drops and close requests are not input
+//   to it, and events sent to a widget directly pass no queue at all.
 // - The indicator's delay. QProgressDialog waits before it shows, but it is a dialog of its
 //   own; this indicator takes the status bar's place, shown by a single-shot timer.
+// - The steps. A future's progress only grows and ends with the future, while a step is
+//   told before the thread starts too, and may count rows and then a percentage.
+// - Breathe. The memo takes in a new text on the window's thread, as widgets must; the
+//   window repaints only if the event loop runs between the text's pieces.
 #pragma once
 
 #include <QElapsedTimer>

@@ -36,8 +36,9 @@ class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
   [[nodiscard]] bool WantsTypedText() const override { return true; }
 
  signals:
-  // Emitted by SetText between the pieces of a long text, which goes in with the memo's
-  // updates off and its text not yet whole: a chance for the rest of the window to repaint.
+  // Emitted by SetText after each piece of a new text goes in (16 MiB or so), with the
+  // memo's updates off and its text not yet settled: a chance for the rest of the window to
+  // repaint during a long fill.
   void TextPieceAdded();
 
  protected:
