@@ -224,6 +224,7 @@ void TForm1::OpenDocument(const std::string& path) {
   {
     const BusyCursor busy;
     LongWork work(*this, *Progress);
+    connect(Memo, &TMemo::TextPieceAdded, &work, &LongWork::Breathe);
     work.Report(QStringLiteral("Apertura del file…"));
     // A copy: a change of locale while the file is read renews the process's set.
     const CharacterSet charset = ProcessCharacterSet();
@@ -339,6 +340,7 @@ void TForm1::RunPass(PassDirection direction, WindowState state_on_change,
   {
     const BusyCursor busy;
     LongWork work(*this, *Progress);
+    connect(Memo, &TMemo::TextPieceAdded, &work, &LongWork::Breathe);
     // The grid already holds every keystroke, also of a cell still being edited.
     const SubstitutionTable table = ReadSubstitutionTable();
     const std::string_view text = Memo->Text();

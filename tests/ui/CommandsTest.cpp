@@ -11,7 +11,6 @@
 #include <QCursor>
 #include <QFile>
 #include <QTest>
-#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -628,14 +627,18 @@ class CommandsTest final : public QObject {
     PaintCounter paints(*form.Progress);
     std::string text_while_working;
     QString step_while_working;
-    QTimer::singleShot(0, [&] {
-      form.Memo->setFocus();
-      QTest::keyClick(form.Memo, Qt::Key_X);
-      text_while_working = window.MemoText();
-    });
-    QTimer::singleShot(150, [&] { step_while_working = form.Progress->Step(); });
+    // The first step the indicator shows comes while the pass is still under way.
+    const QMetaObject::Connection first_step =
+        connect(form.Progress, &ProgressIndicator::StepChanged, this, [&](const QString& step) {
+          if (!step_while_working.isEmpty()) return;
+          step_while_working = step;
+          form.Memo->setFocus();
+          QTest::keyClick(form.Memo, Qt::Key_X);
+          text_while_working = window.MemoText();
+        });
 
     window.Click(form.BtnOk);
+    disconnect(first_step);
 
     QCOMPARE(text_while_working, text.toStdString());
     // All rows run over one piece of the text after the other: the step tells how much.
@@ -647,6 +650,74 @@ class CommandsTest final : public QObject {
     QCOMPARE(window.Status(), kReplaced);
     QCoreApplication::processEvents();
     QCOMPARE(window.MemoText(), "x" + expected);
+  }
+
+  // The memo takes in the text of an open or a pass on the window's thread, in pieces; the
+  // rest of the window repaints between them.
+  void WindowRepaintsWhileTheMemoTakesInItsText_data() {
+    QTest::addColumn<bool>("pass");
+    QTest::newRow("a file opens") << false;
+    QTest::newRow("a pass runs") << true;
+  }
+  void WindowRepaintsWhileTheMemoTakesInItsText() {
+    QFETCH(bool, pass);
+    LiveWindow window;
+    TForm1& form = window.form;
+    const QString a = window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n");
+    if (pass) {
+      window.Open(a);
+      window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
+    }
+    PaintCounter paints(*form.BtnChiudi);
+    int paints_at_piece = -1;
+    int paints_at_text = -1;
+    // Connected before the command's own work, so this runs first after each piece.
+    const QMetaObject::Connection piece = connect(form.Memo, &TMemo::TextPieceAdded, this, [&] {
+      if (paints_at_piece < 0) paints_at_piece = paints.count;
+      form.BtnChiudi->update();
+    });
+    const QMetaObject::Connection text = connect(form.Memo, &QsciScintilla::textChanged, this,
+                                                 [&] { paints_at_text = paints.count; });
+
+    if (pass) {
+      window.Click(form.BtnOk);
+    } else {
+      window.Open(a);
+    }
+    disconnect(piece);
+    disconnect(text);
+
+    QVERIFY(paints_at_piece >= 0);
+    QVERIFY2(paints_at_text > paints_at_piece,
+             qPrintable(QStringLiteral("%1 -> %2").arg(paints_at_piece).arg(paints_at_text)));
+  }
+
+  // A close asked for while a file opens waits, like a key, until the open is over: the file
+  // is shown and named, and then the window closes.
+  void CloseDuringLongWorkWaitsForItsEnd() {
+    LiveWindow window;
+    TForm1& form = window.form;
+    const QString a = window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n");
+    bool asked = false;
+    bool closed_at_once = false;
+    // The memo gets its new text while the open's work still holds the input.
+    const QMetaObject::Connection during =
+        connect(form.Memo, &QsciScintilla::textChanged, this, [&] {
+          if (asked) return;
+          asked = true;
+          closed_at_once = form.close();
+        });
+
+    window.Open(a);
+    disconnect(during);
+
+    QVERIFY(asked);
+    QVERIFY(!closed_at_once);
+    QCOMPARE(test::WindowStateOf(form), QStringLiteral("FileLoaded"));
+    QCOMPARE(window.Status(), a);
+    QCOMPARE(window.MemoText(), std::string("uno due\r\n"));
+    QCoreApplication::processEvents();
+    QCOMPARE(test::WindowStateOf(form), QStringLiteral("closed"));
   }
 
   // Work that ends within the indicator's delay shows nothing of it.

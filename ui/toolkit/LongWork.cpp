@@ -4,16 +4,18 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QException>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,11 +23,9 @@ namespace mutatesto {
 
 namespace {
 
-constexpr int kPollMilliseconds = 50;
 constexpr int kBreathMilliseconds = 40;
 
 int indicator_delay = 1000;
-LongWork* running = nullptr;  // touched on the window's thread only
 
 // A drop taken while work ran: what it carried and where it fell, on the widget that took it.
 struct HeldDrop {
@@ -156,69 +156,51 @@ class LongWork::HeldEvents final : public QObject {
 };
 
 LongWork::LongWork(QWidget& window, ProgressIndicator& indicator)
-    : window_(window),
-      indicator_(indicator),
-      poll_(new QTimer),
-      held_events_(std::make_unique<HeldEvents>(window)) {
-  clock_.start();
-  QObject::connect(poll_, &QTimer::timeout, poll_, [this] {
-    if (!indicator_due_ && clock_.elapsed() < indicator_delay) return;
-    indicator_due_ = true;
-    ShowLatestStep();
-  });
-  poll_->start(kPollMilliseconds);
-  running = this;
+    : indicator_(indicator), held_events_(std::make_unique<HeldEvents>(window)) {
+  QTimer::singleShot(indicator_delay, this, &LongWork::ShowIndicator);
 }
 
-LongWork::~LongWork() {
-  running = nullptr;
-  delete poll_;
-  indicator_.hide();
-}
+LongWork::~LongWork() { indicator_.hide(); }
 
 void LongWork::Run(const std::function<void()>& piece) {
-  std::exception_ptr failure;
+  QFutureWatcher<void> watcher;
   QEventLoop loop;
-  std::thread worker([&] {
-    try {
-      piece();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
+  QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+  // The watcher tells of the end through the event loop, so it cannot come before exec().
+  watcher.setFuture(QtConcurrent::run(piece));
   loop.exec(QEventLoop::ExcludeUserInputEvents);
-  worker.join();
-  if (failure) std::rethrow_exception(failure);
+  try {
+    watcher.future().waitForFinished();
+  } catch (const QUnhandledException& wrapped) {
+    // QtConcurrent wraps whatever is not a QException; the caller wants what was thrown.
+    if (wrapped.exception()) std::rethrow_exception(wrapped.exception());
+    throw;
+  }
 }
 
 void LongWork::Report(const QString& step, int done, int total) {
-  {
-    const std::lock_guard<std::mutex> hold(step_lock_);
+  // On the window's thread at once; from the work's thread queued, ahead of the work's end,
+  // so that every step is in when Run returns.
+  QMetaObject::invokeMethod(this, [this, step, done, total] {
     step_ = step;
     done_ = done;
     total_ = total;
-  }
-  step_changed_ = true;
+    has_step_ = true;
+    if (indicator_due_) indicator_.ShowStep(step_, done_, total_);
+  });
 }
 
-void LongWork::ShowLatestStep() {
-  if (step_changed_.exchange(false)) {
-    const std::lock_guard<std::mutex> hold(step_lock_);
-    indicator_.ShowStep(step_, done_, total_);
-  }
-  if (!indicator_.isVisible()) {
-    indicator_.raise();
-    indicator_.show();
-  }
+void LongWork::ShowIndicator() {
+  indicator_due_ = true;
+  if (has_step_) indicator_.ShowStep(step_, done_, total_);
+  indicator_.raise();
+  indicator_.show();
 }
 
 void LongWork::Breathe() {
-  static QElapsedTimer since_last;
-  if (running == nullptr) return;
-  if (since_last.isValid() && since_last.elapsed() < kBreathMilliseconds) return;
+  if (since_breath_.isValid() && since_breath_.elapsed() < kBreathMilliseconds) return;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  since_last.start();
+  since_breath_.start();
 }
 
 void LongWork::SetIndicatorDelay(int milliseconds) { indicator_delay = milliseconds; }

@@ -1,18 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Long work done off the window's thread, so that the window repaints and tells what it is
 // doing, while the user's input waits as if the window's thread were busy with the work.
+//
+// Qt runs the work on a thread of its pool (QtConcurrent::run), tells when it is over
+// (QFutureWatcher) and carries its failure back (QFuture). These parts are our own:
+// - A nested event loop. The callers are handlers that go on with what the work gave (a
+//   text read, a pass's outcome) or fail with what it threw, and a file's PieceRunner
+//   returns only once its piece is done; a continuation (QFuture::then) would cut each of
+//   them in two and let the user act in between.
+// - The held input. Nothing in Qt holds input until a future ends. The nested loop leaves
+//   the window system's keys and clicks queued, but drops and close requests are not input
+//   to it, and events sent to a widget directly pass no queue at all.
+// - The indicator's delay. QProgressDialog waits before it shows, but it is a dialog of its
+//   own; this indicator takes the status bar's place, shown by a single-shot timer.
+// - The steps. A future's progress only grows and ends with the future, while a step is
+//   told before the thread starts too, and may count rows and then a percentage.
+// - Breathe. The memo takes in a new text on the window's thread, as widgets must; the
+//   window repaints only if the event loop runs between the text's pieces.
 #pragma once
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QString>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "ProgressIndicator.h"
 
-class QTimer;
 class QWidget;
 
 namespace mutatesto {
@@ -21,14 +35,15 @@ namespace mutatesto {
 // `indicator` shows the latest step until the object goes. Input to the program's widgets,
 // drops on them (taken as a copy) and the window's close requests are held meanwhile and
 // given back, in order, at the end.
-class LongWork final {
+class LongWork final : public QObject {
+  Q_OBJECT
  public:
   LongWork(QWidget& window, ProgressIndicator& indicator);
-  ~LongWork();
+  ~LongWork() override;
   LongWork(const LongWork&) = delete;
   LongWork& operator=(const LongWork&) = delete;
 
-  // Runs `piece` on a thread of its own and returns when it is done, throwing what it
+  // Runs `piece` on a thread of Qt's pool and returns when it is done, throwing what it
   // threw. Meanwhile the window's thread repaints and runs timers; user input stays queued
   // until the event loop next runs without this. `piece` must touch no widget.
   void Run(const std::function<void()>& piece);
@@ -36,9 +51,9 @@ class LongWork final {
   // Sets the step to show, from any thread. `total` 0: the step has no count.
   void Report(const QString& step, int done = 0, int total = 0);
 
-  // Lets the window repaint in the middle of work done on its own thread; does nothing
-  // when no LongWork runs.
-  static void Breathe();
+  // Lets the window repaint, at most every few hundredths of a second, in the middle of
+  // work done on its own thread (connect a "piece done" signal to it). Input stays held.
+  void Breathe();
 
   // How long work runs before the indicator shows; 1 s unless a test sets another.
   static void SetIndicatorDelay(int milliseconds);
@@ -46,19 +61,16 @@ class LongWork final {
  private:
   class HeldEvents;
 
-  void ShowLatestStep();
+  void ShowIndicator();
 
-  QWidget& window_;
   ProgressIndicator& indicator_;
-  QElapsedTimer clock_;
-  QTimer* poll_;
   std::unique_ptr<HeldEvents> held_events_;
-  std::mutex step_lock_;
+  QElapsedTimer since_breath_;
+  bool indicator_due_ = false;
   QString step_;
   int done_ = 0;
   int total_ = 0;
-  std::atomic<bool> step_changed_{false};
-  bool indicator_due_ = false;
+  bool has_step_ = false;
 };
 
 }  // namespace mutatesto

@@ -27,6 +27,7 @@ void ProgressIndicator::ShowStep(const QString& step, int done, int total) {
   setAccessibleDescription(step);
   bar_->setRange(0, total);  // 0..0 makes the bar a busy indicator
   bar_->setValue(done);
+  emit StepChanged(step);
 }
 
 QString ProgressIndicator::Step() const { return step_->text(); }

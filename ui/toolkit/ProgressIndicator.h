@@ -21,6 +21,10 @@ class ProgressIndicator final : public QWidget {
 
   [[nodiscard]] QString Step() const;
 
+ signals:
+  // Emitted by ShowStep once the text and the bar show `step`.
+  void StepChanged(const QString& step);
+
  private:
   QLabel* step_;
   QProgressBar* bar_;

@@ -16,7 +16,6 @@
 
 #include "Dialogs.h"
 #include "Exceptions.h"
-#include "LongWork.h"
 #include "ProcessCharacterSet.h"
 #include "TextCodec.h"
 
@@ -183,7 +182,7 @@ bool TMemo::Fill(std::string_view text) {
       SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(end - done), text.data() + done);
       held = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
       done = end;
-      LongWork::Breathe();
+      emit TextPieceAdded();
     }
   } catch (const std::bad_alloc&) {
     held = false;

@@ -35,6 +35,12 @@ class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
   [[nodiscard]] bool WantsEscape() const override { return true; }
   [[nodiscard]] bool WantsTypedText() const override { return true; }
 
+ signals:
+  // Emitted by SetText after each piece of a new text goes in (16 MiB or so), with the
+  // memo's updates off and its text not yet settled: a chance for the rest of the window to
+  // repaint during a long fill.
+  void TextPieceAdded();
+
  protected:
   void changeEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
