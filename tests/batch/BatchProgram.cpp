@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace mutatesto::batch::test {
@@ -85,46 +83,10 @@ class ProgramCopy final {
 
 }  // namespace
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  // In one piece: a byte at a time takes minutes for a large file in the sanitizer build.
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return std::move(bytes).str();
-}
-
 const char* ProgramPath(bool unprivileged) {
   if (!unprivileged || ::geteuid() != 0) return MUTATESTO_BATCH_PROGRAM;
   static const ProgramCopy copy;
   return copy.Path();
-}
-
-ScratchFolder::ScratchFolder() {
-  char name[] = "/tmp/mutatesto-batch-test-XXXXXX";
-  if (::mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = name;
-  std::filesystem::permissions(path_, std::filesystem::perms::all);
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchFolder::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream(Path(name), std::ios::binary) << bytes;
-}
-
-void ScratchFolder::WriteAll(const Files& files) const {
-  for (const auto& [name, bytes] : files) Write(name, bytes);
-}
-
-Files ScratchFolder::ReadAll() const {
-  Files files;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    files[entry.path().filename().string()] = ReadBytes(entry.path().string());
-  }
-  return files;
 }
 
 ProgramRun RunBatchProgram(const std::string& folder, const std::vector<std::string>& args,

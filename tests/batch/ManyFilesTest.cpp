@@ -70,7 +70,7 @@ TEST_P(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
   const std::optional<CharacterSet> charset = CharacterSet::FromLocale("C.UTF-8");
   ASSERT_TRUE(charset.has_value());
   const ScratchFolder folder;
-  folder.Write("t", kTableFile);
+  folder.WriteFile("t", kTableFile);
   std::mt19937 random(7);
   std::vector<std::string> names;
   std::vector<std::string> texts;
@@ -82,7 +82,7 @@ TEST_P(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
     std::snprintf(name, sizeof name, "f%03d.txt", (i * 7) % kFiles);  // not in folder order
     names.push_back(name);
     texts.push_back(RandomText(random));
-    folder.Write(name, texts.back());
+    folder.WriteFile(name, texts.back());
     args.push_back(name);
   }
   std::vector<Identity> before;
@@ -94,7 +94,7 @@ TEST_P(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
   bool any_replaced = false;
   std::size_t written = 0;
   std::size_t replacements = 0;
-  const Files after = folder.ReadAll();
+  const Files after = folder.ReadFiles();
   for (int i = 0; i < kFiles; ++i) {
     const PassResult pass =
         RunSubstitutionPass(texts[i], kTable, kind.ignore_case, kind.direction, *charset);
@@ -139,8 +139,8 @@ TEST(LargeFile, GetsTheCoresPassWhenStreamedOnTwoThreads) {
   while (text.size() < (std::size_t{70} << 20)) text += pattern;
   text += "ciao";  // an occurrence in the very last bytes
   const ScratchFolder folder;
-  folder.Write("t", kTableFile);
-  folder.Write("large.txt", text);
+  folder.WriteFile("t", kTableFile);
+  folder.WriteFile("large.txt", text);
 
   const ProgramRun run = RunBatchProgram(folder.path(), {"-q", "-t", "t", "large.txt"});
 
@@ -148,7 +148,7 @@ TEST(LargeFile, GetsTheCoresPassWhenStreamedOnTwoThreads) {
       RunSubstitutionPass(text, kTable, false, PassDirection::Forward, *charset);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  const Files after = folder.ReadAll();
+  const Files after = folder.ReadFiles();
   EXPECT_TRUE(after.at("large.txt") == pass.Text);
   EXPECT_EQ(after.size(), 2u) << "files left behind";
 }

@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -33,16 +32,6 @@ namespace fs = std::filesystem;
 
 const std::string kFormerContent = "former content of the file\r\n";
 
-// Every name in the folder, sorted: shows that no stray file was left there.
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct stat StatusOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
@@ -54,25 +43,25 @@ struct stat StatusOf(const std::string& path) {
 struct FileReach {
   const char* name;
   // Makes the file with content in folder; returns the path to save to.
-  std::function<std::string(const TempFolder&, const std::string& content)> make;
+  std::function<std::string(const ScratchFolder&, const std::string& content)> make;
   std::vector<std::string> names;
 };
 
 const FileReach kReaches[] = {
     {"OrdinaryFile",
-     [](const TempFolder& folder, const std::string& content) {
+     [](const ScratchFolder& folder, const std::string& content) {
        return folder.WriteFile("file.txt", content);
      },
      {"file.txt"}},
     {"FileWithASecondName",
-     [](const TempFolder& folder, const std::string& content) {
+     [](const ScratchFolder& folder, const std::string& content) {
        const std::string path = folder.WriteFile("file.txt", content);
        fs::create_hard_link(path, folder.Path("second name.txt"));
        return path;
      },
      {"file.txt", "second name.txt"}},
     {"SymbolicLink",
-     [](const TempFolder& folder, const std::string& content) {
+     [](const ScratchFolder& folder, const std::string& content) {
        folder.WriteFile("file.txt", content);
        fs::create_symlink("file.txt", folder.Path("link.txt"));
        return folder.Path("link.txt");
@@ -82,13 +71,13 @@ const FileReach kReaches[] = {
 
 class SafeSaveTest : public ::testing::Test {
  protected:
-  TempFolder folder_;
+  ScratchFolder folder_;
 };
 
 TEST_F(SafeSaveTest, WriteStoppedByTheFileSizeLimitLeavesTheFormerBytesAndNoStrayFile) {
   for (const FileReach& reach : kReaches) {
     SCOPED_TRACE(reach.name);
-    const TempFolder folder;
+    const ScratchFolder folder;
     const std::string path = reach.make(folder, kFormerContent);
 
     // The limit stops any write past a few bytes, however privileged the process.
@@ -127,7 +116,7 @@ TEST_F(SafeSaveTest, FullDiskLeavesTheFormerBytesAndNoStrayFile) {
   const std::string longer(70 * 1024, 'n');
   for (const FileReach& reach : kReaches) {
     SCOPED_TRACE(reach.name);
-    const TempFolder folder;
+    const ScratchFolder folder;
 
     // 64 KiB hold the former content and the folder, but not the longer text beside it, nor
     // the longer text in its place.
@@ -205,7 +194,7 @@ TEST_F(SafeSaveTest, ProcessKilledDuringALargeSaveLeavesTheOldOrTheNewTextNeverA
 TEST_F(SafeSaveTest, EverySecondNameAndLinkShowsTheNewText) {
   for (const FileReach& reach : kReaches) {
     SCOPED_TRACE(reach.name);
-    const TempFolder folder;
+    const ScratchFolder folder;
     const std::string path = reach.make(folder, kFormerContent);
     const ino_t file_before = StatusOf(folder.Path("file.txt")).st_ino;
 

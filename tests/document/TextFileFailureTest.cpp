@@ -44,7 +44,7 @@ class TextFileFailureTest : public ::testing::Test {
     return path;
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
 };
 
 struct FailureCase {
