@@ -2,7 +2,6 @@
 #include "BatchProgram.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +12,6 @@
 
 namespace mutatesto::batch::test {
 namespace {
-
-constexpr uid_t kNobody = 65534;
 
 // An unnamed file in the temporary folder, holding `bytes`, positioned at its start.
 int TemporaryDescriptor(const std::string& bytes) {
@@ -37,11 +34,6 @@ std::string ReadDescriptor(int descriptor) {
   while ((got = ::read(descriptor, buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
   ::close(descriptor);
   return bytes;
-}
-
-bool BecomeNobody() {
-  return ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
-         ::setresuid(kNobody, kNobody, kNobody) == 0;
 }
 
 // A copy of the program in a folder of its own that every user may enter: the build
@@ -104,7 +96,7 @@ ProgramRun RunBatchProgram(const std::string& folder, const std::vector<std::str
   if (child == 0) {
     if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
         ::dup2(err, STDERR_FILENO) < 0 || ::chdir(folder.c_str()) != 0 ||
-        (unprivileged && ::geteuid() == 0 && !BecomeNobody())) {
+        (unprivileged && !BecomeNobody())) {
       ::_exit(127);
     }
     ::execve(argv[0], argv.data(), environment);
@@ -119,15 +111,6 @@ ProgramRun RunBatchProgram(const std::string& folder, const std::vector<std::str
   run.out = ReadDescriptor(out);
   run.err = ReadDescriptor(err);
   return run;
-}
-
-bool CanRunUnprivileged() {
-  if (::geteuid() != 0) return true;
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(BecomeNobody() ? 0 : 1);
-  int status = 0;
-  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
 }
 
 void GiveToUnprivilegedUser(const std::string& folder) {

@@ -5,13 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "ScratchFolder.h"
 
 namespace mutatesto::batch::test {
 
+using mutatesto::test::BecomeNobody;
+using mutatesto::test::CanBecomeNobody;
 using mutatesto::test::Files;
+using mutatesto::test::kNobody;
 using mutatesto::test::NamesIn;
 using mutatesto::test::ReadFileBytes;
+using mutatesto::test::ReportOnASmallFileSystem;
 using mutatesto::test::ScratchFolder;
 using mutatesto::test::WriteFileBytes;
 
@@ -31,10 +36,6 @@ struct ProgramRun {
 [[nodiscard]] ProgramRun RunBatchProgram(const std::string& folder,
                                          const std::vector<std::string>& args,
                                          const std::string& input = "", bool unprivileged = false);
-
-// Whether RunBatchProgram can run a program unprivileged here, where file permissions
-// hold for it.
-[[nodiscard]] bool CanRunUnprivileged();
 
 // Hands the folder and its files to the user nobody when running as root, so that an
 // unprivileged run can work in it.

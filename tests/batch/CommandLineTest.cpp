@@ -343,7 +343,7 @@ class CommandLineCase : public testing::TestWithParam<Case> {};
 TEST_P(CommandLineCase, LeavesTheFilesReportsAndStatus) {
   const Case& c = GetParam();
   const bool unprivileged = !c.read_only.empty();
-  if (unprivileged && !CanRunUnprivileged()) {
+  if (unprivileged && !CanBecomeNobody()) {
     GTEST_SKIP() << "cannot run as an unprivileged user here";
   }
   const ScratchFolder folder;

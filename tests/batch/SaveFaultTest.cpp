@@ -5,12 +5,9 @@
 // holds its old bytes or the whole new ones, keeps its identity, and no stray file stays
 // once the next save has run.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -39,7 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr uid_t kNobody = 65534;
 constexpr std::size_t kKiB = 1024;
 constexpr std::size_t kMiB = 1024 * kKiB;
 
@@ -241,11 +236,7 @@ pid_t Start(const Cell& cell, const Layout& layout, const std::string& tables,
     const rlimit limit{ReadFileBytes(layout.path).size() + 1, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
-  if (Unprivileged(cell) && ::geteuid() == 0 &&
-      (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-       ::setresuid(kNobody, kNobody, kNobody) != 0)) {
-    ::_exit(126);
-  }
+  if (Unprivileged(cell) && !BecomeNobody()) ::_exit(126);
   if (cell.way == Way::WindowSave) {
     ::signal(SIGXFSZ, SIG_IGN);  // as the window's main does
     try {
@@ -391,35 +382,6 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
   return wrong.str();
 }
 
-// Runs `check` in a child process with a file system of its own on `folder`, `size` bytes
-// large; "<no mount>" when that is not allowed here.
-std::string OnASmallFileSystem(const std::string& folder, std::size_t size,
-                               const std::function<std::string()>& check) {
-  int report[2];
-  if (::pipe(report) != 0) return "<no pipe>";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(report[0]);
-    std::string text = "<no mount>";
-    const std::string options = "size=" + std::to_string(size);
-    if (::unshare(CLONE_NEWNS) == 0 &&
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0) {
-      ::chmod(folder.c_str(), 0777);
-      text = check();
-    }
-    ::write(report[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(report[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-  ::close(report[0]);
-  ::waitpid(child, nullptr, 0);
-  return text;
-}
-
 std::string CellName(const testing::TestParamInfo<Cell>& info);
 
 // Failure messages name the cell instead of dumping its bytes.
@@ -429,7 +391,7 @@ class SaveFault : public testing::TestWithParam<Cell> {};
 
 TEST_P(SaveFault, LeavesOldOrNewBytesWholeTheIdentityAndNoStrayFile) {
   const Cell& cell = GetParam();
-  if ((Unprivileged(cell) || cell.identity == Identity::OtherOwner) && !CanRunUnprivileged()) {
+  if ((Unprivileged(cell) || cell.identity == Identity::OtherOwner) && !CanBecomeNobody()) {
     GTEST_SKIP() << "cannot run as another user here";
   }
   if (cell.identity == Identity::OtherOwner && ::geteuid() != 0) {
@@ -452,9 +414,11 @@ TEST_P(SaveFault, LeavesOldOrNewBytesWholeTheIdentityAndNoStrayFile) {
   std::string wrong;
   if (cell.fault == Fault::FullDisk && cell.way != Way::Filter) {
     // Room for the old bytes and a little more, never for the new ones beside them.
-    wrong = OnASmallFileSystem(folder.path(), cell.size + 64 * kKiB,
-                               [&] { return CheckCell(cell, folder.path(), tables.path()); });
-    if (wrong == "<no mount>") GTEST_SKIP() << "cannot mount a small file system here";
+    const std::optional<std::string> report =
+        ReportOnASmallFileSystem(folder.path(), cell.size + 64 * kKiB,
+                                 [&] { return CheckCell(cell, folder.path(), tables.path()); });
+    if (!report) GTEST_SKIP() << "cannot mount a small file system here";
+    wrong = *report;
   } else {
     wrong = CheckCell(cell, folder.path(), tables.path());
   }

@@ -3,9 +3,7 @@
 // behind, and the file stays the file it was (permissions, owner, links).
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,21 +95,6 @@ TEST_F(SafeSaveTest, WriteStoppedByTheFileSizeLimitLeavesTheFormerBytesAndNoStra
   }
 }
 
-// Runs check in a child process with a file system of its own of the given size mounted on
-// folder, and returns its report; empty when such a mount is not allowed here.
-std::string ReportOnASmallFileSystem(const std::string& folder, const char* size,
-                                     const std::function<std::string()>& check) {
-  return ReportFromChildProcess([&]() -> std::string {
-    const std::string options = std::string("size=") + size;
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-      return {};
-    }
-    return check();
-  });
-}
-
 TEST_F(SafeSaveTest, FullDiskLeavesTheFormerBytesAndNoStrayFile) {
   const std::string former(20 * 1024, 'f');
   const std::string longer(70 * 1024, 'n');
@@ -120,22 +104,23 @@ TEST_F(SafeSaveTest, FullDiskLeavesTheFormerBytesAndNoStrayFile) {
 
     // 64 KiB hold the former content and the folder, but not the longer text beside it, nor
     // the longer text in its place.
-    const std::string report = ReportOnASmallFileSystem(folder.path(), "64k", [&] {
-      const std::string path = reach.make(folder, former);
-      std::string outcome = ThrownMessage<EWriteError>([&] { SaveDocument(longer, path); });
-      for (const std::string& name : reach.names) {
-        outcome += ReadFileBytes(folder.Path(name)) == former ? "; kept " : "; changed ";
-        outcome += name;
-      }
-      for (const std::string& name : NamesIn(folder.path())) outcome += "; found " + name;
-      return outcome;
-    });
-    if (report.empty()) GTEST_SKIP() << "cannot mount a small file system here";
+    const std::optional<std::string> report =
+        ReportOnASmallFileSystem(folder.path(), 64 * 1024, [&] {
+          const std::string path = reach.make(folder, former);
+          std::string outcome = ThrownMessage<EWriteError>([&] { SaveDocument(longer, path); });
+          for (const std::string& name : reach.names) {
+            outcome += ReadFileBytes(folder.Path(name)) == former ? "; kept " : "; changed ";
+            outcome += name;
+          }
+          for (const std::string& name : NamesIn(folder.path())) outcome += "; found " + name;
+          return outcome;
+        });
+    if (!report) GTEST_SKIP() << "cannot mount a small file system here";
 
     std::string expected = "Stream write error";
     for (const std::string& name : reach.names) expected += "; kept " + name;
     for (const std::string& name : reach.names) expected += "; found " + name;
-    EXPECT_EQ(report, expected);
+    EXPECT_EQ(*report, expected);
   }
 }
 
@@ -250,7 +235,7 @@ TEST_F(SafeSaveTest, FileKeepsItsPermissionBitsOwnerAndGroup) {
 }
 
 TEST_F(SafeSaveTest, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
-  if (!CanDropRootPrivileges()) GTEST_SKIP() << "cannot run as an unprivileged user here";
+  if (!CanBecomeNobody()) GTEST_SKIP() << "cannot run as an unprivileged user here";
   fs::permissions(folder_.path(), fs::perms::all);
   const std::string folder = folder_.Path("read-only");
   fs::create_directory(folder);
