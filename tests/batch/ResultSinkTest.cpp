@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <exception>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,7 +39,7 @@ struct SinkCase {
 };
 
 // The file with its old bytes, opened as a run opens it, and the sink over it.
-class SinkOverFile {
+class SinkOverFile final {
  public:
   SinkOverFile(const std::string& bytes, bool dry_run)
       : path_(folder_.WriteFile("file.txt", bytes)),
@@ -60,10 +62,10 @@ class SinkOverFile {
     return ReadFileBytes(path_);
   }
 
-  const ScratchFolder& folder() const { return folder_; }
-  const std::string& path() const { return path_; }
-  ResultSink& sink() { return sink_; }
-  StartedFile& started() { return started_; }
+  [[nodiscard]] const ScratchFolder& folder() const { return folder_; }
+  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] ResultSink& sink() { return sink_; }
+  [[nodiscard]] StartedFile& started() { return started_; }
 
  private:
   ScratchFolder folder_;
@@ -184,6 +186,36 @@ TEST(ResultSink, ASaveThatCannotBeginIsASaveFailure) {
   EXPECT_FALSE(over.started().replacement.has_value());
   EXPECT_EQ(ReadFileBytes(over.path()), "one two");
   EXPECT_EQ(ReadFileBytes(recovery), "the old bytes of an interrupted save");
+}
+
+// A write that fails on the way (here, a full disk) is the writing side failing too.
+TEST(ResultSink, AWriteThatFailsIsASaveFailureWithTheFileLeftAsItWas) {
+  const ScratchFolder folder;
+  const std::string old(20 * 1024, 'o');
+  // 64 KiB hold the file, but not a longer result beside it.
+  const std::optional<std::string> report = ReportOnASmallFileSystem(folder.path(), 64 * 1024, [&] {
+    const std::string path = folder.WriteFile("file.txt", old);
+    std::string outcome;
+    {
+      const SourceFile source = SourceFile::Open(path, SourceFile::Lock::Exclusive);
+      StartedFile started;
+      ResultSink sink(source, false, started);
+      std::string result(100 * 1024, 'n');
+      try {
+        sink.Take(result, result.size(), 1);
+        outcome = "no failure";
+      } catch (const SaveFailure& failure) {
+        outcome = failure.what();
+      } catch (const std::exception& other) {
+        outcome = std::string("<other failure: ") + other.what() + ">";
+      }
+    }
+    outcome += ReadFileBytes(path) == old ? "; kept" : "; changed";
+    for (const std::string& name : NamesIn(folder.path())) outcome += "; found " + name;
+    return outcome;
+  });
+  if (!report) GTEST_SKIP() << "cannot mount a small file system here";
+  EXPECT_EQ(*report, "No space left on device; left as it was; kept; found file.txt");
 }
 
 // The unchanged bytes are read again from the file once the first replacement comes; a
