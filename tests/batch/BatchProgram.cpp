@@ -2,21 +2,16 @@
 #include "BatchProgram.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace mutatesto::batch::test {
 namespace {
-
-constexpr uid_t kNobody = 65534;
 
 // An unnamed file in the temporary folder, holding `bytes`, positioned at its start.
 int TemporaryDescriptor(const std::string& bytes) {
@@ -39,11 +34,6 @@ std::string ReadDescriptor(int descriptor) {
   while ((got = ::read(descriptor, buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
   ::close(descriptor);
   return bytes;
-}
-
-bool BecomeNobody() {
-  return ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
-         ::setresuid(kNobody, kNobody, kNobody) == 0;
 }
 
 // A copy of the program in a folder of its own that every user may enter: the build
@@ -85,46 +75,10 @@ class ProgramCopy final {
 
 }  // namespace
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  // In one piece: a byte at a time takes minutes for a large file in the sanitizer build.
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return std::move(bytes).str();
-}
-
 const char* ProgramPath(bool unprivileged) {
   if (!unprivileged || ::geteuid() != 0) return MUTATESTO_BATCH_PROGRAM;
   static const ProgramCopy copy;
   return copy.Path();
-}
-
-ScratchFolder::ScratchFolder() {
-  char name[] = "/tmp/mutatesto-batch-test-XXXXXX";
-  if (::mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = name;
-  std::filesystem::permissions(path_, std::filesystem::perms::all);
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchFolder::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream(Path(name), std::ios::binary) << bytes;
-}
-
-void ScratchFolder::WriteAll(const Files& files) const {
-  for (const auto& [name, bytes] : files) Write(name, bytes);
-}
-
-Files ScratchFolder::ReadAll() const {
-  Files files;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    files[entry.path().filename().string()] = ReadBytes(entry.path().string());
-  }
-  return files;
 }
 
 ProgramRun RunBatchProgram(const std::string& folder, const std::vector<std::string>& args,
@@ -142,7 +96,7 @@ ProgramRun RunBatchProgram(const std::string& folder, const std::vector<std::str
   if (child == 0) {
     if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
         ::dup2(err, STDERR_FILENO) < 0 || ::chdir(folder.c_str()) != 0 ||
-        (unprivileged && ::geteuid() == 0 && !BecomeNobody())) {
+        (unprivileged && !BecomeNobody())) {
       ::_exit(127);
     }
     ::execve(argv[0], argv.data(), environment);
@@ -157,15 +111,6 @@ ProgramRun RunBatchProgram(const std::string& folder, const std::vector<std::str
   run.out = ReadDescriptor(out);
   run.err = ReadDescriptor(err);
   return run;
-}
-
-bool CanRunUnprivileged() {
-  if (::geteuid() != 0) return true;
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(BecomeNobody() ? 0 : 1);
-  int status = 0;
-  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
 }
 
 void GiveToUnprivilegedUser(const std::string& folder) {

@@ -2,34 +2,23 @@
 // Running the built mutatesto-batch in a folder of real files, for the batch tests.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
+#include "ScratchFolder.h"
+
 namespace mutatesto::batch::test {
 
-// File names in a folder and their bytes.
-using Files = std::map<std::string, std::string>;
-
-// A fresh folder under the system's temporary folder that every user may work in, removed
-// with its content at the end.
-class ScratchFolder final {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  [[nodiscard]] const std::string& path() const { return path_; }
-  [[nodiscard]] std::string Path(const std::string& name) const { return path_ + "/" + name; }
-  void Write(const std::string& name, const std::string& bytes) const;
-  void WriteAll(const Files& files) const;
-  // Every file in the folder with its bytes.
-  [[nodiscard]] Files ReadAll() const;
-
- private:
-  std::string path_;
-};
+using mutatesto::test::BecomeNobody;
+using mutatesto::test::CanBecomeNobody;
+using mutatesto::test::Files;
+using mutatesto::test::kNobody;
+using mutatesto::test::NamesIn;
+using mutatesto::test::ReadFileBytes;
+using mutatesto::test::ReportOnASmallFileSystem;
+using mutatesto::test::ScratchFolder;
+using mutatesto::test::WriteFileBytes;
 
 // What a run of the program gave.
 struct ProgramRun {
@@ -37,9 +26,6 @@ struct ProgramRun {
   std::string out;
   std::string err;
 };
-
-// The whole content of a file, byte for byte; empty when it cannot be read.
-[[nodiscard]] std::string ReadBytes(const std::string& path);
 
 // The program to run; for an unprivileged run by root, a copy that the user nobody can
 // reach (the build folder may sit in a private temporary folder).
@@ -50,10 +36,6 @@ struct ProgramRun {
 [[nodiscard]] ProgramRun RunBatchProgram(const std::string& folder,
                                          const std::vector<std::string>& args,
                                          const std::string& input = "", bool unprivileged = false);
-
-// Whether RunBatchProgram can run a program unprivileged here, where file permissions
-// hold for it.
-[[nodiscard]] bool CanRunUnprivileged();
 
 // Hands the folder and its files to the user nobody when running as root, so that an
 // unprivileged run can work in it.

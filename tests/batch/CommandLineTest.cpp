@@ -343,11 +343,11 @@ class CommandLineCase : public testing::TestWithParam<Case> {};
 TEST_P(CommandLineCase, LeavesTheFilesReportsAndStatus) {
   const Case& c = GetParam();
   const bool unprivileged = !c.read_only.empty();
-  if (unprivileged && !CanRunUnprivileged()) {
+  if (unprivileged && !CanBecomeNobody()) {
     GTEST_SKIP() << "cannot run as an unprivileged user here";
   }
   const ScratchFolder folder;
-  folder.WriteAll(c.before);
+  folder.WriteFiles(c.before);
   if (unprivileged) GiveToUnprivilegedUser(folder.path());
   for (const std::string& name : c.read_only) ::chmod(folder.Path(name).c_str(), 0444);
 
@@ -356,7 +356,7 @@ TEST_P(CommandLineCase, LeavesTheFilesReportsAndStatus) {
   EXPECT_EQ(Escaped(run.out), Escaped(c.out));
   EXPECT_EQ(Escaped(run.err), Escaped(c.err));
   EXPECT_EQ(run.status, c.status);
-  const Files after = folder.ReadAll();
+  const Files after = folder.ReadFiles();
   EXPECT_EQ(after.size(), c.after.size()) << "files left behind or gone";
   for (const auto& [name, bytes] : c.after) {
     EXPECT_EQ(Escaped(after.count(name) ? after.at(name) : "<missing>"), Escaped(bytes)) << name;
@@ -368,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, CommandLineCase, testing::ValuesIn(kCases),
 
 TEST(SharedFile, FileLockedByAnotherRunIsToldSoAndKept) {
   const ScratchFolder folder;
-  folder.WriteAll({{"t", "a\tb\n"}, {"a.txt", "a"}});
+  folder.WriteFiles({{"t", "a\tb\n"}, {"a.txt", "a"}});
   // Another open file of the same file, as another run holds it.
   const int other_run = ::open(folder.Path("a.txt").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(other_run, LOCK_EX | LOCK_NB), 0);
@@ -378,12 +378,12 @@ TEST(SharedFile, FileLockedByAnotherRunIsToldSoAndKept) {
   ::close(other_run);
   EXPECT_EQ(run.err, "mutatesto-batch: a.txt: locked by another run of mutatesto-batch\n");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(folder.ReadAll().at("a.txt"), "a");
+  EXPECT_EQ(folder.ReadFiles().at("a.txt"), "a");
 }
 
 TEST(SharedFile, TwoNamesOfOneFileAreDoneOnce) {
   const ScratchFolder folder;
-  folder.WriteAll({{"t", "a\tab\n"}, {"a.txt", "a"}});
+  folder.WriteFiles({{"t", "a\tab\n"}, {"a.txt", "a"}});
   ASSERT_EQ(::link(folder.Path("a.txt").c_str(), folder.Path("b.txt").c_str()), 0);
 
   const ProgramRun run = RunBatchProgram(folder.path(), {"-t", "t", "a.txt", "b.txt"});
@@ -391,19 +391,19 @@ TEST(SharedFile, TwoNamesOfOneFileAreDoneOnce) {
   EXPECT_EQ(run.out, "a.txt: 1 replacement (row 1: 1); written\n");
   EXPECT_EQ(run.err, "mutatesto-batch: b.txt: named twice on the command line; done once\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(folder.ReadAll().at("b.txt"), "ab");
+  EXPECT_EQ(folder.ReadFiles().at("b.txt"), "ab");
 }
 
 TEST(StandardOutput, ReportThatCannotBeWrittenFailsTheRun) {
   const ScratchFolder folder;
-  folder.WriteAll({{"t", "a\tb\n"}, {"a.txt", "a"}});
+  folder.WriteFiles({{"t", "a\tb\n"}, {"a.txt", "a"}});
   const std::string command =
       "cd '" + folder.path() + "' && '" MUTATESTO_BATCH_PROGRAM "' -n -t t a.txt >/dev/full 2>err";
 
   const int status = std::system(command.c_str());
 
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
-  EXPECT_EQ(folder.ReadAll().at("err"),
+  EXPECT_EQ(folder.ReadFiles().at("err"),
             "mutatesto-batch: standard output: No space left on device\n");
 }
 

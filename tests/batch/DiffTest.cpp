@@ -79,30 +79,30 @@ bool Shell(const std::string& folder, const std::string& command) {
 TEST_P(DiffCaseTest, PatchMakesWhatTheRealRunMakes) {
   const DiffCase& test_case = GetParam();
   const ScratchFolder tables;
-  tables.Write("t", test_case.table);
+  tables.WriteFile("t", test_case.table);
   const ScratchFolder real;
   const ScratchFolder patched;
-  real.WriteAll(test_case.files);
-  patched.WriteAll(test_case.files);
+  real.WriteFiles(test_case.files);
+  patched.WriteFiles(test_case.files);
 
   const ProgramRun real_run = RunBatchProgram(real.path(), Arguments(test_case, tables.Path("t"), false));
   const ProgramRun diff_run =
       RunBatchProgram(patched.path(), Arguments(test_case, tables.Path("t"), true));
   EXPECT_EQ(diff_run.status, real_run.status);
-  EXPECT_EQ(patched.ReadAll(), test_case.files) << "--diff wrote a file";
+  EXPECT_EQ(patched.ReadFiles(), test_case.files) << "--diff wrote a file";
   // The reports go to standard error, in the words of a dry run.
   EXPECT_NE(diff_run.err.find(real_run.out.substr(0, real_run.out.find(';'))), std::string::npos)
       << diff_run.err;
 
-  patched.Write("changes.diff", diff_run.out);
+  patched.WriteFile("changes.diff", diff_run.out);
   EXPECT_TRUE(Shell(patched.path(), "git apply --check changes.diff")) << diff_run.out;
   ASSERT_TRUE(Shell(patched.path(), "patch -p1 --batch < changes.diff")) << diff_run.out;
-  Files after_patch = patched.ReadAll();
+  Files after_patch = patched.ReadFiles();
   after_patch.erase("changes.diff");
   for (const std::string leftover : {".orig", ".rej"}) {
     for (const auto& [name, bytes] : test_case.files) after_patch.erase(name + leftover);
   }
-  const Files after_real = real.ReadAll();
+  const Files after_real = real.ReadFiles();
   ASSERT_EQ(after_patch.size(), after_real.size());
   for (const auto& [name, bytes] : after_real) {
     EXPECT_EQ(Escaped(after_patch.at(name)), Escaped(bytes)) << name << "\n" << diff_run.out;
@@ -118,8 +118,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, DiffCaseTest, ::testing::ValuesIn(kDiffCases),
 // ranges, the marker of a missing line break, a binary file, nothing for an unchanged one.
 TEST(Diff, IsLaidOutAsDiffUWritesIt) {
   const ScratchFolder folder;
-  folder.WriteAll({{"t", "b\tB\n"}, {"x.txt", "a\nb\nc"}, {"bin.dat", "b\0"s}, {"same.txt", "a\n"},
-                   {"new\nline.txt", "b\n"}});
+  folder.WriteFiles({{"t", "b\tB\n"},
+                     {"x.txt", "a\nb\nc"},
+                     {"bin.dat", "b\0"s},
+                     {"same.txt", "a\n"},
+                     {"new\nline.txt", "b\n"}});
   const ProgramRun run =
       RunBatchProgram(folder.path(), {"--diff", "-t", "t", "x.txt", "bin.dat", "same.txt",
                                       "new\nline.txt"});

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One run of the real program over a few hundred generated files, in parallel, checked
-// file by file against the core's own pass: the bytes, the reports in argument order, and
-// the files that had nothing to change left untouched.
+// file by file against the core's own pass: the bytes, and the files that had nothing to
+// change left untouched; and its reports, in argument order, against the lines it must
+// print, written out in ManyFilesReports/.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,8 +15,6 @@
 
 #include "BatchProgram.h"
 #include "CharacterSet.h"
-#include "FileJob.h"
-#include "Report.h"
 #include "SubstitutionPass.h"
 
 namespace mutatesto::batch::test {
@@ -24,6 +23,12 @@ namespace {
 using namespace std::string_literals;
 
 constexpr int kFiles = 300;
+
+// The lines the program prints for each kind of run, a file named after the kind: one line
+// a file in argument order, with the row counts the core's pass gives for its text, then
+// the total. The texts come from a fixed seed: a change to RandomText, the table or the
+// file names needs the lines written anew.
+const std::string kReportsFolder = MANY_FILES_REPORTS "/";
 
 // The rows as the table file writes them, and as the core takes them.
 const char kTableFile[] = "ciao\tsalve\n\\r\\n\t\\n\n\tvuoto\nÉ\te\\r\nx\\ty\t\\\\\nsalve\tCIAO\n";
@@ -70,7 +75,7 @@ TEST_P(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
   const std::optional<CharacterSet> charset = CharacterSet::FromLocale("C.UTF-8");
   ASSERT_TRUE(charset.has_value());
   const ScratchFolder folder;
-  folder.Write("t", kTableFile);
+  folder.WriteFile("t", kTableFile);
   std::mt19937 random(7);
   std::vector<std::string> names;
   std::vector<std::string> texts;
@@ -82,7 +87,7 @@ TEST_P(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
     std::snprintf(name, sizeof name, "f%03d.txt", (i * 7) % kFiles);  // not in folder order
     names.push_back(name);
     texts.push_back(RandomText(random));
-    folder.Write(name, texts.back());
+    folder.WriteFile(name, texts.back());
     args.push_back(name);
   }
   std::vector<Identity> before;
@@ -90,34 +95,21 @@ TEST_P(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
 
   const ProgramRun run = RunBatchProgram(folder.path(), args);
 
-  std::string expected_reports;
   bool any_replaced = false;
-  std::size_t written = 0;
-  std::size_t replacements = 0;
-  const Files after = folder.ReadAll();
+  const Files after = folder.ReadFiles();
   for (int i = 0; i < kFiles; ++i) {
     const PassResult pass =
         RunSubstitutionPass(texts[i], kTable, kind.ignore_case, kind.direction, *charset);
-    FileOutcome outcome;
-    outcome.row_counts = pass.RowCounts;
-    outcome.changed = pass.Outcome == PassOutcome::Changed;
-    expected_reports += ReportLine(names[i], outcome, false) + "\n";
-    for (const std::size_t count : pass.RowCounts) {
-      any_replaced |= count > 0;
-      replacements += count;
-    }
-    if (outcome.changed) ++written;
+    for (const std::size_t count : pass.RowCounts) any_replaced |= count > 0;
     ASSERT_EQ(Escaped(after.at(names[i])), Escaped(pass.Text)) << names[i];
-    if (!outcome.changed) {
+    if (pass.Outcome != PassOutcome::Changed) {
       const Identity now = IdentityOf(folder.Path(names[i]));
       EXPECT_EQ(now.inode, before[i].inode) << names[i] << " was written";
       EXPECT_EQ(now.modified_ns, before[i].modified_ns) << names[i] << " was written";
     }
   }
-  expected_reports += "total: " + std::to_string(kFiles) + " files looked at, " +
-                      std::to_string(written) + " written, " + std::to_string(replacements) +
-                      " replacements, 0 failed\n";
-  EXPECT_EQ(run.out, expected_reports);
+  // A line a file, in the order of the arguments, and the total.
+  EXPECT_EQ(run.out, ReadFileBytes(kReportsFolder + std::string(kind.name) + ".txt"));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, any_replaced ? 0 : 1);
   EXPECT_EQ(after.size(), static_cast<std::size_t>(kFiles) + 1) << "files left behind";
@@ -139,8 +131,8 @@ TEST(LargeFile, GetsTheCoresPassWhenStreamedOnTwoThreads) {
   while (text.size() < (std::size_t{70} << 20)) text += pattern;
   text += "ciao";  // an occurrence in the very last bytes
   const ScratchFolder folder;
-  folder.Write("t", kTableFile);
-  folder.Write("large.txt", text);
+  folder.WriteFile("t", kTableFile);
+  folder.WriteFile("large.txt", text);
 
   const ProgramRun run = RunBatchProgram(folder.path(), {"-q", "-t", "t", "large.txt"});
 
@@ -148,7 +140,7 @@ TEST(LargeFile, GetsTheCoresPassWhenStreamedOnTwoThreads) {
       RunSubstitutionPass(text, kTable, false, PassDirection::Forward, *charset);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  const Files after = folder.ReadAll();
+  const Files after = folder.ReadFiles();
   EXPECT_TRUE(after.at("large.txt") == pass.Text);
   EXPECT_EQ(after.size(), 2u) << "files left behind";
 }

@@ -5,24 +5,19 @@
 // holds its old bytes or the whole new ones, keeps its identity, and no stray file stays
 // once the next save has run.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -40,7 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr uid_t kNobody = 65534;
 constexpr std::size_t kKiB = 1024;
 constexpr std::size_t kMiB = 1024 * kKiB;
 
@@ -106,10 +100,6 @@ std::string NewBytes(const std::string& old) {
   return result.append(old, at);
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 // What a file is apart from its bytes: mode, owner, group, and every extended attribute
@@ -135,15 +125,6 @@ std::string IdentityOf(const std::string& path) {
   return out.str();
 }
 
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Whether another process could lock the file for reading now: false while a save holds it.
 bool Unlocked(const std::string& path) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -167,13 +148,13 @@ Layout MakeLayout(const Cell& cell, const std::string& root, const std::string& 
   Layout layout{root, root + "/file.txt", root + "/file.txt", {"file.txt"}};
   switch (cell.identity) {
     case Identity::HardLink:
-      WriteBytes(layout.path, old);
+      WriteFileBytes(layout.path, old);
       fs::create_hard_link(layout.path, root + "/second name.txt");
       layout.names.push_back("second name.txt");
       break;
     case Identity::SymbolicLink:
       layout.real_file = root + "/real.txt";
-      WriteBytes(layout.real_file, old);
+      WriteFileBytes(layout.real_file, old);
       fs::create_symlink("real.txt", layout.path);
       layout.names.push_back("real.txt");
       break;
@@ -181,30 +162,30 @@ Layout MakeLayout(const Cell& cell, const std::string& root, const std::string& 
       layout.folder = root + "/read-only";
       layout.path = layout.real_file = layout.folder + "/file.txt";
       fs::create_directory(layout.folder);
-      WriteBytes(layout.path, old);
+      WriteFileBytes(layout.path, old);
       ::chown(layout.path.c_str(), kNobody, kNobody);
       ::chown(layout.folder.c_str(), kNobody, kNobody);
       ::chmod(layout.folder.c_str(), 0555);
       break;
     case Identity::Acl:
-      WriteBytes(layout.path, old);
+      WriteFileBytes(layout.path, old);
       ::chmod(layout.path.c_str(), 0640);
       EXPECT_TRUE(Run("setfacl -m u:nobody:rw '" + layout.path + "'"));
       break;
     case Identity::ExtendedAttribute:
-      WriteBytes(layout.path, old);
+      WriteFileBytes(layout.path, old);
       EXPECT_EQ(::setxattr(layout.path.c_str(), "user.note", "kept", 4, 0), 0);
       break;
     case Identity::OtherOwner:
-      WriteBytes(layout.path, old);
+      WriteFileBytes(layout.path, old);
       ::chown(layout.path.c_str(), kNobody, kNobody);
       break;
     case Identity::FolderDefaultAcl:
-      WriteBytes(layout.path, old);
+      WriteFileBytes(layout.path, old);
       EXPECT_TRUE(Run("setfacl -d -m u:nobody:rwx '" + root + "'"));
       break;
     case Identity::Plain:
-      WriteBytes(layout.path, old);
+      WriteFileBytes(layout.path, old);
       break;
   }
   return layout;
@@ -237,7 +218,7 @@ std::vector<std::string> ArgumentsOf(Way way, const std::string& tables, const s
 pid_t Start(const Cell& cell, const Layout& layout, const std::string& tables,
             const std::string& out, const std::string& err, bool with_fault) {
   const std::vector<std::string> args = ArgumentsOf(cell.way, tables, layout.path);
-  const std::string text = NewBytes(ReadBytes(layout.path));
+  const std::string text = NewBytes(ReadFileBytes(layout.path));
   const char* program = ProgramPath(Unprivileged(cell));  // made before the fork, once
   const pid_t child = ::fork();
   if (child != 0) return child;
@@ -252,14 +233,10 @@ pid_t Start(const Cell& cell, const Layout& layout, const std::string& tables,
     ::_exit(126);
   }
   if (with_fault && cell.fault == Fault::FileSizeLimit) {
-    const rlimit limit{ReadBytes(layout.path).size() + 1, RLIM_INFINITY};
+    const rlimit limit{ReadFileBytes(layout.path).size() + 1, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
-  if (Unprivileged(cell) && ::geteuid() == 0 &&
-      (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-       ::setresuid(kNobody, kNobody, kNobody) != 0)) {
-    ::_exit(126);
-  }
+  if (Unprivileged(cell) && !BecomeNobody()) ::_exit(126);
   if (cell.way == Way::WindowSave) {
     ::signal(SIGXFSZ, SIG_IGN);  // as the window's main does
     try {
@@ -282,7 +259,9 @@ pid_t Start(const Cell& cell, const Layout& layout, const std::string& tables,
 Outcome Wait(pid_t child, const std::string& err) {
   int status = 0;
   ::waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(err)};
+  // A child killed early may not have made its error file yet.
+  const std::string message = fs::exists(err) ? ReadFileBytes(err) : "";
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, message};
 }
 
 // The whole cell: makes the file, runs the way under the fault, runs it again where the
@@ -317,7 +296,7 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
     }
   }
   const Outcome outcome = Wait(child, err);
-  const std::string after = ReadBytes(layout.path);
+  const std::string after = ReadFileBytes(layout.path);
   const std::string recovery = layout.folder + "/.file.txt.mutatesto-recovery";
   const bool recovery_left = fs::exists(recovery);
 
@@ -331,7 +310,7 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
         wrong << "status " << outcome.status << ": " << outcome.message << "\n";
       }
       if (after != expected_file) wrong << "not the new bytes\n";
-      if (filter && ReadBytes(out) != fresh) wrong << "standard output is not the new text\n";
+      if (filter && ReadFileBytes(out) != fresh) wrong << "standard output is not the new text\n";
       break;
     case Fault::FullDisk:
     case Fault::FileSizeLimit: {
@@ -346,7 +325,9 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
     }
     case Fault::Kill:
       if (recovery_left) {
-        if (ReadBytes(recovery) != old) wrong << "the recovery copy does not hold the old bytes\n";
+        if (ReadFileBytes(recovery) != old) {
+          wrong << "the recovery copy does not hold the old bytes\n";
+        }
       } else if (after != old && after != fresh) {
         wrong << "a mix of old and new bytes (" << after.size() << " bytes)\n";
       }
@@ -376,17 +357,17 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
         wrong << "a save over a recovery copy: status " << refused.status << ": " << refused.message
               << "\n";
       }
-      WriteBytes(layout.real_file, ReadBytes(recovery));
+      WriteFileBytes(layout.real_file, ReadFileBytes(recovery));
       fs::remove(recovery);
     }
     const Outcome next = Wait(Start(cell, layout, tables, out, err, false), err);
     if (next.status == 2 || next.status < 0) wrong << "the next save failed: " << next.message;
-    if (ReadBytes(layout.path) != fresh) wrong << "the next save did not leave the new bytes\n";
+    if (ReadFileBytes(layout.path) != fresh) wrong << "the next save did not leave the new bytes\n";
   }
 
   // What every cell keeps.
   for (const std::string& name : layout.names) {
-    if (ReadBytes(layout.folder + "/" + name) != ReadBytes(layout.path)) {
+    if (ReadFileBytes(layout.folder + "/" + name) != ReadFileBytes(layout.path)) {
       wrong << name << " shows other bytes\n";
     }
   }
@@ -401,35 +382,6 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
   return wrong.str();
 }
 
-// Runs `check` in a child process with a file system of its own on `folder`, `size` bytes
-// large; "<no mount>" when that is not allowed here.
-std::string OnASmallFileSystem(const std::string& folder, std::size_t size,
-                               const std::function<std::string()>& check) {
-  int report[2];
-  if (::pipe(report) != 0) return "<no pipe>";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(report[0]);
-    std::string text = "<no mount>";
-    const std::string options = "size=" + std::to_string(size);
-    if (::unshare(CLONE_NEWNS) == 0 &&
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0) {
-      ::chmod(folder.c_str(), 0777);
-      text = check();
-    }
-    ::write(report[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(report[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-  ::close(report[0]);
-  ::waitpid(child, nullptr, 0);
-  return text;
-}
-
 std::string CellName(const testing::TestParamInfo<Cell>& info);
 
 // Failure messages name the cell instead of dumping its bytes.
@@ -439,7 +391,7 @@ class SaveFault : public testing::TestWithParam<Cell> {};
 
 TEST_P(SaveFault, LeavesOldOrNewBytesWholeTheIdentityAndNoStrayFile) {
   const Cell& cell = GetParam();
-  if ((Unprivileged(cell) || cell.identity == Identity::OtherOwner) && !CanRunUnprivileged()) {
+  if ((Unprivileged(cell) || cell.identity == Identity::OtherOwner) && !CanBecomeNobody()) {
     GTEST_SKIP() << "cannot run as another user here";
   }
   if (cell.identity == Identity::OtherOwner && ::geteuid() != 0) {
@@ -448,23 +400,25 @@ TEST_P(SaveFault, LeavesOldOrNewBytesWholeTheIdentityAndNoStrayFile) {
   // Made here, not in a child process that never cleans up.
   if (Unprivileged(cell)) (void)ProgramPath(true);
   const ScratchFolder tables;
-  tables.Write("table.tsv", std::string(kFind) + "\t" + kReplacement + "\n");
-  tables.Write("upper.tsv", "FOX\t" + std::string(kReplacement) + "\n");
-  tables.Write("reversed.tsv", std::string(kReplacement) + "\t" + kFind + "\n");
+  tables.WriteFile("table.tsv", std::string(kFind) + "\t" + kReplacement + "\n");
+  tables.WriteFile("upper.tsv", "FOX\t" + std::string(kReplacement) + "\n");
+  tables.WriteFile("reversed.tsv", std::string(kReplacement) + "\t" + kFind + "\n");
   std::string long_table;
   for (int row = 0; row < 60; ++row) {
     long_table += row == 30 ? std::string(kFind) + "\t" + kReplacement + "\n"
                             : "absent " + std::to_string(row) + "\tx\n";
   }
-  tables.Write("long.tsv", long_table);
+  tables.WriteFile("long.tsv", long_table);
   const ScratchFolder folder;
 
   std::string wrong;
   if (cell.fault == Fault::FullDisk && cell.way != Way::Filter) {
     // Room for the old bytes and a little more, never for the new ones beside them.
-    wrong = OnASmallFileSystem(folder.path(), cell.size + 64 * kKiB,
-                               [&] { return CheckCell(cell, folder.path(), tables.path()); });
-    if (wrong == "<no mount>") GTEST_SKIP() << "cannot mount a small file system here";
+    const std::optional<std::string> report =
+        ReportOnASmallFileSystem(folder.path(), cell.size + 64 * kKiB,
+                                 [&] { return CheckCell(cell, folder.path(), tables.path()); });
+    if (!report) GTEST_SKIP() << "cannot mount a small file system here";
+    wrong = *report;
   } else {
     wrong = CheckCell(cell, folder.path(), tables.path());
   }

@@ -22,17 +22,17 @@ void MakeTree(const ScratchFolder& folder) {
                           "tree/.hg", "outside"}) {
     ASSERT_EQ(::mkdir(folder.Path(sub).c_str(), 0755), 0) << sub;
   }
-  folder.WriteAll({{"t", "a\tz\n"},
-                   {"tree/a.txt", "a"},
-                   {"tree/B.txt", "a"},
-                   {"tree/b/c/deep.md", "a"},
-                   {"tree/b/x.txt", "a"},
-                   {"tree/.hidden/h.txt", "a"},
-                   {"tree/.git/config", "a"},
-                   {"tree/.svn/entries", "a"},
-                   {"tree/.hg/store", "a"},
-                   {"tree/binary.dat", "a\0"s},
-                   {"outside/o.txt", "a"}});
+  folder.WriteFiles({{"t", "a\tz\n"},
+                     {"tree/a.txt", "a"},
+                     {"tree/B.txt", "a"},
+                     {"tree/b/c/deep.md", "a"},
+                     {"tree/b/x.txt", "a"},
+                     {"tree/.hidden/h.txt", "a"},
+                     {"tree/.git/config", "a"},
+                     {"tree/.svn/entries", "a"},
+                     {"tree/.hg/store", "a"},
+                     {"tree/binary.dat", "a\0"s},
+                     {"outside/o.txt", "a"}});
   ASSERT_EQ(::mkfifo(folder.Path("tree/fifo").c_str(), 0644), 0);
   ASSERT_EQ(::symlink("../outside", folder.Path("tree/linked-folder").c_str()), 0);
   ASSERT_EQ(::symlink("../outside/o.txt", folder.Path("tree/linked-file.txt").c_str()), 0);
@@ -105,11 +105,11 @@ TEST(Tree, WritesOnlyInsideTheTreeAndNeedsR) {
   EXPECT_EQ(without.err, "mutatesto-batch: tree: Is a directory\n");
   const ProgramRun run = RunBatchProgram(folder.path(), {"-q", "-R", "-t", "t", "tree"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadBytes(folder.Path("tree/a.txt")), "z");
-  EXPECT_EQ(ReadBytes(folder.Path("tree/b/c/deep.md")), "z");
-  EXPECT_EQ(ReadBytes(folder.Path("outside/o.txt")), "a");
-  EXPECT_EQ(ReadBytes(folder.Path("tree/.git/config")), "a");
-  EXPECT_EQ(ReadBytes(folder.Path("tree/binary.dat")), "a\0"s);
+  EXPECT_EQ(ReadFileBytes(folder.Path("tree/a.txt")), "z");
+  EXPECT_EQ(ReadFileBytes(folder.Path("tree/b/c/deep.md")), "z");
+  EXPECT_EQ(ReadFileBytes(folder.Path("outside/o.txt")), "a");
+  EXPECT_EQ(ReadFileBytes(folder.Path("tree/.git/config")), "a");
+  EXPECT_EQ(ReadFileBytes(folder.Path("tree/binary.dat")), "a\0"s);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class DirectWriteCase : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(DirectWriteCase, EveryByteLandsInItsPlace) {
   const WriteCase& c = GetParam();
-  const TempFolder folder;
+  const ScratchFolder folder;
   const std::string path = folder.Path("file");
   const std::string content = Varied(c.size);
   {
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DirectWriteCase, testing::ValuesIn(kWriteCases),
                          });
 
 TEST(DirectWrite, FileSizeLimitStopsTheWriteWithAnError) {
-  const TempFolder folder;
+  const ScratchFolder folder;
   const std::string path = folder.Path("file");
   const std::string report = ReportFromChildProcess([&]() -> std::string {
     ::signal(SIGXFSZ, SIG_IGN);

@@ -21,7 +21,7 @@ using Calls = std::vector<std::string>;
 class FileLockTest : public ::testing::Test {
  protected:
   const std::string content_ = "content of the file\r\n";
-  TempFolder folder_;
+  ScratchFolder folder_;
   const std::string path_ = folder_.WriteFile("shared.txt", content_);
 };
 

@@ -2,7 +2,6 @@
 #include "OtherProcess.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -18,8 +17,6 @@
 namespace mutatesto {
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
 
 struct Pipe {
   int read_end = -1;
@@ -147,21 +144,8 @@ std::string MessageFromChildProcess(const std::function<void()>& action) {
   });
 }
 
-bool CanDropRootPrivileges() {
-  if (::geteuid() != 0) {
-    return true;
-  }
-  return MessageFromChildProcess([] { DropRootPrivileges(); }).empty();
-}
-
 void DropRootPrivileges() {
-  if (::geteuid() != 0) {
-    return;
-  }
-  if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-      ::setresuid(kNobody, kNobody, kNobody) != 0) {
-    throw std::runtime_error("cannot become the user nobody");
-  }
+  if (!test::BecomeNobody()) throw std::runtime_error("cannot become the user nobody");
 }
 
 }  // namespace mutatesto

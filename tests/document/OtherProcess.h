@@ -7,7 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "ChildProcess.h"
+
 namespace mutatesto {
+
+using test::CanBecomeNobody;
+using test::ReportOnASmallFileSystem;
 
 // Holds a flock lock (LOCK_SH or LOCK_EX) on a file from a child process, as another copy
 // of the program would, until the object goes away.
@@ -39,13 +44,9 @@ class LockInOtherProcess final {
 // brackets when the child did not end normally.
 [[nodiscard]] std::string ReportFromChildProcess(const std::function<std::string()>& action);
 
-// Whether DropRootPrivileges can work here: true when not running as root, or when a root
-// process may become the user nobody.
-[[nodiscard]] bool CanDropRootPrivileges();
-
 // When running as root, makes this process the user nobody, so that file permissions hold
-// for it; meant for the action of MessageFromChildProcess. Throws std::runtime_error when
-// that fails.
+// for it (whether it can: CanBecomeNobody); meant for the action of MessageFromChildProcess. Throws
+// std::runtime_error when that fails.
 void DropRootPrivileges();
 
 }  // namespace mutatesto

@@ -3,18 +3,16 @@
 // behind, and the file stays the file it was (permissions, owner, links).
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,16 +31,6 @@ namespace fs = std::filesystem;
 
 const std::string kFormerContent = "former content of the file\r\n";
 
-// Every name in the folder, sorted: shows that no stray file was left there.
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct stat StatusOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
@@ -54,25 +42,25 @@ struct stat StatusOf(const std::string& path) {
 struct FileReach {
   const char* name;
   // Makes the file with content in folder; returns the path to save to.
-  std::function<std::string(const TempFolder&, const std::string& content)> make;
+  std::function<std::string(const ScratchFolder&, const std::string& content)> make;
   std::vector<std::string> names;
 };
 
 const FileReach kReaches[] = {
     {"OrdinaryFile",
-     [](const TempFolder& folder, const std::string& content) {
+     [](const ScratchFolder& folder, const std::string& content) {
        return folder.WriteFile("file.txt", content);
      },
      {"file.txt"}},
     {"FileWithASecondName",
-     [](const TempFolder& folder, const std::string& content) {
+     [](const ScratchFolder& folder, const std::string& content) {
        const std::string path = folder.WriteFile("file.txt", content);
        fs::create_hard_link(path, folder.Path("second name.txt"));
        return path;
      },
      {"file.txt", "second name.txt"}},
     {"SymbolicLink",
-     [](const TempFolder& folder, const std::string& content) {
+     [](const ScratchFolder& folder, const std::string& content) {
        folder.WriteFile("file.txt", content);
        fs::create_symlink("file.txt", folder.Path("link.txt"));
        return folder.Path("link.txt");
@@ -82,13 +70,13 @@ const FileReach kReaches[] = {
 
 class SafeSaveTest : public ::testing::Test {
  protected:
-  TempFolder folder_;
+  ScratchFolder folder_;
 };
 
 TEST_F(SafeSaveTest, WriteStoppedByTheFileSizeLimitLeavesTheFormerBytesAndNoStrayFile) {
   for (const FileReach& reach : kReaches) {
     SCOPED_TRACE(reach.name);
-    const TempFolder folder;
+    const ScratchFolder folder;
     const std::string path = reach.make(folder, kFormerContent);
 
     // The limit stops any write past a few bytes, however privileged the process.
@@ -107,46 +95,32 @@ TEST_F(SafeSaveTest, WriteStoppedByTheFileSizeLimitLeavesTheFormerBytesAndNoStra
   }
 }
 
-// Runs check in a child process with a file system of its own of the given size mounted on
-// folder, and returns its report; empty when such a mount is not allowed here.
-std::string ReportOnASmallFileSystem(const std::string& folder, const char* size,
-                                     const std::function<std::string()>& check) {
-  return ReportFromChildProcess([&]() -> std::string {
-    const std::string options = std::string("size=") + size;
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-      return {};
-    }
-    return check();
-  });
-}
-
 TEST_F(SafeSaveTest, FullDiskLeavesTheFormerBytesAndNoStrayFile) {
   const std::string former(20 * 1024, 'f');
   const std::string longer(70 * 1024, 'n');
   for (const FileReach& reach : kReaches) {
     SCOPED_TRACE(reach.name);
-    const TempFolder folder;
+    const ScratchFolder folder;
 
     // 64 KiB hold the former content and the folder, but not the longer text beside it, nor
     // the longer text in its place.
-    const std::string report = ReportOnASmallFileSystem(folder.path(), "64k", [&] {
-      const std::string path = reach.make(folder, former);
-      std::string outcome = ThrownMessage<EWriteError>([&] { SaveDocument(longer, path); });
-      for (const std::string& name : reach.names) {
-        outcome += ReadFileBytes(folder.Path(name)) == former ? "; kept " : "; changed ";
-        outcome += name;
-      }
-      for (const std::string& name : NamesIn(folder.path())) outcome += "; found " + name;
-      return outcome;
-    });
-    if (report.empty()) GTEST_SKIP() << "cannot mount a small file system here";
+    const std::optional<std::string> report =
+        ReportOnASmallFileSystem(folder.path(), 64 * 1024, [&] {
+          const std::string path = reach.make(folder, former);
+          std::string outcome = ThrownMessage<EWriteError>([&] { SaveDocument(longer, path); });
+          for (const std::string& name : reach.names) {
+            outcome += ReadFileBytes(folder.Path(name)) == former ? "; kept " : "; changed ";
+            outcome += name;
+          }
+          for (const std::string& name : NamesIn(folder.path())) outcome += "; found " + name;
+          return outcome;
+        });
+    if (!report) GTEST_SKIP() << "cannot mount a small file system here";
 
     std::string expected = "Stream write error";
     for (const std::string& name : reach.names) expected += "; kept " + name;
     for (const std::string& name : reach.names) expected += "; found " + name;
-    EXPECT_EQ(report, expected);
+    EXPECT_EQ(*report, expected);
   }
 }
 
@@ -205,7 +179,7 @@ TEST_F(SafeSaveTest, ProcessKilledDuringALargeSaveLeavesTheOldOrTheNewTextNeverA
 TEST_F(SafeSaveTest, EverySecondNameAndLinkShowsTheNewText) {
   for (const FileReach& reach : kReaches) {
     SCOPED_TRACE(reach.name);
-    const TempFolder folder;
+    const ScratchFolder folder;
     const std::string path = reach.make(folder, kFormerContent);
     const ino_t file_before = StatusOf(folder.Path("file.txt")).st_ino;
 
@@ -261,7 +235,7 @@ TEST_F(SafeSaveTest, FileKeepsItsPermissionBitsOwnerAndGroup) {
 }
 
 TEST_F(SafeSaveTest, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
-  if (!CanDropRootPrivileges()) GTEST_SKIP() << "cannot run as an unprivileged user here";
+  if (!CanBecomeNobody()) GTEST_SKIP() << "cannot run as an unprivileged user here";
   fs::permissions(folder_.path(), fs::perms::all);
   const std::string folder = folder_.Path("read-only");
   fs::create_directory(folder);

@@ -265,14 +265,14 @@ TEST(TableSyntaxTest, CsvOnlyForANameEndingInDotCsvInAnyCase) {
 }
 
 TEST(TableFileTest, FileIsReadInTheSyntaxOfItsName) {
-  const TempFolder folder;
+  const ScratchFolder folder;
   const std::string content = "a;\"b\tc\"\n";
   EXPECT_EQ(Describe(ReadTableFile(folder.WriteFile("rows.CSV", content))), "[a|b\\x09c]");
   EXPECT_EQ(Describe(ReadTableFile(folder.WriteFile("rows.tsv", content))), "[a;\"b|c\"]");
 }
 
 TEST(TableFileTest, ErrorTellsLineAndReasonApart) {
-  const TempFolder folder;
+  const ScratchFolder folder;
   const std::string missing = folder.Path("missing.tsv");
   const std::string bad_csv = folder.WriteFile("bad.csv", "a,b\n\n\"c,d\n");
   const struct {
@@ -306,7 +306,7 @@ TEST(TableFileTest, ErrorTellsLineAndReasonApart) {
 }
 
 TEST(TableFileTest, SavedTableIsFormatTableInTheSyntaxOfItsNameAndReadsBack) {
-  const TempFolder folder;
+  const ScratchFolder folder;
   const SubstitutionTable rows = {{"perché\r\n", "\t\\"}, {"", ""}, {"\0"s, "x,\"y\""}};
   for (const char* name : {"rows.tsv", "rows.csv"}) {
     SCOPED_TRACE(name);
@@ -320,7 +320,7 @@ TEST(TableFileTest, SavedTableIsFormatTableInTheSyntaxOfItsNameAndReadsBack) {
 }
 
 TEST(TableFileTest, SaveWhereNoFileCanBeMadeThrowsTheFileErrorAndMakesNothing) {
-  const TempFolder folder;
+  const ScratchFolder folder;
   const std::string path = folder.Path("missing/rows.tsv");
   try {
     SaveTableFile({{"a", "b"}}, path);

@@ -44,7 +44,7 @@ class TextFileFailureTest : public ::testing::Test {
     return path;
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
 };
 
 struct FailureCase {
@@ -183,7 +183,7 @@ TEST_F(TextFileFailureTest, MemoThatRefusesTheTextStillRepaintsAndTheFileIsRelea
 }
 
 TEST_F(TextFileFailureTest, FilePermissionsHoldEvenForRoot) {
-  if (!CanDropRootPrivileges()) {
+  if (!CanBecomeNobody()) {
     GTEST_SKIP() << "cannot run as an unprivileged user here";
   }
   std::filesystem::permissions(folder_.path(), std::filesystem::perms::all);

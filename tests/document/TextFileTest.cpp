@@ -20,7 +20,7 @@ using Calls = std::vector<std::string>;
 
 class TextFileTest : public ::testing::Test {
  protected:
-  TempFolder folder_;
+  ScratchFolder folder_;
 };
 
 TEST_F(TextFileTest, FileWithOnlyCrLfBreaksRoundTripsByteForByte) {

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where a streamed file's result goes, over real files: nothing begun before the first
+// replacement, the file's unchanged bytes copied in front of the rest, whether the result
+// differs told right, and a failure on the writing or the reading side told apart.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "BatchProgram.h"
+#include "FileError.h"
+#include "FileJob.h"
+#include "Report.h"
+#include "ResultSink.h"
+#include "SaveNames.h"
+#include "SourceFile.h"
+
+namespace mutatesto::batch::test {
+namespace {
+
+// One piece of the result as a pass hands it over: its bytes, and how many replacements
+// the pass has made in all so far.
+struct Piece {
+  std::string bytes;
+  std::size_t replaced;
+};
+
+struct SinkCase {
+  const char* name;
+  std::string file;
+  std::vector<Piece> pieces;
+  bool changed;
+  std::string file_after;  // once the replacement, if any, is committed
+};
+
+// The file with its old bytes, opened as a run opens it, and the sink over it.
+class SinkOverFile final {
+ public:
+  SinkOverFile(const std::string& bytes, bool dry_run)
+      : path_(folder_.WriteFile("file.txt", bytes)),
+        source_(SourceFile::Open(path_,
+                                 dry_run ? SourceFile::Lock::Shared : SourceFile::Lock::Exclusive)),
+        sink_(source_, dry_run, started_) {}
+
+  void Feed(const std::vector<Piece>& pieces) {
+    for (const Piece& piece : pieces) {
+      std::string result = piece.bytes;
+      sink_.Take(result, result.size(), piece.replaced);
+      EXPECT_EQ(result, "") << "bytes left after they were taken";
+    }
+  }
+
+  // Makes the result the file's where it differs, as a run does, and returns the file's bytes.
+  std::string Finish(std::uint64_t file_size) {
+    if (sink_.Changed(file_size) && started_.replacement) started_.replacement->Commit();
+    started_.replacement.reset();
+    return ReadFileBytes(path_);
+  }
+
+  [[nodiscard]] const ScratchFolder& folder() const { return folder_; }
+  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] ResultSink& sink() { return sink_; }
+  [[nodiscard]] StartedFile& started() { return started_; }
+
+ private:
+  ScratchFolder folder_;
+  std::string path_;
+  SourceFile source_;
+  StartedFile started_;
+  ResultSink sink_;
+};
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const SinkCase& c, std::ostream* out) { *out << c.name; }
+
+class ResultSinkCase : public testing::TestWithParam<SinkCase> {};
+
+TEST_P(ResultSinkCase, WritesTheResultBehindTheUnchangedBytesAndTellsWhetherItDiffers) {
+  const SinkCase& c = GetParam();
+  SinkOverFile over(c.file, false);
+
+  over.Feed(c.pieces);
+
+  EXPECT_EQ(over.sink().Changed(c.file.size()), c.changed);
+  EXPECT_EQ(over.Finish(c.file.size()), c.file_after);
+  EXPECT_EQ(NamesIn(over.folder().path()), std::vector<std::string>{"file.txt"});
+}
+
+TEST_P(ResultSinkCase, InADryRunTellsTheSameAndWritesNothing) {
+  const SinkCase& c = GetParam();
+  SinkOverFile over(c.file, true);
+
+  over.Feed(c.pieces);
+
+  EXPECT_EQ(over.sink().Changed(c.file.size()), c.changed);
+  EXPECT_FALSE(over.started().replacement.has_value()) << "a dry run began a save";
+  EXPECT_EQ(over.Finish(c.file.size()), c.file);
+  EXPECT_EQ(NamesIn(over.folder().path()), std::vector<std::string>{"file.txt"});
+}
+
+const SinkCase kSinkCases[] = {
+    {"NothingReplaced",
+     "one two three",
+     {{"one ", 0}, {"two ", 0}, {"three", 0}},
+     false,
+     "one two three"},
+    {"FirstReplacementInTheLastPiece",
+     "one two three",
+     {{"one ", 0}, {"two ", 0}, {"THREE", 1}},
+     true,
+     "one two THREE"},
+    {"FirstReplacementInTheFirstPiece", "one two", {{"ONE ", 1}, {"two", 1}}, true, "ONE two"},
+    {"RowsThatUndidEachOther", "one two", {{"one ", 0}, {"two", 2}}, false, "one two"},
+    {"RowsThatUndidEachOtherThenAChange", "one two", {{"one ", 2}, {"TWO", 3}}, true, "one TWO"},
+    {"EmptyResultOfAFile", "one", {{"", 1}}, true, ""},
+    {"ResultTheFileBeganWithButShorter", "one two", {{"one ", 0}, {"", 1}}, true, "one "},
+    {"ResultLongerThanTheFile", "one", {{"on", 0}, {"e", 1}, {" more", 1}}, true, "one more"},
+    {"EmptyPieceAfterTheChange", "one", {{"ONE", 1}, {"", 1}}, true, "ONE"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResultSinkCase, testing::ValuesIn(kSinkCases),
+                         [](const testing::TestParamInfo<SinkCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(ResultSink, BeginsNoSaveUntilTheFirstReplacement) {
+  SinkOverFile over("one two", false);
+  over.Feed({{"one ", 0}});
+  EXPECT_FALSE(over.started().replacement.has_value());
+  over.Feed({{"TWO", 1}});
+  EXPECT_TRUE(over.started().replacement.has_value());
+}
+
+TEST(ResultSink, TakesOnlyTheFirstBytesAndLeavesTheRest) {
+  SinkOverFile over("one two", false);
+  std::string result = "one TWO";
+  over.sink().Take(result, 4, 0);
+  EXPECT_EQ(result, "TWO");
+  over.sink().Take(result, 2, 1);
+  EXPECT_EQ(result, "O");
+  over.sink().Take(result, 1, 1);
+  EXPECT_EQ(over.Finish(7), "one TWO");
+}
+
+// The unchanged bytes are copied from the file a piece at a time; every piece must come,
+// the one that ends them too.
+TEST(ResultSink, CopiesUnchangedBytesLargerThanOneCopyPieceWhole) {
+  std::string old(std::size_t{33} << 20, '\0');
+  for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>('a' + i % 23);
+  SinkOverFile over(old, false);
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  for (std::size_t at = 0; at < old.size(); at += kPiece) {
+    std::string result = old.substr(at, kPiece);
+    over.sink().Take(result, result.size(), 0);
+  }
+  std::string tail = "and a new ending";
+  over.sink().Take(tail, tail.size(), 1);
+
+  ASSERT_TRUE(over.sink().Changed(old.size()));
+  const std::string after = over.Finish(old.size());
+  EXPECT_EQ(after.size(), old.size() + 16);
+  EXPECT_TRUE(after == old + "and a new ending") << "the unchanged bytes did not come whole";
+}
+
+// A save that cannot begin is the writing side failing: told as a save failure, in words,
+// with the file left as it was.
+TEST(ResultSink, ASaveThatCannotBeginIsASaveFailure) {
+  SinkOverFile over("one two", false);
+  const std::string recovery = RecoveryName(over.path());
+  WriteFileBytes(recovery, "the old bytes of an interrupted save");
+  over.Feed({{"one ", 0}});
+
+  std::string result = "TWO";
+  try {
+    over.sink().Take(result, result.size(), 1);
+    ADD_FAILURE() << "no failure";
+  } catch (const SaveFailure& failure) {
+    const std::string message = failure.what();
+    EXPECT_TRUE(message.ends_with("; left as it was")) << message;
+  }
+  EXPECT_FALSE(over.started().replacement.has_value());
+  EXPECT_EQ(ReadFileBytes(over.path()), "one two");
+  EXPECT_EQ(ReadFileBytes(recovery), "the old bytes of an interrupted save");
+}
+
+// A write that fails on the way (here, a full disk) is the writing side failing too.
+TEST(ResultSink, AWriteThatFailsIsASaveFailureWithTheFileLeftAsItWas) {
+  const ScratchFolder folder;
+  const std::string old(20 * 1024, 'o');
+  // 64 KiB hold the file, but not a longer result beside it.
+  const std::optional<std::string> report = ReportOnASmallFileSystem(folder.path(), 64 * 1024, [&] {
+    const std::string path = folder.WriteFile("file.txt", old);
+    std::string outcome;
+    {
+      const SourceFile source = SourceFile::Open(path, SourceFile::Lock::Exclusive);
+      StartedFile started;
+      ResultSink sink(source, false, started);
+      std::string result(100 * 1024, 'n');
+      try {
+        sink.Take(result, result.size(), 1);
+        outcome = "no failure";
+      } catch (const SaveFailure& failure) {
+        outcome = failure.what();
+      } catch (const std::exception& other) {
+        outcome = std::string("<other failure: ") + other.what() + ">";
+      }
+    }
+    outcome += ReadFileBytes(path) == old ? "; kept" : "; changed";
+    for (const std::string& name : NamesIn(folder.path())) outcome += "; found " + name;
+    return outcome;
+  });
+  if (!report) GTEST_SKIP() << "cannot mount a small file system here";
+  EXPECT_EQ(*report, "No space left on device; left as it was; kept; found file.txt");
+}
+
+// The unchanged bytes are read again from the file once the first replacement comes; a
+// file that got shorter meanwhile is a read failure, not a failed save.
+TEST(ResultSink, AFileThatGotShorterIsAReadFailure) {
+  SinkOverFile over("one two three", false);
+  over.Feed({{"one two ", 0}});
+  ASSERT_EQ(::truncate(over.path().c_str(), 3), 0);
+
+  std::string result = "THREE";
+  try {
+    over.sink().Take(result, result.size(), 1);
+    ADD_FAILURE() << "no failure";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.step(), FileStep::Read);
+    EXPECT_EQ(error.path(), over.path());
+  }
+  over.started().replacement.reset();
+  EXPECT_EQ(ReadFileBytes(over.path()), "one");
+  EXPECT_EQ(NamesIn(over.folder().path()), std::vector<std::string>{"file.txt"});
+}
+
+}  // namespace
+}  // namespace mutatesto::batch::test
