@@ -2,14 +2,12 @@
 #include "StreamedFile.h"
 
 #include <algorithm>
-#include <exception>
 #include <numeric>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <utility>
 
-#include "HandOver.h"
+#include "GiveAndTake.h"
 #include "ResultSink.h"
 #include "StreamingPass.h"
 
@@ -90,39 +88,29 @@ std::uint64_t RunOnTwoThreads(SourceFile& source, std::size_t size,
                               const ReadProgress& read_progress, StreamingPass& first_rows,
                               LastRows& last_rows) {
   HandOver<FirstRowsPiece> hand_over;
-  std::exception_ptr last_rows_failure;
-  std::thread last_rows_thread([&] {
-    try {
-      for (;;) {
-        std::optional<FirstRowsPiece> piece = hand_over.Take();
-        if (!piece) return;  // the first rows failed
-        last_rows.Feed(piece->bytes, piece->replaced);
-        if (piece->last) {
-          last_rows.Finish(piece->replaced);
-          return;
-        }
-      }
-    } catch (...) {
-      last_rows_failure = std::current_exception();
-      hand_over.GiveUp();
-    }
-  });
   std::uint64_t read = 0;
-  try {
-    std::string out;
-    read = ReadPieces(source, size, read_progress, [&](std::string_view piece) {
-      first_rows.Feed(piece, out);
-      return hand_over.Give({std::exchange(out, {}), Sum(first_rows.RowCounts())});
-    });
-    first_rows.Finish(out);
-    hand_over.Give({std::move(out), Sum(first_rows.RowCounts()), true});
-  } catch (...) {
-    hand_over.Abandon();
-    last_rows_thread.join();
-    throw;
-  }
-  last_rows_thread.join();
-  if (last_rows_failure) std::rethrow_exception(last_rows_failure);
+  GiveAndTake(
+      hand_over, OwnThread::Taker,
+      [&] {
+        std::string out;
+        read = ReadPieces(source, size, read_progress, [&](std::string_view piece) {
+          first_rows.Feed(piece, out);
+          return hand_over.Give({std::exchange(out, {}), Sum(first_rows.RowCounts())});
+        });
+        first_rows.Finish(out);
+        hand_over.Give({std::move(out), Sum(first_rows.RowCounts()), true});
+      },
+      [&] {
+        for (;;) {
+          std::optional<FirstRowsPiece> piece = hand_over.Take();
+          if (!piece) return;  // the first rows failed
+          last_rows.Feed(piece->bytes, piece->replaced);
+          if (piece->last) {
+            last_rows.Finish(piece->replaced);
+            return;
+          }
+        }
+      });
   return read;
 }
 

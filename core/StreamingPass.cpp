@@ -44,9 +44,11 @@ StreamingPass::StreamingPass(const SubstitutionTable& table, PassDirection direc
 
 StreamingPass::~StreamingPass() = default;
 
-void StreamingPass::Feed(std::string_view bytes, std::string& result) { Run(bytes, false, result); }
+void StreamingPass::Feed(std::string_view bytes, std::string& result) {
+  Run(bytes, TextEnd::Ahead, result);
+}
 
-void StreamingPass::Finish(std::string& result) { Run({}, true, result); }
+void StreamingPass::Finish(std::string& result) { Run({}, TextEnd::Reached, result); }
 
 std::size_t StreamingPass::HeldCapacity() const {
   std::size_t sum = entrance_.capacity();
@@ -54,8 +56,8 @@ std::size_t StreamingPass::HeldCapacity() const {
   return sum;
 }
 
-void StreamingPass::Run(std::string_view bytes, bool at_end, std::string& result) {
-  if (filter_) return RunFiltered(bytes, at_end, result);
+void StreamingPass::Run(std::string_view bytes, TextEnd text_end, std::string& result) {
+  if (filter_) return RunFiltered(bytes, text_end, result);
   if (rows_.empty()) {
     result.append(bytes);
     return;
@@ -65,19 +67,19 @@ void StreamingPass::Run(std::string_view bytes, bool at_end, std::string& result
     const bool last = i + 1 == rows_.size();
     std::string& out = last ? result : between_[i % 2];
     if (!last) out.clear();
-    RunRow(rows_[i], input, at_end, out);
+    RunRow(rows_[i], input, text_end, out);
     input = out;
   }
 }
 
-void StreamingPass::RunFiltered(std::string_view bytes, bool at_end, std::string& result) {
+void StreamingPass::RunFiltered(std::string_view bytes, TextEnd text_end, std::string& result) {
   // What comes in is looked at for every row's find text before any row sees it.
   std::string& entered = between_[0];
   entered.assign(entrance_);
   entered.append(bytes);
   filter_->MarkIn(entered);
   const std::size_t size = entered.size();
-  const std::size_t passed = at_end ? size : size - std::min(size, hold_);
+  const std::size_t passed = text_end == TextEnd::Reached ? size : size - std::min(size, hold_);
   entrance_.assign(entered, passed);
   entered.resize(passed);
   std::string_view input = entered;
@@ -93,14 +95,14 @@ void StreamingPass::RunFiltered(std::string_view bytes, bool at_end, std::string
     out.assign(row.output_held);
     const std::size_t held_before = out.size();
     changes_.clear();
-    RunRow(row, input, at_end, out, &changes_);
-    input = PassOn(row, out, held_before, changes_, at_end);
+    RunRow(row, input, text_end, out, &changes_);
+    input = PassOn(row, out, held_before, changes_, text_end);
   }
   result.append(input);
 }
 
 std::string_view StreamingPass::PassOn(Row& row, std::string& out, std::size_t held_before,
-                                       const std::vector<std::size_t>& changes, bool at_end) {
+                                       const std::vector<std::size_t>& changes, TextEnd text_end) {
   const std::size_t longest = filter_->Longest();
   if (row.look_behind_output_held) {
     // A change at the end of the output before: an occurrence across it ends in here.
@@ -108,7 +110,7 @@ std::string_view StreamingPass::PassOn(Row& row, std::string& out, std::size_t h
     row.look_behind_output_held = false;
   }
   filter_->MarkAround(out, changes, row.replace.size());
-  if (at_end) {
+  if (text_end == TextEnd::Reached) {
     row.output_held.clear();
     return out;
   }
@@ -124,7 +126,7 @@ std::string_view StreamingPass::PassOn(Row& row, std::string& out, std::size_t h
 // the whole text, but only those that start where every byte that decides them has come.
 // The row then keeps back the bytes from the first unsettled candidate on, cut where a
 // candidate's look back never needs a byte before them.
-void StreamingPass::RunRow(Row& row, std::string_view bytes, bool at_end, std::string& out,
+void StreamingPass::RunRow(Row& row, std::string_view bytes, TextEnd text_end, std::string& out,
                            std::vector<std::size_t>* changes) {
   // The new bytes are searched where they stand unless some are held from before. Then they
   // are joined in `joined_`, not in `held`: a row's own string would keep a whole piece of
@@ -138,7 +140,7 @@ void StreamingPass::RunRow(Row& row, std::string_view bytes, bool at_end, std::s
   }
   const std::size_t needed = std::max(row.find.size(), kCharacterReach);
   std::size_t settled = text.size();
-  if (!at_end) settled = text.size() >= needed ? text.size() - needed + 1 : 0;
+  if (text_end == TextEnd::Ahead) settled = text.size() >= needed ? text.size() - needed + 1 : 0;
 
   OccurrenceFinder finder(text, row.find, charset_);
   std::size_t read = 0;  // the bytes before this are in `out`

@@ -69,14 +69,17 @@ class StreamingPass final {
     bool look_behind_output_held = false;
   };
 
-  void Run(std::string_view bytes, bool at_end, std::string& result);
-  void RunFiltered(std::string_view bytes, bool at_end, std::string& result);
-  void RunRow(Row& row, std::string_view bytes, bool at_end, std::string& out,
+  // Whether the text goes on after the bytes a step is given.
+  enum class TextEnd { Ahead, Reached };
+
+  void Run(std::string_view bytes, TextEnd text_end, std::string& result);
+  void RunFiltered(std::string_view bytes, TextEnd text_end, std::string& result);
+  void RunRow(Row& row, std::string_view bytes, TextEnd text_end, std::string& out,
               std::vector<std::size_t>* changes = nullptr);
   // Marks the rows that may occur around the changes a row made to `out`, and holds back
   // its end; returns what is passed on.
   std::string_view PassOn(Row& row, std::string& out, std::size_t held_before,
-                          const std::vector<std::size_t>& changes, bool at_end);
+                          const std::vector<std::size_t>& changes, TextEnd text_end);
 
   const CharacterSet& charset_;
   std::vector<Row> rows_;  // the rows with a find text, in order

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LargeBuffer.h"
+#include "PatternReplacer.h"
 #include "PiecewisePass.h"
 #include "ReplaceInPlace.h"
 #include "RowFilter.h"
@@ -16,31 +17,26 @@
 namespace mutatesto {
 namespace {
 
-// Past this many occurrences of a longer replacement their positions are not noted down
-// (8 MiB of them, or an eighth of the text's size in a larger text); the text is shifted
-// and searched again instead.
-constexpr std::size_t kMostPositions = std::size_t{1} << 20;
-
-std::size_t MostPositionsIn(std::size_t text_size) {
-  return std::max(kMostPositions, text_size / 8 / sizeof(std::size_t));
-}
-
 // The text of a pass as the rows change it: one buffer of our own that every row edits in
 // place. Given a view, it is that text itself until a row finds something, and a copy of it
 // from then on.
 class PassText final {
  public:
   PassText(std::string_view original, const CharacterSet& charset)
-      : current_(original), charset_(charset) {}
+      : current_(original), charset_(charset), replacer_(charset) {}
   PassText(std::string&& given, const CharacterSet& charset)
-      : text_(std::move(given)), current_(text_), charset_(charset), owns_text_(true) {}
+      : text_(std::move(given)),
+        current_(text_),
+        charset_(charset),
+        replacer_(charset),
+        owns_text_(true) {}
 
   [[nodiscard]] std::string_view Current() const { return current_; }
   [[nodiscard]] bool EverChanged() const { return ever_changed_; }
 
   // Makes each ReplaceAll from now on note down where its replacements went, when there
   // are not too many of them (see Changes).
-  void NoteChanges() { note_changes_ = true; }
+  void NoteChanges() { replacer_.NotePositionsAlways(); }
 
   // Where the last ReplaceAll put its replacements in the text, in order, when it noted
   // them down; nullptr when it replaced too many to note.
@@ -62,29 +58,28 @@ class PassText final {
     return image_;
   }
 
-  // Replaces every occurrence of `pattern` (compared through the upper-case images when
-  // `ignore_case`) by `replacement`, exactly as ReplaceAllText with ReplaceAll does.
+  // Replaces every occurrence of `pattern` (compared through the upper-case images under
+  // Case::Ignore) by `replacement`, exactly as ReplaceAllText with ReplaceAll does.
   // Returns how many were replaced.
-  std::size_t ReplaceAll(std::string_view pattern, std::string_view replacement, bool ignore_case) {
+  std::size_t ReplaceAll(std::string_view pattern, std::string_view replacement, Case match) {
     if (pattern.empty() || pattern.size() > current_.size()) return 0;
-    if (ignore_case && !charset_.HasLeadBytes()) return ReplaceAllInImage(pattern, replacement);
+    if (match == Case::Ignore && !charset_.HasLeadBytes()) {
+      return ReplaceAllInImage(pattern, replacement);
+    }
     std::string_view needle = pattern;
     SearchIn search;
-    if (ignore_case) {
+    if (match == Case::Ignore) {
       needle = ImageOf(pattern, pattern_image_);
       // A double-byte image is made again after every change: it pairs bytes from the start.
       if (!image_is_current_) search_ = UpperCaseSearch(current_, charset_, image_);
       image_is_current_ = true;
       search = search_;
     }
-    const Occurrences found = Find(current_, needle, replacement.size(), search);
-    if (found.count == 0) return 0;  // the text stays as it is, uncopied
-    PrepareToChange(pattern.size(), replacement.size(), found.count);
-    const std::size_t replaced =
-        ReplaceInPlace(text_, needle, replacement, true, charset_, search, found);
-    current_ = text_;
-    image_is_current_ = false;
-    NoteWhereChanged(found, pattern.size(), replacement.size());
+    // Without an occurrence the text stays as it is, uncopied.
+    const std::size_t replaced = replacer_.Replace(
+        current_, needle, replacement, Occurrences::All, search,
+        [this](std::size_t growth) -> std::string& { return TextToChange(growth); });
+    if (replaced != 0) AfterChange(pattern.size(), replacement.size());
     return replaced;
   }
 
@@ -104,15 +99,13 @@ class PassText final {
       image_is_current_ = true;
     }
     const std::string_view needle = ImageOf(pattern, pattern_image_);
-    const Occurrences found = Find(current_, needle, replacement.size(), SearchIn{true, &image_});
-    if (found.count == 0) return 0;
-    PrepareToChange(pattern.size(), replacement.size(), found.count);
     ImageInStep in_step{&image_, ImageOf(replacement, replacement_image_)};
-    const std::size_t replaced =
-        ReplaceInPlace(text_, needle, replacement, charset_, in_step, found);
-    current_ = text_;
+    const std::size_t replaced = replacer_.Replace(
+        current_, needle, replacement, in_step,
+        [this](std::size_t growth) -> std::string& { return TextToChange(growth); });
+    if (replaced == 0) return 0;
+    AfterChange(pattern.size(), replacement.size());
     image_is_current_ = in_step.still_exact;
-    NoteWhereChanged(found, pattern.size(), replacement.size());
     return replaced;
   }
 
@@ -123,45 +116,38 @@ class PassText final {
     charset_.WriteUpperCaseImage(current_, image_.data());
   }
 
+  // What the rows edit: the pass's own copy of the text, taken before the first change.
+  std::string& TextToChange(std::size_t growth) {
+    ever_changed_ = true;
+    if (!owns_text_) TakeOwnCopy(growth);
+    return text_;
+  }
+
+  void AfterChange(std::size_t pattern_size, std::size_t replacement_size) {
+    current_ = text_;
+    image_is_current_ = false;
+    NoteWhereChanged(pattern_size, replacement_size);
+  }
+
   // From where the occurrences were in the text before, where their replacements are now.
-  void NoteWhereChanged(const Occurrences& found, std::size_t pattern_size,
-                        std::size_t replacement_size) {
-    changes_known_ = found.positions != nullptr;
+  void NoteWhereChanged(std::size_t pattern_size, std::size_t replacement_size) {
+    const std::vector<std::size_t>* positions = replacer_.Positions();
+    changes_known_ = positions != nullptr;
     if (!changes_known_) return;
     changes_.clear();
     std::size_t shift_in = 0;
     std::size_t shift_out = 0;
-    for (const std::size_t at : *found.positions) {
+    for (const std::size_t at : *positions) {
       changes_.push_back(at - shift_in + shift_out);
       shift_in += pattern_size;
       shift_out += replacement_size;
     }
   }
 
-  // Whether the needle occurs at all; for a longer replacement also how often and, unless
-  // that is very often, where.
-  Occurrences Find(std::string_view text, std::string_view needle, std::size_t replacement_size,
-                   const SearchIn& search) {
-    if (replacement_size <= needle.size() && !note_changes_) {
-      return {CountOccurrences(text, needle, charset_, search, false), nullptr};
-    }
-    const std::size_t count = LocateOccurrences(text, needle, charset_, search, true,
-                                                MostPositionsIn(text.size()), positions_);
-    return {count, positions_.size() == count ? &positions_ : nullptr};
-  }
-
   std::string_view ImageOf(std::string_view bytes, std::string& image) const {
     image.assign(bytes);
     charset_.WriteUpperCaseImage(image, image.data());
     return image;
-  }
-
-  // Before the first change the pass takes its own copy of the text to edit.
-  void PrepareToChange(std::size_t pattern_size, std::size_t replacement_size, std::size_t count) {
-    ever_changed_ = true;
-    if (!owns_text_) {
-      TakeOwnCopy(GrowthOf(current_.size(), count, pattern_size, replacement_size));
-    }
   }
 
   void TakeOwnCopy(std::size_t first_growth) {
@@ -177,18 +163,19 @@ class PassText final {
   std::string text_;
   std::string_view current_;
   const CharacterSet& charset_;
+  PatternReplacer replacer_;
   std::string image_;
   SearchIn search_;
   std::string pattern_image_;
   std::string replacement_image_;
-  std::vector<std::size_t> positions_;
   std::vector<std::size_t> changes_;
   bool changes_known_ = false;
-  bool note_changes_ = false;
   bool owns_text_ = false;
   bool ever_changed_ = false;
   bool image_is_current_ = false;
 };
+
+Case CaseOf(bool ignore_case) { return ignore_case ? Case::Ignore : Case::Exact; }
 
 // What row `row` looks for in `direction`.
 std::string_view NeedleOf(const SubstitutionPair& row, PassDirection direction) {
@@ -197,13 +184,13 @@ std::string_view NeedleOf(const SubstitutionPair& row, PassDirection direction) 
 
 // The rows a long table needs to run: a filter over what each row looks for, as the search
 // compares it (the upper-case images under IgnoreCase), or none when the table is short.
-std::optional<RowFilter> FilterFor(const SubstitutionTable& table, bool ignore_case,
+std::optional<RowFilter> FilterFor(const SubstitutionTable& table, Case match,
                                    PassDirection direction, const CharacterSet& charset,
                                    std::size_t text_size) {
   const auto kind = RowFilter::ScanFor(table.size(), text_size);
   if (!kind) return std::nullopt;
   std::vector<std::string> images;
-  if (ignore_case) {
+  if (match == Case::Ignore) {
     images.reserve(table.size());
     for (const SubstitutionPair& row : table) {
       images.push_back(charset.UpperCaseImage(NeedleOf(row, direction)));
@@ -212,15 +199,16 @@ std::optional<RowFilter> FilterFor(const SubstitutionTable& table, bool ignore_c
   std::vector<std::string_view> needles;
   needles.reserve(table.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
-    needles.push_back(ignore_case ? std::string_view(images[i]) : NeedleOf(table[i], direction));
+    needles.push_back(match == Case::Ignore ? std::string_view(images[i])
+                                            : NeedleOf(table[i], direction));
   }
   return std::optional<RowFilter>(std::in_place, needles, *kind);
 }
 
 // After a row replaced something, marks the later rows that may occur now.
-void MarkAfterChange(RowFilter& filter, PassText& pass_text, bool ignore_case,
+void MarkAfterChange(RowFilter& filter, PassText& pass_text, Case match,
                      const CharacterSet& charset, std::size_t inserted) {
-  if (!ignore_case) {
+  if (match == Case::Exact) {
     // Raw bytes change only around the changes, whatever the set.
     const std::vector<std::size_t>* changes = pass_text.Changes();
     if (changes == nullptr) return filter.MarkIn(pass_text.Current());
@@ -234,13 +222,13 @@ void MarkAfterChange(RowFilter& filter, PassText& pass_text, bool ignore_case,
 }
 
 // Runs the rows of `table` over `pass_text`, in `direction`, and returns the count of each.
-std::vector<std::size_t> RunRows(PassText& pass_text, const SubstitutionTable& table,
-                                 bool ignore_case, PassDirection direction,
-                                 const CharacterSet& charset, const PassProgress& progress) {
+std::vector<std::size_t> RunRows(PassText& pass_text, const SubstitutionTable& table, Case match,
+                                 PassDirection direction, const CharacterSet& charset,
+                                 const PassProgress& progress) {
   std::optional<RowFilter> filter =
-      FilterFor(table, ignore_case, direction, charset, pass_text.Current().size());
+      FilterFor(table, match, direction, charset, pass_text.Current().size());
   if (filter) {
-    filter->MarkIn(ignore_case ? pass_text.Image() : pass_text.Current());
+    filter->MarkIn(match == Case::Ignore ? pass_text.Image() : pass_text.Current());
     pass_text.NoteChanges();
   }
   std::vector<std::size_t> row_counts;
@@ -255,10 +243,10 @@ std::vector<std::size_t> RunRows(PassText& pass_text, const SubstitutionTable& t
     const bool forward = direction == PassDirection::Forward;
     const std::string& pattern = forward ? pair.FindText : pair.ReplaceText;
     const std::string& replacement = forward ? pair.ReplaceText : pair.FindText;
-    const std::size_t count = pass_text.ReplaceAll(pattern, replacement, ignore_case);
+    const std::size_t count = pass_text.ReplaceAll(pattern, replacement, match);
     row_counts.push_back(count);
     if (filter && count != 0) {
-      MarkAfterChange(*filter, pass_text, ignore_case, charset, replacement.size());
+      MarkAfterChange(*filter, pass_text, match, charset, replacement.size());
     }
   }
   return row_counts;
@@ -273,7 +261,8 @@ PassResult RunSubstitutionPass(std::string_view text, const SubstitutionTable& t
     return RunPiecewise(text, table, direction, charset, progress);
   }
   PassText pass_text(text, charset);
-  std::vector<std::size_t> row_counts = RunRows(pass_text, table, ignore_case, direction, charset, progress);
+  std::vector<std::size_t> row_counts =
+      RunRows(pass_text, table, CaseOf(ignore_case), direction, charset, progress);
   // Byte for byte, whatever the flags: rows may have undone each other.
   const bool same = !pass_text.EverChanged() || pass_text.Current() == text;
   return PassResult{pass_text.Take(), same ? PassOutcome::NotFound : PassOutcome::Changed,
@@ -284,7 +273,8 @@ PassResult RunSubstitutionPassInPlace(std::string text, const SubstitutionTable&
                                       bool ignore_case, PassDirection direction,
                                       const CharacterSet& charset, const PassProgress& progress) {
   PassText pass_text(std::move(text), charset);
-  std::vector<std::size_t> row_counts = RunRows(pass_text, table, ignore_case, direction, charset, progress);
+  std::vector<std::size_t> row_counts =
+      RunRows(pass_text, table, CaseOf(ignore_case), direction, charset, progress);
   const PassOutcome outcome =
       pass_text.EverChanged() ? PassOutcome::Changed : PassOutcome::NotFound;
   return PassResult{pass_text.Take(), outcome, std::move(row_counts)};

@@ -3,39 +3,21 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "FileError.h"
+#include "LargeBuffer.h"
 
 namespace mutatesto {
 namespace {
 
 constexpr std::size_t kMostCompared = std::size_t{1} << 20;
-
-// Gives an empty `bytes` room for `size` bytes and `growth` more. A large one is asked to be
-// backed by huge pages and its first `size` bytes mapped at once: on a virtual machine,
-// filling fresh memory a 4 KiB page fault at a time costs more than reading the file. The
-// advice is a hint the kernel may decline.
-void ReserveForReading(std::string& bytes, std::size_t size, std::size_t growth) {
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  bytes.reserve(size + growth);
-  if (size < 4 * kHugePage) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
-  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
-  if (end <= first) return;
-  const std::uintptr_t end_of_room = (start + size + growth) & ~(kHugePage - 1);
-  ::madvise(reinterpret_cast<void*>(first), end_of_room - first, MADV_HUGEPAGE);
-#if defined(MADV_POPULATE_WRITE)
-  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#endif
-}
 
 std::size_t ReadSomeOf(int descriptor, char* buffer, std::size_t capacity,
                        const std::string& path) {
@@ -54,7 +36,8 @@ std::string ReadUntilEnd(int descriptor, const std::string& path, std::size_t ex
   // One byte past `most` is what tells a stream that is too long.
   const std::size_t room = most < std::numeric_limits<std::size_t>::max() ? most + 1 : most;
   std::string bytes;
-  ReserveForReading(bytes, std::min(expected, most) + 1, growth);
+  const std::size_t first_read = std::min(expected, most) + 1;
+  ReserveLarge(bytes, first_read + growth, first_read);
   bytes.resize(std::min(std::min(expected, most) + 1, room));
   std::size_t filled = 0;
   for (;;) {

@@ -53,7 +53,7 @@ std::size_t ImageWindowFinder::NextBatch(std::size_t from, std::size_t* found,
 }
 
 std::size_t ImageWindowFinder::CountAll() {
-  return ForEachBatch(*this, needle_.size(), true, [](std::span<const std::size_t>) {});
+  return ForEachBatch(*this, needle_.size(), Occurrences::All, [](std::span<const std::size_t>) {});
 }
 
 void ImageWindowFinder::Slide(std::size_t keep_from) {

@@ -13,6 +13,9 @@ inline constexpr std::size_t kNoOccurrence = static_cast<std::size_t>(-1);
 
 inline constexpr std::size_t kOccurrenceBatch = 256;
 
+// Which occurrences a search or a replacement goes through.
+enum class Occurrences { All, FirstOnly };
+
 // Up to `capacity` occurrences one after the other, the first that `next(from)` finds and
 // each next one found behind the one before, written to `found`; returns how many. The body
 // of a finder's NextBatch, compiled where `next` can be inlined, so that occurrences close
@@ -31,10 +34,11 @@ std::size_t FillBatch(Next next, std::size_t needle_size, std::size_t from, std:
 }
 
 // Hands `take` the occurrences that follow one another from the start of the finder's
-// text, as spans of positions in order: all of them, or only the first when `all` is
-// false. Returns how many there were.
+// text, as spans of positions in order: all of them, or only the first. Returns how many
+// there were.
 template <typename Finder, typename Take>
-std::size_t ForEachBatch(Finder& finder, std::size_t needle_size, bool all, Take take) {
+std::size_t ForEachBatch(Finder& finder, std::size_t needle_size, Occurrences which, Take take) {
+  const bool all = which == Occurrences::All;
   std::size_t batch[kOccurrenceBatch];
   std::size_t count = 0;
   std::size_t from = 0;

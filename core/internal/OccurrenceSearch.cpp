@@ -57,7 +57,7 @@ std::size_t OccurrenceFinder::NextBatch(std::size_t from, std::size_t* found,
 
 std::size_t OccurrenceFinder::CountAll() {
   if (needle_size_ == 1 && check_ == StartCheck::None) return CountByte();
-  return ForEachBatch(*this, needle_size_, true, [](std::span<const std::size_t>) {});
+  return ForEachBatch(*this, needle_size_, Occurrences::All, [](std::span<const std::size_t>) {});
 }
 
 CandidateBlock OccurrenceFinder::NextBlock(std::size_t from, std::size_t last_start) const {

@@ -2,15 +2,13 @@
 #include "PiecewisePass.h"
 
 #include <algorithm>
-#include <exception>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "HandOver.h"
+#include "GiveAndTake.h"
 #include "LargeBuffer.h"
 #include "StreamingPass.h"
 
@@ -51,8 +49,7 @@ std::string ReservedResult(std::size_t text_size) {
   return result;
 }
 
-PassResult Outcome(std::string_view text, std::string result,
-                   std::vector<std::size_t> row_counts) {
+PassResult Outcome(std::string_view text, std::string result, std::vector<std::size_t> row_counts) {
   const bool replaced = std::any_of(row_counts.begin(), row_counts.end(),
                                     [](std::size_t count) { return count != 0; });
   // Byte for byte: rows may have undone each other.
@@ -105,60 +102,50 @@ struct FirstRowsPiece {
   bool last = false;
 };
 
-PassResult OnTwoThreads(std::string_view text, const SubstitutionTable& table,
-                        std::size_t split, PassDirection direction, const CharacterSet& charset,
+PassResult OnTwoThreads(std::string_view text, const SubstitutionTable& table, std::size_t split,
+                        PassDirection direction, const CharacterSet& charset,
                         const PassProgress& progress) {
   const auto split_at = table.begin() + static_cast<std::ptrdiff_t>(split);
   HandOver<FirstRowsPiece> hand_over;
   SparePieces spares;
-  std::exception_ptr first_rows_failure;
   // Each half is made on its own thread: a long table's filter takes a while to build.
   std::optional<StreamingPass> first_rows;
-  std::thread first_rows_thread([&] {
-    try {
-      first_rows.emplace(SubstitutionTable(table.begin(), split_at), direction, charset,
-                         text.size());
-      for (std::size_t at = 0; at < text.size(); at += kPiece) {
-        FirstRowsPiece piece{spares.Get()};
-        first_rows->Feed(text.substr(at, kPiece), piece.bytes);
-        piece.text_done = std::min(text.size(), at + kPiece);
-        if (!hand_over.Give(std::move(piece))) return;
-      }
-      FirstRowsPiece end{{}, text.size(), true};
-      first_rows->Finish(end.bytes);
-      hand_over.Give(std::move(end));
-    } catch (...) {
-      first_rows_failure = std::current_exception();
-      hand_over.Abandon();
-    }
-  });
   std::optional<StreamingPass> last_rows;
   std::string result;
-  try {
-    ProgressInBytes told(progress, text.size());
-    last_rows.emplace(SubstitutionTable(split_at, table.end()), direction, charset, text.size());
-    result = ReservedResult(text.size());
-    for (;;) {
-      std::optional<FirstRowsPiece> piece = hand_over.Take();
-      if (!piece) break;  // the first rows failed
-      last_rows->Feed(piece->bytes, result);
-      told.Tell(piece->text_done);
-      if (piece->last) {
-        last_rows->Finish(result);
-        break;
-      }
-      spares.Put(std::move(piece->bytes));
-    }
-  } catch (...) {
-    hand_over.GiveUp();
-    first_rows_thread.join();
-    throw;
-  }
-  first_rows_thread.join();
-  if (first_rows_failure) std::rethrow_exception(first_rows_failure);
+  GiveAndTake(
+      hand_over, OwnThread::Giver,
+      [&] {
+        first_rows.emplace(SubstitutionTable(table.begin(), split_at), direction, charset,
+                           text.size());
+        for (std::size_t at = 0; at < text.size(); at += kPiece) {
+          FirstRowsPiece piece{spares.Get()};
+          first_rows->Feed(text.substr(at, kPiece), piece.bytes);
+          piece.text_done = std::min(text.size(), at + kPiece);
+          if (!hand_over.Give(std::move(piece))) return;
+        }
+        FirstRowsPiece end{{}, text.size(), true};
+        first_rows->Finish(end.bytes);
+        hand_over.Give(std::move(end));
+      },
+      [&] {
+        ProgressInBytes told(progress, text.size());
+        last_rows.emplace(SubstitutionTable(split_at, table.end()), direction, charset,
+                          text.size());
+        result = ReservedResult(text.size());
+        for (;;) {
+          std::optional<FirstRowsPiece> piece = hand_over.Take();
+          if (!piece) return;  // the first rows failed
+          last_rows->Feed(piece->bytes, result);
+          told.Tell(piece->text_done);
+          if (piece->last) {
+            last_rows->Finish(result);
+            return;
+          }
+          spares.Put(std::move(piece->bytes));
+        }
+      });
   std::vector<std::size_t> row_counts = first_rows->RowCounts();
-  row_counts.insert(row_counts.end(), last_rows->RowCounts().begin(),
-                    last_rows->RowCounts().end());
+  row_counts.insert(row_counts.end(), last_rows->RowCounts().begin(), last_rows->RowCounts().end());
   return Outcome(text, std::move(result), std::move(row_counts));
 }
 

@@ -22,7 +22,7 @@ std::size_t WithFinder(std::string_view text, std::string_view needle, const Cha
     OccurrenceFinder finder(*search.whole_image, needle, charset);
     return body(finder);
   }
-  if (search.upper_case_image) {
+  if (search.compare == Case::Ignore) {
     ImageWindowFinder finder(text, needle, charset);
     return body(finder);
   }
@@ -35,7 +35,7 @@ std::size_t WithFinder(std::string_view text, std::string_view needle, const Cha
 SearchIn UpperCaseSearch(std::string_view text, const CharacterSet& charset,
                          std::string& whole_image) {
   SearchIn search;
-  search.upper_case_image = true;
+  search.compare = Case::Ignore;
   if (charset.HasLeadBytes()) {
     if (whole_image.capacity() < text.size()) ReserveLarge(whole_image, text.size(), text.size());
     whole_image.resize(text.size());
@@ -46,20 +46,22 @@ SearchIn UpperCaseSearch(std::string_view text, const CharacterSet& charset,
 }
 
 std::size_t CountOccurrences(std::string_view text, std::string_view needle,
-                             const CharacterSet& charset, const SearchIn& search, bool all) {
-  return WithFinder(text, needle, charset, search, [all](auto& finder) -> std::size_t {
-    if (all) return finder.CountAll();
+                             const CharacterSet& charset, const SearchIn& search,
+                             Occurrences which) {
+  return WithFinder(text, needle, charset, search, [which](auto& finder) -> std::size_t {
+    if (which == Occurrences::All) return finder.CountAll();
     return finder.Next(0) != kNoOccurrence ? 1 : 0;
   });
 }
 
 std::size_t LocateOccurrences(std::string_view text, std::string_view needle,
-                              const CharacterSet& charset, const SearchIn& search, bool all,
-                              std::size_t limit, std::vector<std::size_t>& positions) {
+                              const CharacterSet& charset, const SearchIn& search,
+                              Occurrences which, std::size_t limit,
+                              std::vector<std::size_t>& positions) {
   positions.clear();
   return WithFinder(text, needle, charset, search, [&](auto& finder) {
     std::size_t count = 0;
-    return ForEachBatch(finder, needle.size(), all, [&](std::span<const std::size_t> batch) {
+    return ForEachBatch(finder, needle.size(), which, [&](std::span<const std::size_t> batch) {
       count += batch.size();
       if (count <= limit) {
         positions.insert(positions.end(), batch.begin(), batch.end());
@@ -153,13 +155,13 @@ std::size_t ExpandFromTheEnd(std::string& text, const std::vector<std::size_t>& 
 // Does the replacing for both forms of ReplaceInPlace. With `in_step` the image is
 // searched and edited along with the text, otherwise `search` says where to look.
 std::size_t Replace(std::string& text, std::string_view needle, std::string_view replacement,
-                    bool all, const CharacterSet& charset, const SearchIn& search,
-                    ImageInStep* in_step, const Occurrences& known) {
+                    Occurrences which, const CharacterSet& charset, const SearchIn& search,
+                    ImageInStep* in_step, const KnownOccurrences& known) {
   const std::size_t size = text.size();
   const std::size_t needle_size = needle.size();
   const std::size_t replacement_size = replacement.size();
   SearchIn counting = search;
-  if (in_step != nullptr) counting = SearchIn{true, in_step->image};
+  if (in_step != nullptr) counting = SearchIn{Case::Ignore, in_step->image};
   std::size_t shift = 0;
   if (replacement_size > needle_size) {
     if (known.positions != nullptr) {
@@ -167,7 +169,7 @@ std::size_t Replace(std::string& text, std::string_view needle, std::string_view
     }
     const std::size_t count = known.count != kCountNotKnown
                                   ? known.count
-                                  : CountOccurrences(text, needle, charset, counting, all);
+                                  : CountOccurrences(text, needle, charset, counting, which);
     if (count == 0) return 0;
     shift = GrowthOf(size, count, needle_size, replacement_size);
   }
@@ -190,25 +192,34 @@ std::size_t Replace(std::string& text, std::string_view needle, std::string_view
     if (in_step != nullptr)
       std::memmove(image_strip.result + written, image_strip.source + read, gap);
   };
-  const std::string_view haystack = in_step != nullptr ? std::string_view(image_strip.source, size)
-                                                       : std::string_view(text_strip.source, size);
-  const SearchIn finding = in_step != nullptr ? SearchIn{} : search;
-  const std::size_t replaced = WithFinder(haystack, needle, charset, finding, [&](auto& finder) {
-    return ForEachBatch(finder, needle_size, all, [&](std::span<const std::size_t> batch) {
-      for (const std::size_t at : batch) {
-        move_gap(at - read);
-        written += at - read;
-        std::memmove(text_strip.result + written, replacement.data(), replacement_size);
-        if (in_step != nullptr) {
-          std::memmove(image_strip.result + written, in_step->replacement_image.data(),
-                       replacement_size);
-        }
-        written += replacement_size;
-        read = at + needle_size;
-        if (in_step != nullptr && !BackEdgeSafe(charset, source_text, read)) seams_safe = false;
+  const auto take = [&](std::span<const std::size_t> batch) {
+    for (const std::size_t at : batch) {
+      move_gap(at - read);
+      written += at - read;
+      std::memmove(text_strip.result + written, replacement.data(), replacement_size);
+      if (in_step != nullptr) {
+        std::memmove(image_strip.result + written, in_step->replacement_image.data(),
+                     replacement_size);
       }
+      written += replacement_size;
+      read = at + needle_size;
+      if (in_step != nullptr && !BackEdgeSafe(charset, source_text, read)) seams_safe = false;
+    }
+  };
+  std::size_t replaced = 0;
+  if (known.positions != nullptr) {
+    // Nothing shifted: the positions found in the text are where the source bytes stand.
+    take(*known.positions);
+    replaced = known.positions->size();
+  } else {
+    const std::string_view haystack = in_step != nullptr
+                                          ? std::string_view(image_strip.source, size)
+                                          : std::string_view(text_strip.source, size);
+    const SearchIn finding = in_step != nullptr ? SearchIn{} : search;
+    replaced = WithFinder(haystack, needle, charset, finding, [&](auto& finder) {
+      return ForEachBatch(finder, needle_size, which, take);
     });
-  });
+  }
   move_gap(size - read);
   written += size - read;
   text.resize(written);
@@ -222,15 +233,15 @@ std::size_t Replace(std::string& text, std::string_view needle, std::string_view
 }  // namespace
 
 std::size_t ReplaceInPlace(std::string& text, std::string_view needle, std::string_view replacement,
-                           bool all, const CharacterSet& charset, const SearchIn& search,
-                           const Occurrences& known) {
-  return Replace(text, needle, replacement, all, charset, search, nullptr, known);
+                           Occurrences which, const CharacterSet& charset, const SearchIn& search,
+                           const KnownOccurrences& known) {
+  return Replace(text, needle, replacement, which, charset, search, nullptr, known);
 }
 
 std::size_t ReplaceInPlace(std::string& text, std::string_view needle, std::string_view replacement,
                            const CharacterSet& charset, ImageInStep& in_step,
-                           const Occurrences& known) {
-  return Replace(text, needle, replacement, true, charset, SearchIn{}, &in_step, known);
+                           const KnownOccurrences& known) {
+  return Replace(text, needle, replacement, Occurrences::All, charset, SearchIn{}, &in_step, known);
 }
 
 }  // namespace mutatesto

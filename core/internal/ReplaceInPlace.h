@@ -9,17 +9,21 @@
 
 #include "CharacterSet.h"
 #include "InternalOnly.h"
+#include "OccurrenceBatches.h"
 
 namespace mutatesto {
 
 inline constexpr std::size_t kCountNotKnown = static_cast<std::size_t>(-1);
+
+// How letters compare: byte for byte, or through the upper-case images.
+enum class Case { Exact, Ignore };
 
 // Where occurrences are looked for: in the text itself, or in its upper-case image. The
 // image is made a window at a time, except for character sets with lead bytes, whose
 // image the caller makes beforehand (their character-start rule may look back any
 // distance).
 struct SearchIn {
-  bool upper_case_image = false;
+  Case compare = Case::Exact;
   const std::string* whole_image = nullptr;
 };
 
@@ -27,38 +31,38 @@ struct SearchIn {
 [[nodiscard]] SearchIn UpperCaseSearch(std::string_view text, const CharacterSet& charset,
                                        std::string& whole_image);
 
-// How many occurrences of `needle` follow one another in `text` (at most one when `all`
-// is false).
+// How many occurrences of `needle` follow one another in `text` (at most one with
+// FirstOnly).
 [[nodiscard]] std::size_t CountOccurrences(std::string_view text, std::string_view needle,
                                            const CharacterSet& charset, const SearchIn& search,
-                                           bool all);
+                                           Occurrences which);
 
 // Counts the occurrences as CountOccurrences does and notes their positions down in
 // `positions`, unless there are more than `limit` of them: then `positions` is left empty.
 [[nodiscard]] std::size_t LocateOccurrences(std::string_view text, std::string_view needle,
                                             const CharacterSet& charset, const SearchIn& search,
-                                            bool all, std::size_t limit,
+                                            Occurrences which, std::size_t limit,
                                             std::vector<std::size_t>& positions);
 
 // What the caller found out before replacing: how many occurrences there are and, when
 // noted down, where each one is. Either saves ReplaceInPlace a search when the replacement
-// is longer than the pattern.
-struct Occurrences {
+// is longer than the pattern; the positions save it the search in any case.
+struct KnownOccurrences {
   std::size_t count = kCountNotKnown;
   const std::vector<std::size_t>* positions = nullptr;
 };
 
 // Replaces in `text` the occurrences of `needle` by `replacement`: all of them, or the
-// first only when `all` is false. `needle` has the pattern's length (under IgnoreCase it is
-// the pattern's image). Returns how many were replaced.
+// first only. `needle` has the pattern's length (under IgnoreCase it is the pattern's
+// image). Returns how many were replaced.
 //
 // Works inside the text's storage: a replacement no longer than the needle moves the bytes
-// towards the front as it goes. A longer one, when the positions are known, is put in
-// working back from the end of the grown storage; otherwise the text is first shifted to
-// that end and then the bytes move towards the front as before.
+// towards the front as it goes, from the known positions or as it finds them. A longer one, when
+// the positions are known, is put in working back from the end of the grown storage; otherwise the
+// text is first shifted to that end and then the bytes move towards the front as before.
 std::size_t ReplaceInPlace(std::string& text, std::string_view needle, std::string_view replacement,
-                           bool all, const CharacterSet& charset, const SearchIn& search,
-                           const Occurrences& known = {});
+                           Occurrences which, const CharacterSet& charset, const SearchIn& search,
+                           const KnownOccurrences& known = {});
 
 // An upper-case image that ReplaceInPlace searches and edits in step with the text, so that
 // it is the image of the new text afterwards without being made again. That holds when no
@@ -76,7 +80,7 @@ struct ImageInStep {
 // image) and editing it alike.
 std::size_t ReplaceInPlace(std::string& text, std::string_view needle, std::string_view replacement,
                            const CharacterSet& charset, ImageInStep& in_step,
-                           const Occurrences& known = {});
+                           const KnownOccurrences& known = {});
 
 // How much a text grows when `count` occurrences of a `needle_size`-byte needle are replaced
 // by `replacement_size` bytes (0 if it does not grow). Throws std::bad_alloc when the

@@ -15,9 +15,12 @@ struct Suffix {
   std::size_t period;
 };
 
-// Where the lexicographically greatest suffix of the needle starts, under the byte order
-// or (with `reversed`) the opposite one, and the period of that suffix.
-Suffix GreatestSuffix(const unsigned char* needle, std::size_t size, bool reversed) {
+enum class ByteOrder { Ascending, Descending };
+
+// Where the lexicographically greatest suffix of the needle starts, under `order`, and the
+// period of that suffix.
+Suffix GreatestSuffix(const unsigned char* needle, std::size_t size, ByteOrder order) {
+  const bool reversed = order == ByteOrder::Descending;
   std::size_t start = 0;       // the greatest suffix found so far
   std::size_t challenger = 1;  // a later suffix compared with it
   std::size_t offset = 0;      // how many bytes of the two are known equal
@@ -52,8 +55,8 @@ Suffix GreatestSuffix(const unsigned char* needle, std::size_t size, bool revers
 TwoWaySearch::TwoWaySearch(const unsigned char* needle, std::size_t needle_size)
     : needle_(needle), size_(needle_size), last_found_(kNoOccurrence) {
   // Of the two greatest suffixes the later one starts a critical factorisation.
-  const Suffix forward = GreatestSuffix(needle, needle_size, false);
-  const Suffix backward = GreatestSuffix(needle, needle_size, true);
+  const Suffix forward = GreatestSuffix(needle, needle_size, ByteOrder::Ascending);
+  const Suffix backward = GreatestSuffix(needle, needle_size, ByteOrder::Descending);
   const Suffix critical = forward.start > backward.start ? forward : backward;
   split_ = critical.start;
   // The needle has the right part's period as a whole when the left part repeats it.

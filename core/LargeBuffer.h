@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "InternalOnly.h"
-
 namespace mutatesto {
 
 // Gives `buffer` room for `capacity` bytes (its contents are unchanged) and, for a large
