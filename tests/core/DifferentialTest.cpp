@@ -181,8 +181,8 @@ std::string Describe(const SubstitutionTable& table) {
 std::string PassCase(const Subject& subject, int round, const std::string& text,
                      const SubstitutionTable& table, bool ignore_case, PassDirection direction) {
   return subject.name + " round " + std::to_string(round) + "\n  text " + Escaped(text) +
-         "\n  table" + Describe(table) + "\n  ignore case " + (ignore_case ? "yes" : "no") +
-         ", " + (direction == PassDirection::Forward ? "Forward" : "Reverse");
+         "\n  table" + Describe(table) + "\n  ignore case " + (ignore_case ? "yes" : "no") + ", " +
+         (direction == PassDirection::Forward ? "Forward" : "Reverse");
 }
 
 std::vector<Subject> Subjects() {
@@ -396,7 +396,8 @@ bool StaysSmall(const std::string& text, const SubstitutionTable& table, bool ig
                 PassDirection direction, const CharacterSet& charset) {
   const RowFilterUse use = ChosenRowFilterUse();
   ChooseRowFilterUse(RowFilterUse::Never);
-  const std::size_t size = RunSubstitutionPass(text, table, ignore_case, direction, charset).Text.size();
+  const std::size_t size =
+      RunSubstitutionPass(text, table, ignore_case, direction, charset).Text.size();
   ChooseRowFilterUse(use);
   return size <= 16 * text.size() + 1000;
 }
@@ -434,8 +435,8 @@ TEST_P(ManyRowsTest, LongTablesAgreeWithTheModel) {
       StreamingPass streamed(table, direction, subject.charset);
       std::string result;
       for (std::size_t at = 0; at < text.size();) {
-        const std::size_t piece = std::min(1 + random.Below(random.OneIn(2) ? 4 : 60),
-                                           text.size() - at);
+        const std::size_t piece =
+            std::min(1 + random.Below(random.OneIn(2) ? 4 : 60), text.size() - at);
         streamed.Feed(std::string_view(text).substr(at, piece), result);
         at += piece;
       }
@@ -461,12 +462,15 @@ TEST_P(ManyRowsTest, RowsThatOccurOnlyAcrossChangesAreRunWhereverTheChangesAre) 
     for (std::size_t i = 0; i < marks; ++i) text[i * (text.size() - 1) / (marks - 1)] = 'M';
     SubstitutionTable table;
     for (int i = 0; i < 40; ++i) table.push_back({"q" + std::to_string(i), "z"});
-    table.push_back({"M", "\xC3"});       // a lead byte alone: not yet a character
-    table.push_back({"a\xC3a", "é"});     // across the insertion
-    table.push_back({"\xC3", ""});         // what is left goes: "aa" joins across it
+    table.push_back({"M", "\xC3"});  // a lead byte alone: not yet a character
+    table.push_back(
+        {"a\xC3"
+         "a",
+         "é"});                     // across the insertion
+    table.push_back({"\xC3", ""});  // what is left goes: "aa" joins across it
     table.push_back({"é", "xy"});
-    table.push_back({"yx", "!"});          // never: "xy" are apart
-    table.push_back({"aXYa", "<>"});       // only ignoring case
+    table.push_back({"yx", "!"});     // never: "xy" are apart
+    table.push_back({"aXYa", "<>"});  // only ignoring case
     table.push_back({"><", "·"});
     for (const bool ignore_case : {false, true}) {
       const PassResult expected =
