@@ -6,16 +6,16 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QEventLoop>
-#include <QException>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QMimeData>
 #include <QPointer>
+#include <QPromise>
 #include <QTimer>
 #include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -163,19 +163,25 @@ LongWork::LongWork(QWidget& window, ProgressIndicator& indicator)
 LongWork::~LongWork() { indicator_.hide(); }
 
 void LongWork::Run(const std::function<void()>& piece) {
+  QPromise<void> promise;
   QFutureWatcher<void> watcher;
   QEventLoop loop;
   QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
   // The watcher tells of the end through the event loop, so it cannot come before exec().
-  watcher.setFuture(QtConcurrent::run(piece));
+  watcher.setFuture(promise.future());
+  // A thread that cannot be made throws here, and the caller shows why.
+  std::thread worker([&promise, &piece] {
+    promise.start();
+    try {
+      piece();
+    } catch (...) {
+      promise.setException(std::current_exception());
+    }
+    promise.finish();
+  });
   loop.exec(QEventLoop::ExcludeUserInputEvents);
-  try {
-    watcher.future().waitForFinished();
-  } catch (const QUnhandledException& wrapped) {
-    // QtConcurrent wraps whatever is not a QException; the caller wants what was thrown.
-    if (wrapped.exception()) std::rethrow_exception(wrapped.exception());
-    throw;
-  }
+  worker.join();
+  watcher.future().waitForFinished();  // throws what the piece threw
 }
 
 void LongWork::Report(const QString& step, int done, int total) {

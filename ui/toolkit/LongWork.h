@@ -2,8 +2,10 @@
 // Long work done off the window's thread, so that the window repaints and tells what it is
 // doing, while the user's input waits as if the window's thread were busy with the work.
 //
-// Qt runs the work on a thread of its pool (QtConcurrent::run), tells when it is over
-// (QFutureWatcher) and carries its failure back (QFuture). These parts are our own:
+// Qt tells when the work is over (QFutureWatcher) and carries its failure back (QPromise,
+// QFuture). These parts are our own:
+// - The thread. Qt's pool (QtConcurrent::run) only logs a thread it cannot make, and the
+//   window would wait for ever; a thread of our own throws, and the user is told why.
 // - A nested event loop. The callers are handlers that go on with what the work gave (a
 //   text read, a pass's outcome) or fail with what it threw, and a file's PieceRunner
 //   returns only once its piece is done; a continuation (QFuture::then) would cut each of
@@ -43,7 +45,7 @@ class LongWork final : public QObject {
   LongWork(const LongWork&) = delete;
   LongWork& operator=(const LongWork&) = delete;
 
-  // Runs `piece` on a thread of Qt's pool and returns when it is done, throwing what it
+  // Runs `piece` on a thread of its own and returns when it is done, throwing what it
   // threw. Meanwhile the window's thread repaints and runs timers; user input stays queued
   // until the event loop next runs without this. `piece` must touch no widget.
   void Run(const std::function<void()>& piece);
