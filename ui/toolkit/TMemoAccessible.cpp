@@ -281,13 +281,25 @@ class TMemoAccessible final : public QAccessibleWidget,
     return {};
   }
 
+  // Characters as the caret steps over them: a CR with its LF is one step of two characters.
+  // The one before an offset is the one at the offset before it, as the component's own
+  // interface had it.
   [[nodiscard]] Answer AroundCharacter(long offset, long count, int step) const {
-    if (step == 0)
-      return offset < count ? Range(offset, offset + 1) : Answer{{}, int(count), int(count)};
-    const long first = offset + step;
-    if (first < 0 || first >= count) return {};
-    return Range(first, first + 1);
+    if (step < 0) return offset == 0 ? Answer{} : AroundCharacter(offset - 1, count, 0);
+    if (step > 0) {
+      offset = offset < count ? StepEnd(offset) : count;
+      if (offset >= count) return {};
+    }
+    if (offset == count) return {{}, static_cast<int>(count), static_cast<int>(count)};
+    return Range(offset, StepEnd(offset));
   }
+
+  [[nodiscard]] bool IsCrLf(long offset) const {
+    const std::string_view bytes = Index().Bytes(Index().PositionAt(offset), 2);
+    return bytes == "\r\n";
+  }
+
+  [[nodiscard]] long StepEnd(long offset) const { return offset + (IsCrLf(offset) ? 2 : 1); }
 
   // The piece that holds the offset, or the one before or after it; a text that ends with a
   // line end has an empty last line.
