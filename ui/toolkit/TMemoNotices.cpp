@@ -148,6 +148,9 @@ void TMemo::TellReplacement(const QString& removed) {
     if (!inserted.isEmpty()) TellTextChange(this, true, 0, inserted);
   }
   emit textChanged();
+  // The caret's offset makes the component count the new text's characters by line, and the
+  // memo find the pieces of the caret's line if it is long: the first question a reader asks
+  // next is answered at once.
   TellCaret();
 }
 

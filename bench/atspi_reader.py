@@ -1,0 +1,320 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The real program read over the AT-SPI bus as a screen reader reads it.
+
+Starts an X server (Xvfb) and a D-Bus session with the accessibility bus, the program with Qt's
+accessibility on, and a client that reads the text area as Orca does: on each caret-moved event
+the caret's line, word and character. It times each AT-SPI text call on the open text, the arrow
+keys a reader presses (from the key to the caret's line read), and the window's open, "&Ok" and
+save, from the key to the status text, with the client reading.
+
+    bench/atspi_reader.py --program build/mutatesto --text bench/out/text.txt \
+        --table bench/out/table.tsv --work bench/out/atspi [--line-mebibytes 50]
+
+Needs Xvfb, xdotool, at-spi2-core, dbus and python3-pyatspi (scripts/bootstrap installs them);
+it runs with the system's Python, which has the pyatspi bindings.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+INSIDE = "MUTATESTO_ATSPI_SESSION"
+
+
+def start_session(argv):
+    """Runs this script again inside a fresh X server and D-Bus session."""
+    display = ":%d" % (90 + os.getpid() % 100)
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1)
+        env = dict(os.environ, DISPLAY=display, **{INSIDE: "1"})
+        env.pop("QT_QPA_PLATFORM", None)
+        return subprocess.call(["dbus-run-session", "--", sys.executable] + argv, env=env)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, type=os.path.abspath)
+    parser.add_argument("--text", required=True, help="a large text of ordinary lines")
+    parser.add_argument("--table", required=True, help="a table of pairs for the &Ok pass")
+    parser.add_argument("--work", required=True, help="a folder for the files it writes")
+    parser.add_argument("--line-mebibytes", type=int, default=50)
+    parser.add_argument("--skip-line", action="store_true", help="leave out the file of one line")
+    args = parser.parse_args()
+    if not os.environ.get(INSIDE):
+        return start_session([os.path.abspath(__file__)] + sys.argv[1:])
+    return Session(args).run()
+
+
+class Session:
+    def __init__(self, args):
+        self.args = args
+        os.makedirs(args.work, exist_ok=True)
+        # Imported here: outside the session there is no bus to connect to.
+        import pyatspi
+        from gi.repository import GLib
+        self.pyatspi = pyatspi
+        self.glib = GLib
+        self.caret_reads = []  # (time read, offset, line) for each caret event
+        self.status = None
+        self.memo = None
+        self.program = None
+
+    # ---- the program ----
+
+    def launch(self, file_path=None):
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+                   QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
+        command = [self.args.program] + ([file_path] if file_path else [])
+        self.program = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        app = self.wait_for(lambda: self.find_application(), 30, "the program on the bus")
+        self.memo = self.wait_for(lambda: self.find(app, lambda a: a.name == "Testo"), 30,
+                                  "the text area")
+        self.status = self.wait_for(
+            lambda: self.find(app, lambda a: a.getRole() == self.pyatspi.ROLE_STATUS_BAR), 30,
+            "the status bar")
+        self.window = self.memo.parent
+        self.focus_window()
+
+    def quit(self):
+        if self.program:
+            self.program.terminate()
+            self.program.wait()
+            self.program = None
+
+    def find_application(self):
+        desktop = self.pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.get_process_id() == self.program.pid:
+                return app
+        return None
+
+    def find(self, root, predicate):
+        try:
+            return self.pyatspi.findDescendant(root, predicate, breadth_first=True)
+        except Exception:
+            return None
+
+    def focus_window(self):
+        ids = subprocess.run(["xdotool", "search", "--pid", str(self.program.pid)],
+                             capture_output=True, text=True).stdout.split()
+        for window in ids:
+            subprocess.run(["xdotool", "windowfocus", "--sync", window],
+                           stderr=subprocess.DEVNULL)
+
+    def click(self, accessible, dx=40, dy=10):
+        extents = accessible.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", str(extents.x + dx), str(extents.y + dy),
+                        "click", "1"], check=True)
+        self.pump(0.5)
+
+    def key(self, *keys):
+        subprocess.run(["xdotool", "key", "--delay", "20"] + list(keys), check=True)
+
+    def type_text(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "5", text], check=True)
+
+    # ---- waiting while the client reads ----
+
+    def pump(self, seconds):
+        """Runs the client's event loop (its reads happen in the handlers) for a while."""
+        context = self.glib.MainContext.default()
+        end = time.perf_counter() + seconds
+        while time.perf_counter() < end:
+            context.iteration(False)
+            time.sleep(0.001)
+
+    def wait_for(self, condition, seconds, what):
+        end = time.perf_counter() + seconds
+        while time.perf_counter() < end:
+            value = condition()
+            if value:
+                return value
+            self.pump(0.02)
+        raise RuntimeError("gave up waiting for " + what)
+
+    def status_text(self):
+        try:
+            return self.status.name
+        except Exception:
+            return None
+
+    # ---- a reader's listener ----
+
+    def is_memo(self, accessible):
+        # Each event brings its own proxy of the object: compare what it is.
+        try:
+            return accessible.getRole() == self.pyatspi.ROLE_TEXT and accessible.name == "Testo"
+        except Exception:
+            return False
+
+    def on_caret_moved(self, event):
+        """What Orca does on a caret move: the caret's line, word and character."""
+        if not self.is_memo(event.source):
+            return
+        text = event.source.queryText()
+        offset = event.detail1
+        line = text.getTextAtOffset(offset, self.pyatspi.TEXT_BOUNDARY_LINE_START)
+        text.getTextAtOffset(offset, self.pyatspi.TEXT_BOUNDARY_WORD_START)
+        text.getTextAtOffset(offset, self.pyatspi.TEXT_BOUNDARY_CHAR)
+        text.characterCount
+        self.caret_reads.append((time.perf_counter(), offset, line[0]))
+
+    def on_text_changed(self, event):
+        """A reader reads the line where text changed."""
+        if not self.is_memo(event.source):
+            return
+        text = event.source.queryText()
+        text.getTextAtOffset(text.caretOffset, self.pyatspi.TEXT_BOUNDARY_LINE_START)
+
+    def listen(self):
+        registry = self.pyatspi.Registry
+        registry.registerEventListener(self.on_caret_moved, "object:text-caret-moved")
+        registry.registerEventListener(self.on_text_changed, "object:text-changed")
+        registry.registerEventListener(lambda event: None, "object:property-change:accessible-name")
+        registry.registerEventListener(lambda event: None, "focus:")
+
+    # ---- the measurements ----
+
+    def time_calls(self, title):
+        """Each text call a reader makes, on the open text: the median of five, in ms."""
+        text = self.memo.queryText()
+        count = text.characterCount
+        middle = count // 2
+        b = self.pyatspi
+        calls = [
+            ("CharacterCount", lambda: text.characterCount),
+            ("CaretOffset", lambda: text.caretOffset),
+            ("GetTextAtOffset 0 line", lambda: text.getTextAtOffset(0, b.TEXT_BOUNDARY_LINE_START)),
+            ("GetTextAtOffset 0 word", lambda: text.getTextAtOffset(0, b.TEXT_BOUNDARY_WORD_START)),
+            ("GetTextAtOffset 0 char", lambda: text.getTextAtOffset(0, b.TEXT_BOUNDARY_CHAR)),
+            ("GetTextAtOffset middle line",
+             lambda: text.getTextAtOffset(middle, b.TEXT_BOUNDARY_LINE_START)),
+            ("GetTextAtOffset middle word",
+             lambda: text.getTextAtOffset(middle, b.TEXT_BOUNDARY_WORD_START)),
+            ("GetTextAtOffset middle char",
+             lambda: text.getTextAtOffset(middle, b.TEXT_BOUNDARY_CHAR)),
+            ("GetAttributeRun 0", lambda: text.getAttributeRun(0, False)),
+            ("GetAttributeRun middle", lambda: text.getAttributeRun(middle, False)),
+            ("GetText(0, 100)", lambda: text.getText(0, 100)),
+        ]
+        print("%s: %d characters" % (title, count))
+        for name, call in calls:
+            times = []
+            for _ in range(5):
+                start = time.perf_counter()
+                call()
+                times.append((time.perf_counter() - start) * 1000)
+            print("  %-30s %10.2f ms" % (name, statistics.median(times)))
+        sys.stdout.flush()
+
+    def time_keys(self, keys, timeout):
+        """From each key to the caret's line read, in ms."""
+        for name in keys:
+            self.pump(0.3)
+            before = len(self.caret_reads)
+            start = time.perf_counter()
+            self.key(name)
+            try:
+                self.wait_for(lambda: len(self.caret_reads) > before, timeout, "a caret event")
+                read_at, offset, line = self.caret_reads[-1]
+                print("  %-12s %10.1f ms  caret %d, line %r" % (
+                    name, (read_at - start) * 1000, offset, line[:40]))
+            except RuntimeError:
+                print("  %-12s no caret event in %d s" % (name, timeout))
+            sys.stdout.flush()
+
+    def open_with_keys(self, path):
+        """Alt+A, the path typed in the file dialog, Enter: ms from Enter to the status text."""
+        self.key("alt+a")
+        self.pump(1.0)
+        self.type_text(path)
+        start = time.perf_counter()
+        self.key("Return")
+        self.wait_for(lambda: self.status_text() == path, 300, "the open")
+        return (time.perf_counter() - start) * 1000
+
+    def run(self):
+        self.listen()
+        text_path = os.path.abspath(self.args.text)
+        table_path = os.path.abspath(self.args.table)
+        out_path = os.path.abspath(os.path.join(self.args.work, "saved.txt"))
+
+        print("== The window on %s with a reader listening" % self.args.text)
+        self.launch()
+        opened = self.open_with_keys(text_path)
+        self.pump(2.0)
+        self.time_calls("text area")
+        print("  Down, Down, End, Home as a reader reads each line:")
+        self.click(self.memo)
+        self.key("ctrl+Home")
+        self.time_keys(["Down", "Down", "End", "Home"], 60)
+        # The pairs for "&Ok", typed into the grid as a user types them.
+        grid = self.find(self.window, lambda a: a.getRole() == self.pyatspi.ROLE_TABLE)
+        extents = grid.queryTable().getAccessibleAt(1, 0).queryComponent().getExtents(
+            self.pyatspi.DESKTOP_COORDS)
+        self.click(grid, extents.x - grid.queryComponent().getExtents(
+            self.pyatspi.DESKTOP_COORDS).x + 10, extents.y - grid.queryComponent().getExtents(
+            self.pyatspi.DESKTOP_COORDS).y + extents.height // 2)
+        with open(table_path, encoding="utf-8") as table:
+            pairs = [line.rstrip("\n").split("\t") for line in table if line.strip()]
+        for find, replace in pairs:
+            self.type_text(find)
+            self.key("Return", "Right")
+            self.type_text(replace)
+            self.key("Return", "Down", "Left")
+        self.wait_for(lambda: grid.queryTable().nRows > len(pairs), 30, "the pairs in the grid")
+        self.pump(1.0)
+        start = time.perf_counter()
+        self.key("alt+o")
+        self.wait_for(lambda: self.status_text() == "Ho sostituito la stringa", 300, "the pass")
+        passed = (time.perf_counter() - start) * 1000
+        self.pump(2.0)
+        self.key("alt+s")
+        self.pump(1.0)
+        if os.path.exists(out_path):
+            os.remove(out_path)
+        self.type_text(out_path)
+        start = time.perf_counter()
+        self.key("Return")
+        self.wait_for(lambda: self.status_text() == out_path, 300, "the save")
+        saved = (time.perf_counter() - start) * 1000
+        print("  open, from Enter in the dialog   %8.0f ms" % opened)
+        print("  &Ok, from the key                %8.0f ms" % passed)
+        print("  save, from Enter in the dialog   %8.0f ms" % saved)
+        self.quit()
+
+        if not self.args.skip_line:
+            line_path = os.path.abspath(os.path.join(self.args.work, "line.txt"))
+            words = "perch\u00e9 cos\u00ec parola ".encode()
+            with open(line_path, "wb") as line:
+                line.write(words * ((self.args.line_mebibytes << 20) // len(words)))
+            print("== The window on a line of %d MiB with a reader listening" %
+                  self.args.line_mebibytes)
+            self.launch()
+            start = time.perf_counter()
+            opened = self.open_with_keys(line_path)
+            print("  open, from Enter in the dialog   %8.0f ms" % opened)
+            self.pump(2.0)
+            self.time_calls("text area")
+            self.click(self.memo)
+            self.key("ctrl+Home")
+            self.time_keys(["Right", "ctrl+End", "ctrl+Home"], 600)
+            self.quit()
+        return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
