@@ -164,6 +164,12 @@ class Session:
         """What Orca does on a caret move: the caret's line, word and character."""
         if not self.is_memo(event.source):
             return
+        try:
+            self.read_at_caret(event)
+        except Exception:  # the client gave up waiting
+            pass
+
+    def read_at_caret(self, event):
         text = event.source.queryText()
         offset = event.detail1
         line = text.getTextAtOffset(offset, self.pyatspi.TEXT_BOUNDARY_LINE_START)
@@ -176,8 +182,11 @@ class Session:
         """A reader reads the line where text changed."""
         if not self.is_memo(event.source):
             return
-        text = event.source.queryText()
-        text.getTextAtOffset(text.caretOffset, self.pyatspi.TEXT_BOUNDARY_LINE_START)
+        try:
+            text = event.source.queryText()
+            text.getTextAtOffset(text.caretOffset, self.pyatspi.TEXT_BOUNDARY_LINE_START)
+        except Exception:  # the client gave up waiting
+            pass
 
     def listen(self):
         registry = self.pyatspi.Registry
@@ -215,9 +224,14 @@ class Session:
             times = []
             for _ in range(5):
                 start = time.perf_counter()
-                call()
+                try:
+                    call()
+                except Exception as error:  # the client gave up waiting (about 25 s)
+                    print("  %-30s no answer: %s" % (name, str(error)[:60]))
+                    break
                 times.append((time.perf_counter() - start) * 1000)
-            print("  %-30s %10.2f ms" % (name, statistics.median(times)))
+            if times:
+                print("  %-30s %10.2f ms" % (name, statistics.median(times)))
         sys.stdout.flush()
 
     def time_keys(self, keys, timeout):

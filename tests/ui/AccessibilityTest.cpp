@@ -14,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+#include "CharacterSet.h"
 #include "LiveWindow.h"
+#include "ProcessCharacterSet.h"
 #include "ProgressIndicator.h"
 #include "TApplication.h"
 #include "TBitBtn.h"
@@ -439,6 +441,10 @@ class AccessibilityTest final : public QObject {
     QFETCH(QString, line);
     QFETCH(QString, word);
     QFETCH(QString, character);
+    // The file is UTF-8 whatever the locale the test runs in.
+    SetProcessCharacterSet(CharacterSet::Utf8());
+    const std::unique_ptr<void, void (*)(void*)> renew(this,
+                                                       [](void*) { RenewProcessCharacterSet(); });
     LiveWindow window;
     const QByteArray text = "uno due\r\nperch\xc3\xa9 cos\xc3\xac \xf0\x9f\x98\x80 ok\r\n";
     window.Open(window.WriteFile(QStringLiteral("a.txt"), text));

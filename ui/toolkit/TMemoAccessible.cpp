@@ -18,6 +18,8 @@ namespace {
 using Sci = QsciScintillaBase;
 
 // A piece of text as an answer gives it: its characters [start, end), or -1 and -1 for none.
+// Offsets are characters (code points) here and over AT-SPI; Qt's bridge counts UTF-16 units
+// only in the lengths of text-changed events (see TMemo) and when it cuts InsertText's text.
 struct Answer {
   QString text;
   int start = -1;
@@ -218,7 +220,9 @@ class TMemoAccessible final : public QAccessibleWidget,
   }
 
   // QAccessibleEditableTextInterface: as if typed or pasted, so refused while the memo is
-  // disabled or when the text has a character the memo cannot hold.
+  // disabled or when the text has a character the memo cannot hold. Qt's AT-SPI bridge cuts the
+  // text of InsertText to the length it is given in UTF-16 units: a character beyond U+FFFF cut
+  // in half arrives as a lone surrogate, which no character set holds.
 
   void deleteText(int start_offset, int end_offset) override {
     replaceText(start_offset, end_offset, QString());
