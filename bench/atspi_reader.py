@@ -17,11 +17,10 @@ it runs with the system's Python, which has the pyatspi bindings.
 
 import argparse
 import os
-import shutil
+import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 INSIDE = "MUTATESTO_ATSPI_SESSION"
@@ -32,6 +31,8 @@ def start_session(argv):
     display = ":%d" % (90 + os.getpid() % 100)
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # A timeout's SIGTERM still takes the X server down.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
         time.sleep(1)
         env = dict(os.environ, DISPLAY=display, **{INSIDE: "1"})
@@ -53,7 +54,12 @@ def main():
     args = parser.parse_args()
     if not os.environ.get(INSIDE):
         return start_session([os.path.abspath(__file__)] + sys.argv[1:])
-    return Session(args).run()
+    session = Session(args)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        return session.run()
+    finally:
+        session.quit()
 
 
 class Session:
@@ -325,7 +331,7 @@ class Session:
             self.time_calls("text area")
             self.click(self.memo)
             self.key("ctrl+Home")
-            self.time_keys(["Right", "ctrl+End", "ctrl+Home"], 600)
+            self.time_keys(["Right", "ctrl+End", "ctrl+Home"], 120)
             self.quit()
         return 0
 
