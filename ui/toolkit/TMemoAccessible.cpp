@@ -20,6 +20,8 @@ using Sci = QsciScintillaBase;
 // A piece of text as an answer gives it: its characters [start, end), or -1 and -1 for none.
 // Offsets are characters (code points) here and over AT-SPI; Qt's bridge counts UTF-16 units
 // only in the lengths of text-changed events (see TMemo) and when it cuts InsertText's text.
+// Its GetCharacterAtOffset answers with the first byte of the character's UTF-8 (Qt 6.4), so
+// beyond ASCII a reader has to ask for the text at the offset by character, as Orca does.
 struct Answer {
   QString text;
   int start = -1;
