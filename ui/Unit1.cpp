@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMenu>
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include "BusyCursor.h"
@@ -95,6 +96,27 @@ void CheckTableFitsCells(const SubstitutionTable& table) {
       }
     }
   }
+}
+
+// A count for the indicator's bar, which takes an int.
+int BarCount(std::size_t count) {
+  return static_cast<int>(std::min<std::size_t>(count, std::numeric_limits<int>::max()));
+}
+
+// Shows how far a pass has come. Whatever the step says, nothing is divided by 0 and the bar
+// stays within its range: a step with a total of 0, which a pass never tells, is not shown.
+void ReportPassStep(LongWork& work, const PassStep& step) {
+  if (step.total == 0) return;
+  const std::size_t done = std::min(step.done, step.total);
+  if (step.measure == PassStep::Measure::Rows) {
+    // The bar counts the rows done before the one under way.
+    work.Report(QStringLiteral("Sostituzione della riga %1 di %2…").arg(step.done).arg(step.total),
+                BarCount(done == 0 ? 0 : done - 1), BarCount(step.total));
+    return;
+  }
+  const int percent =
+      static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(step.total));
+  work.Report(QStringLiteral("Sostituzione: %1% del testo…").arg(percent), percent, 100);
 }
 
 }  // namespace
@@ -346,17 +368,8 @@ void TForm1::RunPass(PassDirection direction, WindowState state_on_change,
     const std::string_view text = Memo->Text();
     const CharacterSet charset = ProcessCharacterSet();
     work.Run([&] {
-      result = RunSubstitutionPass(
-          text, table, ignore_case, direction, charset, [&work](const PassStep& step) {
-            if (step.measure == PassStep::Measure::Rows) {
-              work.Report(
-                  QStringLiteral("Sostituzione della riga %1 di %2…").arg(step.done).arg(step.total),
-                  static_cast<int>(step.done - 1), static_cast<int>(step.total));
-              return;
-            }
-            const int percent = static_cast<int>(step.done * 100 / step.total);
-            work.Report(QStringLiteral("Sostituzione: %1% del testo…").arg(percent), percent, 100);
-          });
+      result = RunSubstitutionPass(text, table, ignore_case, direction, charset,
+                                   [&work](const PassStep& step) { ReportPassStep(work, step); });
     });
     if (result.Outcome == PassOutcome::Changed) Memo->SetText(result.Text);
   }
