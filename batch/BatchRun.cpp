@@ -43,6 +43,12 @@ std::vector<bool> NamedBefore(const std::vector<FileToRun>& files) {
   return named_before;
 }
 
+// Writes `line` and its line end to `stream` and flushes it; whether all of it went.
+// Standard error is unbuffered: only the write itself tells that it failed.
+bool TellLine(std::FILE* stream, const std::string& line) {
+  return std::fprintf(stream, "%s\n", line.c_str()) >= 0 && std::fflush(stream) == 0;
+}
+
 }  // namespace
 
 int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
@@ -79,12 +85,19 @@ int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
     progress.Clear();
     const std::string& name = files[i].name;
     if (named_before[i]) {
-      std::fprintf(output.errors, "mutatesto-batch: %s: %s; done once\n", name.c_str(),
-                   files[i].walked ? "the same file as one before it"
-                                   : "named twice on the command line");
+      std::fprintf(
+          output.errors, "mutatesto-batch: %s: %s; done once\n", ShownName(name).c_str(),
+          files[i].walked ? "the same file as one before it" : "named twice on the command line");
       return;
     }
     if (outcome.skipped_as_binary) return;
+    if (!files[i].walk_error.empty()) {
+      any_failed = true;
+      ++summary.folders_not_walked;
+      std::fprintf(output.errors, "mutatesto-batch: %s\n",
+                   FolderNotWalkedLine(name, files[i].walk_error).c_str());
+      return;
+    }
     ++summary.looked_at;
     if (!outcome.failed && name == kStandardStreams && !settings.dry_run) {
       std::fflush(stdout);
@@ -107,14 +120,13 @@ int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
                    outcome.error.c_str());
       return;
     }
-    for (const std::size_t count : outcome.row_counts) {
-      any_replaced |= count > 0;
-      summary.replacements += count;
+    for (const RowReplacements& row : outcome.replaced_rows) {
+      any_replaced = true;
+      summary.replacements += row.count;
     }
     if (outcome.changed) ++summary.written;
     if (output.reports != nullptr && !reports_failed) {
-      std::fprintf(output.reports, "%s\n", ReportLine(name, outcome, settings.dry_run).c_str());
-      if (std::fflush(output.reports) != 0) {
+      if (!TellLine(output.reports, ReportLine(name, outcome, settings.dry_run))) {
         // A report that cannot be told fails the run, once.
         reports_failed = any_failed = true;
         std::fprintf(output.errors, "mutatesto-batch: %s: %s\n",
@@ -129,8 +141,7 @@ int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
              std::chrono::milliseconds(100));
   progress.Clear();
   if (summary.looked_at > 1 && output.reports != nullptr && !reports_failed) {
-    std::fprintf(output.reports, "%s\n", SummaryLine(summary, settings.dry_run).c_str());
-    if (std::fflush(output.reports) != 0) any_failed = true;
+    if (!TellLine(output.reports, SummaryLine(summary, settings.dry_run))) any_failed = true;
   }
   return ExitStatus(any_failed, any_replaced);
 }

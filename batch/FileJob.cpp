@@ -33,7 +33,7 @@ std::string TakeText(std::string text, const BatchSettings& settings, const Char
 }
 
 void TakeCounts(PassResult& result, FileOutcome& outcome) {
-  outcome.row_counts = std::move(result.RowCounts);
+  outcome.replaced_rows = RowsThatReplaced(result.RowCounts);
   outcome.changed = result.Outcome == PassOutcome::Changed || outcome.line_breaks_changed;
 }
 
@@ -148,6 +148,14 @@ void TellFailure(FileOutcome& outcome, std::string error) {
 }
 
 }  // namespace
+
+std::vector<RowReplacements> RowsThatReplaced(const std::vector<std::size_t>& row_counts) {
+  std::vector<RowReplacements> replaced;
+  for (std::size_t row = 0; row < row_counts.size(); ++row) {
+    if (row_counts[row] > 0) replaced.push_back({row, row_counts[row]});
+  }
+  return replaced;
+}
 
 StartedFile StartFile(const FileToRun& file, const BatchSettings& settings,
                       const CharacterSet& charset, const ReadProgress& read_progress) {

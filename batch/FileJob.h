@@ -30,16 +30,29 @@ struct BatchSettings {
 // The name that stands for standard input and output.
 inline constexpr char kStandardStreams[] = "-";
 
+// How many times one row of the table replaced something in a file.
+struct RowReplacements {
+  std::size_t row = 0;    // from 0, in table order
+  std::size_t count = 0;  // more than 0
+};
+
+// The rows of `row_counts` (one count a row of the table) that replaced something, in
+// table order: as many as there are, however long the table.
+[[nodiscard]] std::vector<RowReplacements> RowsThatReplaced(
+    const std::vector<std::size_t>& row_counts);
+
 // How one file went.
 struct FileOutcome {
   bool failed = false;
-  std::string error;                    // why it failed, without the file's name
-  std::vector<std::size_t> row_counts;  // replacements of each row of the table
-  bool line_breaks_changed = false;     // --crlf changed some line break
-  bool changed = false;                 // the new bytes differ from the old ones
+  // Why it failed, without the file's name; empty where not even the words could be made:
+  // out of memory.
+  std::string error;
+  std::vector<RowReplacements> replaced_rows;  // the rows that replaced something
+  bool line_breaks_changed = false;            // --crlf changed some line break
+  bool changed = false;                        // the new bytes differ from the old ones
   std::uint64_t bytes_read = 0;
-  std::string output;  // for standard input: the bytes for standard output
-  std::string diff;    // with --diff: the change as a unified diff, empty when none
+  std::string output;              // for standard input: the bytes for standard output
+  std::string diff;                // with --diff: the change as a unified diff, empty when none
   bool skipped_as_binary = false;  // a walked file with a zero byte near its start
 };
 
