@@ -10,7 +10,10 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <new>
 #include <semaphore>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -49,9 +52,8 @@ bool TellLine(std::FILE* stream, const std::string& line) {
   return std::fprintf(stream, "%s\n", line.c_str()) >= 0 && std::fflush(stream) == 0;
 }
 
-}  // namespace
-
-int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
+// RunBatch, for memory and threads that are there.
+int RunFiles(const std::vector<FileToRun>& files, const BatchSettings& settings,
              const CharacterSet& charset, const RunOutput& output) {
   std::vector<FileOutcome> outcomes(files.size());
   std::atomic<std::size_t> files_done{0};
@@ -117,7 +119,7 @@ int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
       any_failed = true;
       ++summary.failed;
       std::fprintf(output.errors, "mutatesto-batch: %s: %s\n", ShownName(name).c_str(),
-                   outcome.error.c_str());
+                   outcome.error.empty() ? kOutOfMemoryText : outcome.error.c_str());
       return;
     }
     for (const RowReplacements& row : outcome.replaced_rows) {
@@ -144,6 +146,26 @@ int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
     if (!TellLine(output.reports, SummaryLine(summary, settings.dry_run))) any_failed = true;
   }
   return ExitStatus(any_failed, any_replaced);
+}
+
+}  // namespace
+
+int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
+             const CharacterSet& charset, const RunOutput& output) {
+  // The words here take no memory of their own.
+  try {
+    return RunFiles(files, settings, charset, output);
+  } catch (const std::bad_alloc&) {
+    std::fputs("mutatesto-batch: out of memory; the run stopped\n", output.errors);
+  } catch (const std::length_error&) {
+    std::fputs("mutatesto-batch: out of memory; the run stopped\n", output.errors);
+  } catch (const std::system_error& error) {
+    // RunInOrder could start no thread, before any file.
+    std::fprintf(output.errors,
+                 "mutatesto-batch: no thread could be started: %s; no file was touched\n",
+                 std::strerror(error.code().value()));
+  }
+  return 2;
 }
 
 }  // namespace mutatesto::batch

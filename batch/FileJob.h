@@ -72,15 +72,16 @@ struct StartedFile {
 // FileReplacement over that file when it differs from the file's bytes. The file's bytes are kept
 // as they are apart from the replacements and, with `crlf`, the line breaks. For kStandardStreams
 // it reads standard input to its end and leaves the result, changed or not, in `output` (none in a
-// dry run). Holds the file's text in memory only until it returns. Never throws: a failure is told
-// in the outcome.
+// dry run). Holds the file's text in memory only until it returns. Never throws: a failure, of
+// the file, of memory or of a thread it starts, is told in the outcome, and the file is then
+// left as it was.
 [[nodiscard]] StartedFile StartFile(const FileToRun& file, const BatchSettings& settings,
                                     const CharacterSet& charset,
                                     const ReadProgress& read_progress = nullptr);
 
 // Makes the new bytes of a started file its own (FileReplacement::Commit), unless another
-// program changed the file since it was read. A failure leaves the file as it was and is
-// told in the outcome.
+// program changed the file since it was read. Never throws: a failure leaves the file as
+// Commit says and is told in the outcome.
 [[nodiscard]] FileOutcome FinishFile(StartedFile started);
 
 }  // namespace mutatesto::batch

@@ -72,6 +72,10 @@ std::string SaveFailureText(const FileError& error) {
   return error.Reason() + "; left as it was";
 }
 
+std::string NoThreadText(const std::system_error& error) {
+  return "no thread could be started: " + error.code().message() + "; left as it was";
+}
+
 int ExitStatus(bool any_failed, bool any_replaced) {
   if (any_failed) return 2;
   return any_replaced ? 0 : 1;

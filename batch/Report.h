@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "FileError.h"
 #include "FileJob.h"
@@ -50,6 +51,13 @@ struct RunSummary {
 // large; left as it was"), except where the old bytes are only in the recovery copy, which
 // the reason then names.
 [[nodiscard]] std::string SaveFailureText(const FileError& error);
+
+// Why a file failed when memory ran out; a failed file whose error is empty failed so.
+inline constexpr char kOutOfMemoryText[] = "out of memory; left as it was";
+
+// Why a file failed when no thread could be started for it, e.g. "no thread could be
+// started: Resource temporarily unavailable; left as it was".
+[[nodiscard]] std::string NoThreadText(const std::system_error& error);
 
 // A failed save on its way to the file's report, already in words.
 class SaveFailure final : public std::runtime_error {
