@@ -10,7 +10,10 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <new>
 #include <semaphore>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -43,9 +46,14 @@ std::vector<bool> NamedBefore(const std::vector<FileToRun>& files) {
   return named_before;
 }
 
-}  // namespace
+// Writes `line` and its line end to `stream` and flushes it; whether all of it went.
+// Standard error is unbuffered: only the write itself tells that it failed.
+bool TellLine(std::FILE* stream, const std::string& line) {
+  return std::fprintf(stream, "%s\n", line.c_str()) >= 0 && std::fflush(stream) == 0;
+}
 
-int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
+// RunBatch, for memory and threads that are there.
+int RunFiles(const std::vector<FileToRun>& files, const BatchSettings& settings,
              const CharacterSet& charset, const RunOutput& output) {
   std::vector<FileOutcome> outcomes(files.size());
   std::atomic<std::size_t> files_done{0};
@@ -79,12 +87,19 @@ int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
     progress.Clear();
     const std::string& name = files[i].name;
     if (named_before[i]) {
-      std::fprintf(output.errors, "mutatesto-batch: %s: %s; done once\n", name.c_str(),
-                   files[i].walked ? "the same file as one before it"
-                                   : "named twice on the command line");
+      std::fprintf(
+          output.errors, "mutatesto-batch: %s: %s; done once\n", ShownName(name).c_str(),
+          files[i].walked ? "the same file as one before it" : "named twice on the command line");
       return;
     }
     if (outcome.skipped_as_binary) return;
+    if (!files[i].walk_error.empty()) {
+      any_failed = true;
+      ++summary.folders_not_walked;
+      std::fprintf(output.errors, "mutatesto-batch: %s\n",
+                   FolderNotWalkedLine(name, files[i].walk_error).c_str());
+      return;
+    }
     ++summary.looked_at;
     if (!outcome.failed && name == kStandardStreams && !settings.dry_run) {
       std::fflush(stdout);
@@ -104,17 +119,16 @@ int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
       any_failed = true;
       ++summary.failed;
       std::fprintf(output.errors, "mutatesto-batch: %s: %s\n", ShownName(name).c_str(),
-                   outcome.error.c_str());
+                   outcome.error.empty() ? kOutOfMemoryText : outcome.error.c_str());
       return;
     }
-    for (const std::size_t count : outcome.row_counts) {
-      any_replaced |= count > 0;
-      summary.replacements += count;
+    for (const RowReplacements& row : outcome.replaced_rows) {
+      any_replaced = true;
+      summary.replacements += row.count;
     }
     if (outcome.changed) ++summary.written;
     if (output.reports != nullptr && !reports_failed) {
-      std::fprintf(output.reports, "%s\n", ReportLine(name, outcome, settings.dry_run).c_str());
-      if (std::fflush(output.reports) != 0) {
+      if (!TellLine(output.reports, ReportLine(name, outcome, settings.dry_run))) {
         // A report that cannot be told fails the run, once.
         reports_failed = any_failed = true;
         std::fprintf(output.errors, "mutatesto-batch: %s: %s\n",
@@ -129,10 +143,29 @@ int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
              std::chrono::milliseconds(100));
   progress.Clear();
   if (summary.looked_at > 1 && output.reports != nullptr && !reports_failed) {
-    std::fprintf(output.reports, "%s\n", SummaryLine(summary, settings.dry_run).c_str());
-    if (std::fflush(output.reports) != 0) any_failed = true;
+    if (!TellLine(output.reports, SummaryLine(summary, settings.dry_run))) any_failed = true;
   }
   return ExitStatus(any_failed, any_replaced);
+}
+
+}  // namespace
+
+int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
+             const CharacterSet& charset, const RunOutput& output) {
+  // The words here take no memory of their own.
+  try {
+    return RunFiles(files, settings, charset, output);
+  } catch (const std::bad_alloc&) {
+    std::fputs("mutatesto-batch: out of memory; the run stopped\n", output.errors);
+  } catch (const std::length_error&) {
+    std::fputs("mutatesto-batch: out of memory; the run stopped\n", output.errors);
+  } catch (const std::system_error& error) {
+    // RunInOrder could start no thread, before any file.
+    std::fprintf(output.errors,
+                 "mutatesto-batch: no thread could be started: %s; no file was touched\n",
+                 std::strerror(error.code().value()));
+  }
+  return 2;
 }
 
 }  // namespace mutatesto::batch

@@ -20,8 +20,11 @@ struct RunOutput {
 // Processes every file with StartFile and FinishFile, each read and written once, as many
 // at once as there are processors. In the order of `files`, writes the result of standard
 // input to standard output and tells each file's report or failure (with the file's name);
-// a failed file does not stop the others; a walked file skipped as binary is not told.
-// Returns the exit status (see ExitStatus).
+// a failed file does not stop the others; a walked file skipped as binary is not told; a
+// folder that could not be walked is told as a folder. A file that memory or a thread runs
+// out for fails alone; when the run itself runs out (its lists, a report, no thread at all)
+// it says so and stops: the files told before are as told, any other one is whole, old or
+// new. Returns the exit status (see ExitStatus), 2 after such a stop.
 [[nodiscard]] int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
                            const CharacterSet& charset, const RunOutput& output);
 

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "FileError.h"
@@ -33,7 +35,7 @@ std::string TakeText(std::string text, const BatchSettings& settings, const Char
 }
 
 void TakeCounts(PassResult& result, FileOutcome& outcome) {
-  outcome.row_counts = std::move(result.RowCounts);
+  outcome.replaced_rows = RowsThatReplaced(result.RowCounts);
   outcome.changed = result.Outcome == PassOutcome::Changed || outcome.line_breaks_changed;
 }
 
@@ -140,33 +142,64 @@ void Run(const FileToRun& file, const BatchSettings& settings, const CharacterSe
   }
 }
 
-void TellFailure(FileOutcome& outcome, std::string error) {
+// Why the file failed, for the failure being handled (rethrown here); `saving`: in Commit.
+std::string CaughtFailureText(bool saving) {
+  try {
+    throw;
+  } catch (const SaveFailure& failure) {
+    return failure.what();
+  } catch (const FileError& error) {
+    return saving ? SaveFailureText(error) : ReadFailureText(error);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemoryText;
+  } catch (const std::length_error&) {  // more than memory could ever hold
+    return kOutOfMemoryText;
+  } catch (const std::system_error& error) {
+    // Outside the file layer, only a thread that cannot be started fails so.
+    return NoThreadText(error);
+  } catch (const std::exception& error) {
+    return std::string(error.what()) + "; left as it was";
+  }
+}
+
+// Tells in `outcome` that the file failed, with the failure being handled. Where not even
+// the words can be made, the error is left empty, which says: out of memory.
+void TellCaughtFailure(FileOutcome& outcome, bool saving) noexcept {
   outcome.failed = true;
-  outcome.error = std::move(error);
   outcome.changed = false;
   outcome.output.clear();
+  outcome.diff.clear();
+  outcome.error.clear();
+  try {
+    outcome.error = CaughtFailureText(saving);
+  } catch (...) {
+  }
 }
 
 }  // namespace
 
+std::vector<RowReplacements> RowsThatReplaced(const std::vector<std::size_t>& row_counts) {
+  std::vector<RowReplacements> replaced;
+  for (std::size_t row = 0; row < row_counts.size(); ++row) {
+    if (row_counts[row] > 0) replaced.push_back({row, row_counts[row]});
+  }
+  return replaced;
+}
+
 StartedFile StartFile(const FileToRun& file, const BatchSettings& settings,
                       const CharacterSet& charset, const ReadProgress& read_progress) {
   StartedFile started;
-  if (!file.walk_error.empty()) {
-    TellFailure(started.outcome, file.walk_error);
-    return started;
-  }
   try {
+    if (!file.walk_error.empty()) {
+      started.outcome.failed = true;
+      started.outcome.error = file.walk_error;
+      return started;
+    }
     Run(file, settings, charset, read_progress, started);
-    return started;
-  } catch (const SaveFailure& failure) {
-    TellFailure(started.outcome, failure.what());
-  } catch (const FileError& error) {
-    TellFailure(started.outcome, ReadFailureText(error));
-  } catch (const std::bad_alloc&) {
-    TellFailure(started.outcome, "out of memory; left as it was");
+  } catch (const std::exception&) {
+    started.replacement.reset();
+    TellCaughtFailure(started.outcome, false);
   }
-  started.replacement.reset();
   return started;
 }
 
@@ -175,10 +208,8 @@ FileOutcome FinishFile(StartedFile started) {
   if (started.replacement) {
     try {
       started.replacement->Commit();
-    } catch (const FileError& error) {
-      TellFailure(outcome, SaveFailureText(error));
-    } catch (const std::bad_alloc&) {
-      TellFailure(outcome, "out of memory; left as it was");
+    } catch (const std::exception&) {
+      TellCaughtFailure(outcome, true);
     }
   }
   return std::move(outcome);

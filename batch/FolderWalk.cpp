@@ -13,6 +13,8 @@
 #include <set>
 #include <utility>
 
+#include "NameQuoting.h"
+
 namespace mutatesto::batch {
 namespace {
 
@@ -41,7 +43,7 @@ class Walk final {
     struct stat status {};
     if (::fstat(folder, &status) == 0 && !entered_.emplace(status.st_dev, status.st_ino).second) {
       ::close(folder);
-      warn_(path + ": already walked; skipped");
+      warn_(QuotedForTerminal(path) + ": already walked; skipped");
       return;
     }
     std::vector<std::string> names;
@@ -79,7 +81,8 @@ class Walk final {
     const std::string path = Joined(folder_path, name);
     struct stat status {};
     if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      files_.push_back({.name = path, .walked = true, .walk_error = std::strerror(errno)});
+      // Not known to be a folder: opening it tells why, as for any file.
+      files_.push_back({.name = path, .walked = true, .follow_links = false});
       return;
     }
     const bool link = S_ISLNK(status.st_mode);

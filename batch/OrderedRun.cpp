@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -14,7 +15,10 @@ namespace {
 // Joins the threads on every way out, after telling them to take no more work.
 class WorkerThreads final {
  public:
-  explicit WorkerThreads(std::atomic<std::size_t>& next) : next_(next) {}
+  // Room for `count` threads is made at once, so that only a thread's own start can fail.
+  WorkerThreads(std::atomic<std::size_t>& next, std::size_t count) : next_(next) {
+    threads_.reserve(count);
+  }
   WorkerThreads(const WorkerThreads&) = delete;
   WorkerThreads& operator=(const WorkerThreads&) = delete;
   ~WorkerThreads() {
@@ -41,18 +45,24 @@ void RunInOrder(std::size_t count, unsigned workers, const std::function<void(st
   std::vector<char> done(count, 0);
   std::atomic<std::size_t> next{0};
   {
-    WorkerThreads threads(next);
     const std::size_t thread_count =
         std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1));
+    WorkerThreads threads(next, thread_count);
     for (std::size_t t = 0; t < thread_count; ++t) {
-      threads.Start([&] {
-        for (std::size_t i = next++; i < count; i = next++) {
-          work(i);
-          const std::lock_guard<std::mutex> lock(mutex);
-          done[i] = 1;
-          one_done.notify_one();
-        }
-      });
+      try {
+        threads.Start([&] {
+          for (std::size_t i = next++; i < count; i = next++) {
+            work(i);
+            const std::lock_guard<std::mutex> lock(mutex);
+            done[i] = 1;
+            one_done.notify_one();
+          }
+        });
+      } catch (const std::system_error&) {
+        // The threads started do all the work; without one nothing would.
+        if (t == 0) throw;
+        break;
+      }
     }
     for (std::size_t i = 0; i < count; ++i) {
       std::unique_lock<std::mutex> lock(mutex);

@@ -7,6 +7,8 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 
 #include "BatchRun.h"
 #include "CommandLine.h"
@@ -27,8 +29,7 @@ void KeepFreedMemoryForTheNextFile() {
   ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
 }
 
-int main(int argc, char** argv) {
-  KeepFreedMemoryForTheNextFile();
+int RunCommandLine(int argc, char** argv) {
   // A write past the file-size limit then fails with EFBIG, which the file is reported
   // with, instead of killing the run.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -92,4 +93,17 @@ int main(int argc, char** argv) {
   output.reports = line.quiet ? nullptr : filter || line.diff ? stderr : stdout;
   output.progress = ::isatty(STDERR_FILENO) ? stderr : nullptr;
   return RunBatch(to_run, settings, ProcessCharacterSet(), output);
+}
+
+int main(int argc, char** argv) {
+  KeepFreedMemoryForTheNextFile();
+  // What the run needs before its files (the table, the list of names, the walk) may not fit
+  // either; RunBatch tells its own shortages.
+  try {
+    return RunCommandLine(argc, argv);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  std::fputs("mutatesto-batch: out of memory\n", stderr);
+  return 2;
 }

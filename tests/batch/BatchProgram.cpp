@@ -116,7 +116,7 @@ ProgramRun RunBatchProgram(const std::string& folder, const std::vector<std::str
 void GiveToUnprivilegedUser(const std::string& folder) {
   if (::geteuid() != 0) return;
   if (::chown(folder.c_str(), kNobody, kNobody) != 0) throw std::runtime_error("chown failed");
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     if (::chown(entry.path().c_str(), kNobody, kNobody) != 0) {
       throw std::runtime_error("chown failed");
     }
