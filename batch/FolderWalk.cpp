@@ -76,6 +76,8 @@ class Walk final {
   }
 
   void Entry(int folder, const std::string& folder_path, const std::string& name) {
+    // A .git file is the pointer of a worktree or a submodule to its repository.
+    if (IsVersionControl(name)) return;
     const std::string path = Joined(folder_path, name);
     struct stat status {};
     if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -90,7 +92,6 @@ class Walk final {
       if (::fstatat(folder, name.c_str(), &status, 0) != 0) return;  // a dangling link
     }
     if (S_ISDIR(status.st_mode)) {
-      if (IsVersionControl(name)) return;
       const int child = ::openat(folder, name.c_str(),
                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
       if (child < 0) {

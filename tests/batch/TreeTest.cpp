@@ -14,9 +14,10 @@ namespace {
 
 using namespace std::string_literals;
 
-// tree/ holds files at two depths, a hidden folder, version-control folders, a binary file,
-// a FIFO and links to a folder and a file outside the tree (and, for --follow, back up to
-// the tree itself); "outside" sits beside it.
+// tree/ holds files at two depths, a hidden folder, version-control folders and the .git
+// file of a worktree (a pointer to its repository), a binary file, a FIFO and links to a
+// folder and a file outside the tree (and, for --follow, back up to the tree itself);
+// "outside" sits beside it.
 void MakeTree(const ScratchFolder& folder) {
   for (const char* sub : {"tree", "tree/b", "tree/b/c", "tree/.hidden", "tree/.git", "tree/.svn",
                           "tree/.hg", "outside"}) {
@@ -31,6 +32,7 @@ void MakeTree(const ScratchFolder& folder) {
                      {"tree/.git/config", "a"},
                      {"tree/.svn/entries", "a"},
                      {"tree/.hg/store", "a"},
+                     {"tree/b/.git", "gitdir: /srv/a/.git/worktrees/b\n"},
                      {"tree/binary.dat", "a\0"s},
                      {"outside/o.txt", "a"}});
   ASSERT_EQ(::mkfifo(folder.Path("tree/fifo").c_str(), 0644), 0);
@@ -59,6 +61,9 @@ const TreeCase kTreeCases[] = {
     {.name = "IncludeAndExcludeMatchTheFilesName",
      .options = {"--include=*.txt", "--include=*.md", "--exclude=x*"},
      .visited = {"tree/.hidden/h.txt", "tree/B.txt", "tree/a.txt", "tree/b/c/deep.md"}},
+    {.name = "VersionControlNamesAreLeftOutWhateverTheirType",
+     .options = {"--include=.git", "--include=*.txt"},
+     .visited = {"tree/.hidden/h.txt", "tree/B.txt", "tree/a.txt", "tree/b/x.txt"}},
     {.name = "FollowEntersLinksAndEachFolderOnce",
      .options = {"--follow"},
      .visited = {"tree/.hidden/h.txt", "tree/B.txt", "tree/a.txt", "tree/b/c/deep.md",
@@ -109,6 +114,7 @@ TEST(Tree, WritesOnlyInsideTheTreeAndNeedsR) {
   EXPECT_EQ(ReadFileBytes(folder.Path("tree/b/c/deep.md")), "z");
   EXPECT_EQ(ReadFileBytes(folder.Path("outside/o.txt")), "a");
   EXPECT_EQ(ReadFileBytes(folder.Path("tree/.git/config")), "a");
+  EXPECT_EQ(ReadFileBytes(folder.Path("tree/b/.git")), "gitdir: /srv/a/.git/worktrees/b\n");
   EXPECT_EQ(ReadFileBytes(folder.Path("tree/binary.dat")), "a\0"s);
 }
 
