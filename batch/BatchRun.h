@@ -3,11 +3,10 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
-#include <vector>
 
 #include "CharacterSet.h"
 #include "FileJob.h"
+#include "RunList.h"
 
 namespace mutatesto::batch {
 
@@ -21,8 +20,10 @@ struct RunOutput {
 // at once as there are processors. In the order of `files`, writes the result of standard
 // input to standard output and tells each file's report or failure (with the file's name);
 // a failed file does not stop the others; a walked file skipped as binary is not told.
-// Returns the exit status (see ExitStatus).
-[[nodiscard]] int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
+// A file's outcome is held only from its end until it is told, and no more than a few
+// hundred files are done ahead of the one told last. Returns the exit status (see
+// ExitStatus).
+[[nodiscard]] int RunBatch(const RunList& files, const BatchSettings& settings,
                            const CharacterSet& charset, const RunOutput& output);
 
 }  // namespace mutatesto::batch

@@ -5,20 +5,24 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
 namespace mutatesto::batch {
 namespace {
 
-// Joins the threads on every way out, after telling them to take no more work.
+// Joins the threads on every way out, after telling them to take no more work and letting
+// any that wait for room go.
 class WorkerThreads final {
  public:
-  explicit WorkerThreads(std::atomic<std::size_t>& next) : next_(next) {}
+  WorkerThreads(std::atomic<std::size_t>& next, std::counting_semaphore<>& room)
+      : next_(next), room_(room) {}
   WorkerThreads(const WorkerThreads&) = delete;
   WorkerThreads& operator=(const WorkerThreads&) = delete;
   ~WorkerThreads() {
     next_.store(static_cast<std::size_t>(-1) / 2);
+    room_.release(static_cast<std::ptrdiff_t>(threads_.size()));
     for (std::thread& thread : threads_) thread.join();
   }
   template <typename Body>
@@ -28,6 +32,7 @@ class WorkerThreads final {
 
  private:
   std::atomic<std::size_t>& next_;
+  std::counting_semaphore<>& room_;
   std::vector<std::thread> threads_;
 };
 
@@ -35,18 +40,26 @@ class WorkerThreads final {
 
 void RunInOrder(std::size_t count, unsigned workers, const std::function<void(std::size_t)>& work,
                 const std::function<void(std::size_t)>& finished, const std::function<void()>& idle,
-                std::chrono::milliseconds tick) {
+                std::chrono::milliseconds tick, std::size_t most_ahead) {
   std::mutex mutex;
   std::condition_variable one_done;
   std::vector<char> done(count, 0);
   std::atomic<std::size_t> next{0};
+  // A piece is taken with a place, given back once it is finished: no more than
+  // `most_ahead` are taken and not finished.
+  const auto places = static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(
+      most_ahead, 1, static_cast<std::size_t>(std::counting_semaphore<>::max())));
+  std::counting_semaphore<> room(places);
   {
-    WorkerThreads threads(next);
+    WorkerThreads threads(next, room);
     const std::size_t thread_count =
         std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1));
     for (std::size_t t = 0; t < thread_count; ++t) {
       threads.Start([&] {
-        for (std::size_t i = next++; i < count; i = next++) {
+        for (;;) {
+          room.acquire();
+          const std::size_t i = next++;
+          if (i >= count) return;
           work(i);
           const std::lock_guard<std::mutex> lock(mutex);
           done[i] = 1;
@@ -65,6 +78,7 @@ void RunInOrder(std::size_t count, unsigned workers, const std::function<void(st
       }
       lock.unlock();
       finished(i);
+      room.release();
     }
   }
 }
