@@ -89,9 +89,9 @@ OpenFolder WalkedFolders::Reopened(Index folder, const NamePool& names,
   const std::string name(names.Get(record.name));
   const bool top = record.parent == kNone;
   const OpenFolder parent = top ? OpenFolder() : Held(record.parent, names, shown);
-  auto open = std::make_shared<const Descriptor>(
-      ::openat(top ? AT_FDCWD : parent->get(), name.c_str(),
-               O_PATH | O_DIRECTORY | O_CLOEXEC | (record.through_link || top ? 0 : O_NOFOLLOW)));
+  const OpenFolder open =
+      OpenFolderAt(top ? AT_FDCWD : parent->get(), name,
+                   record.through_link || top ? Links::Follow : Links::DoNotFollow);
   if (!open->is_open()) {
     // A link in its place (ELOOP, or ENOTDIR with O_PATH), a file, or nothing.
     if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) throw Moved(folder, names, shown);

@@ -50,13 +50,19 @@ bool ReadLink(int folder, const std::string& name, std::string& target) {
   return true;
 }
 
-}  // namespace
-
-OpenFolder OpenFolderAt(int at, const std::string& path, const std::string& shown) {
-  auto folder = std::make_shared<const Descriptor>(
-      ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+// OpenFolderAt, links followed; throws FileError (Open, with `shown`) when it fails.
+OpenFolder FolderOnTheWay(int at, const std::string& path, const std::string& shown) {
+  OpenFolder folder = OpenFolderAt(at, path, Links::Follow);
   if (!folder->is_open()) ThrowFileError(FileStep::Open, shown);
   return folder;
+}
+
+}  // namespace
+
+OpenFolder OpenFolderAt(int at, const std::string& path, Links links) {
+  return std::make_shared<const Descriptor>(
+      ::openat(at, path.c_str(),
+               O_PATH | O_DIRECTORY | O_CLOEXEC | (links == Links::Follow ? 0 : O_NOFOLLOW)));
 }
 
 FileAt::FileAt(OpenFolder folder, std::string name, Links links, std::string path,
@@ -70,7 +76,7 @@ FileAt::FileAt(OpenFolder folder, std::string name, Links links, std::string pat
 FileAt FileAt::FromPath(const std::string& path) {
   if (path.empty()) throw FileError(FileStep::Open, path, ENOENT);
   CutPath cut = Cut(path);
-  return Followed(OpenFolderAt(AT_FDCWD, cut.folder, path), std::move(cut.name), path,
+  return Followed(FolderOnTheWay(AT_FDCWD, cut.folder, path), std::move(cut.name), path,
                   std::move(cut.beside));
 }
 
@@ -85,7 +91,7 @@ FileAt FileAt::Followed(OpenFolder folder, std::string name, std::string path, s
     if (followed == kMostLinksFollowed) throw FileError(FileStep::Open, path, ELOOP);
     CutPath cut = Cut(target);
     // A relative link leads on from the folder it is in.
-    folder = OpenFolderAt(folder->get(), cut.folder, path);
+    folder = FolderOnTheWay(folder->get(), cut.folder, path);
     beside = target.starts_with('/') ? std::move(cut.beside) : beside + cut.beside;
     name = std::move(cut.name);
   }

@@ -21,10 +21,11 @@ using OpenFolder = std::shared_ptr<const Descriptor>;
 enum class Links { Follow, DoNotFollow };
 
 // Opens the folder that `path` leads to, relative to the folder open as `at` (AT_FDCWD for
-// the working folder; an absolute path ignores it), symbolic links on the way followed.
-// Opened only to name files in it (O_PATH): a folder that may be entered but not listed
-// will do. Throws FileError (Open, with `shown` as the name) when it cannot be opened.
-[[nodiscard]] OpenFolder OpenFolderAt(int at, const std::string& path, const std::string& shown);
+// the working folder; an absolute path ignores it), links on the way followed, and a link
+// in its last place only where `links` says so. Opened only to name files in it (O_PATH):
+// a folder that may be entered but not listed will do. On failure the result holds no
+// open descriptor and errno tells.
+[[nodiscard]] OpenFolder OpenFolderAt(int at, const std::string& path, Links links);
 
 // A file as the file layer names it: `name`, one entry without a slash (or "." for the
 // folder itself), in a folder held open. Every step on the file and on the files a save
