@@ -45,15 +45,17 @@ void RunInOrder(std::size_t count, unsigned workers, const std::function<void(st
   std::condition_variable one_done;
   std::vector<char> done(count, 0);
   std::atomic<std::size_t> next{0};
+  const std::size_t thread_count =
+      std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1));
   // A piece is taken with a place, given back once it is finished: no more than
-  // `most_ahead` are taken and not finished.
-  const auto places = static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(
-      most_ahead, 1, static_cast<std::size_t>(std::counting_semaphore<>::max())));
-  std::counting_semaphore<> room(places);
+  // `most_ahead` are taken and not finished. The stop gives each thread one more, which
+  // must not take the count past the semaphore's most.
+  const std::size_t most_places =
+      static_cast<std::size_t>(std::counting_semaphore<>::max()) - thread_count;
+  std::counting_semaphore<> room(
+      static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(most_ahead, 1, most_places)));
   {
     WorkerThreads threads(next, room);
-    const std::size_t thread_count =
-        std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1));
     for (std::size_t t = 0; t < thread_count; ++t) {
       threads.Start([&] {
         for (;;) {
