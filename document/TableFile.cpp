@@ -300,7 +300,7 @@ std::string FormatTable(const SubstitutionTable& table, TableSyntax syntax) {
 }
 
 void SaveTableFile(const SubstitutionTable& table, const std::string& path) {
-  FileReplacement file = FileReplacement::Begin(path);
+  FileReplacement file = FileReplacement::Begin(FileAt::FromPath(path));
   file.Append(FormatTable(table, SyntaxOfName(path)));
   file.Commit();
 }

@@ -2,6 +2,7 @@
 #include "BatchProgram.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,9 +106,11 @@ ProgramRun RunBatchProgram(const std::string& folder, const std::vector<std::str
   ::close(in);
   ProgramRun run;
   int status = 0;
-  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+  rusage usage{};
+  if (child > 0 && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
     run.status = WEXITSTATUS(status);
   }
+  run.peak_kib = usage.ru_maxrss;
   run.out = ReadDescriptor(out);
   run.err = ReadDescriptor(err);
   return run;

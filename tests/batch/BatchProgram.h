@@ -25,6 +25,7 @@ struct ProgramRun {
   int status = -1;  // the exit status, or -1 when it did not exit normally
   std::string out;
   std::string err;
+  long peak_kib = 0;  // the most memory it held at once (resident), in KiB
 };
 
 // The program to run; for an unprivileged run by root, a copy that the user nobody can
