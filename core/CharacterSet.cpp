@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -225,16 +226,40 @@ std::size_t CharacterSet::ValidCharacterLength(std::string_view text) const {
 }
 
 std::size_t CharacterSet::FirstInvalidByte(std::string_view text) const {
-  if (kind_ == Kind::SingleByte) return std::string_view::npos;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
   std::size_t at = 0;
-  while (at < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    // Plain ASCII, the most of a table, is one valid byte in both kinds.
-    if (byte < 0x80 && !lead_bytes_[byte]) {
+  switch (kind_) {
+    case Kind::SingleByte:
+      return std::string_view::npos;
+    case Kind::DoubleByte:
+      while (at < size) {
+        if (!lead_bytes_[bytes[at]]) {
+          ++at;
+        } else if (at + 1 < size && trail_bytes_[bytes[at + 1]]) {
+          at += 2;
+        } else {
+          return at;
+        }
+      }
+      return std::string_view::npos;
+    case Kind::Utf8:
+      break;
+  }
+  while (at < size) {
+    // Runs of ASCII, most of a table, eight bytes at a time.
+    std::uint64_t word = 0;
+    while (at + sizeof word <= size) {
+      std::memcpy(&word, bytes + at, sizeof word);
+      if ((word & 0x8080808080808080u) != 0) break;
+      at += sizeof word;
+    }
+    if (at == size) break;
+    if (bytes[at] < 0x80) {
       ++at;
       continue;
     }
-    const std::size_t length = ValidCharacterLength(text.substr(at));
+    const std::size_t length = utf8::WellFormedLength(bytes + at, size - at);
     if (length == 0) return at;
     at += length;
   }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TableCsv.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -83,14 +82,11 @@ class CsvReader final {
 
   bool AtRecordEnd() const { return at_ == content_.size() || AtLineEnd(); }
 
-  // Takes the character at the reader's place into `field`: in a double-byte set a lead
-  // byte and the byte after it, which may have any code above 0x3F.
-  void TakeCharacter(std::string& field) {
-    const std::size_t length =
-        charset_.IsLeadByte(static_cast<unsigned char>(content_[at_])) ? 2 : 1;
-    const std::size_t taken = std::min(length, content_.size() - at_);
-    field.append(content_.substr(at_, taken));
-    at_ += taken;
+  // Where the character at `at` ends: in a double-byte set a lead byte and the byte after
+  // it, which may have any code above 0x3F, are one.
+  std::size_t NextCharacter(std::size_t at) const {
+    const bool lead = charset_.IsLeadByte(static_cast<unsigned char>(content_[at]));
+    return lead && at + 1 < content_.size() ? at + 2 : at + 1;
   }
 
   SubstitutionPair Record() {
@@ -114,15 +110,17 @@ class CsvReader final {
   // One field, leaving the reader at the separator or the line end after it.
   std::string Field() {
     if (at_ < content_.size() && content_[at_] == '"') return QuotedField();
-    std::string field;
-    while (!AtRecordEnd() && content_[at_] != separator_) TakeCharacter(field);
-    return field;
+    const std::size_t start = at_;
+    while (!AtRecordEnd() && content_[at_] != separator_) at_ = NextCharacter(at_);
+    return std::string(content_.substr(start, at_ - start));
   }
 
   std::string QuotedField() {
     const std::size_t first_line = line_;
     std::string field;
     ++at_;
+    // Where the text not yet in `field` starts.
+    std::size_t run = at_;
     for (;;) {
       if (at_ == content_.size()) {
         throw CsvFault{first_line,
@@ -131,14 +129,15 @@ class CsvReader final {
                        0};
       }
       if (content_[at_] == '"') {
+        field.append(content_.substr(run, at_ - run));
         ++at_;
         if (at_ == content_.size() || content_[at_] != '"') break;
-        ++at_;
-        field += '"';
+        // A doubled quote: the second one is text.
+        run = at_++;
         continue;
       }
       if (content_[at_] == '\n') ++line_;
-      TakeCharacter(field);
+      at_ = NextCharacter(at_);
     }
     if (!AtRecordEnd() && content_[at_] != separator_) {
       throw CsvFault{

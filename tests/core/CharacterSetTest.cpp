@@ -222,11 +222,12 @@ TEST(CharacterValidity, FirstInvalidByteOfEachSet) {
   constexpr std::size_t kValid = std::string::npos;
   std::string every_byte;
   for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
-  const struct {
+  struct Row {
     const char* name;
     std::string text;
     std::size_t first_invalid;
-  } kUtf8Rows[] = {
+  };
+  const Row kUtf8Rows[] = {
       {"AccentsAndAFourByteCharacter", "perch\xC3\xA9 \xF0\x9F\x98\x80", kValid},
       {"ZeroByte", "a\0b"s, kValid},
       {"Latin1Byte", "caff\xE8\tx", 4},
@@ -239,11 +240,7 @@ TEST(CharacterValidity, FirstInvalidByteOfEachSet) {
       {"CutThreeByteSequence", "\xE2\xB1z", 0},
       {"Utf16ByteOrderMark", "\xFF\xFE", 0},
   };
-  const struct {
-    const char* name;
-    std::string text;
-    std::size_t first_invalid;
-  } kDoubleByteRows[] = {
+  const Row kDoubleByteRows[] = {
       {"PairsAndSingles", "\xB0\xA1z\x81\x81 \x80\xFF", kValid},
       {"TrailByteWithTheCodeOfABackslash", "\x81\\\x81\x40", kValid},
       {"ZeroByte", "a\0b"s, kValid},
