@@ -57,7 +57,7 @@ int RunCommandLine(int argc, char** argv) {
 
   BatchSettings settings;
   try {
-    settings.table = ReadTableFile(line.table_path);
+    settings.table = ReadTableFile(line.table_path, ProcessCharacterSet());
   } catch (const TableError& error) {
     std::fprintf(stderr, "mutatesto-batch: %s\n", error.what());
     return 2;

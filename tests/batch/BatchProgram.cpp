@@ -83,15 +83,15 @@ const char* ProgramPath(bool unprivileged) {
 }
 
 ProgramRun RunBatchProgram(const std::string& folder, const std::vector<std::string>& args,
-                           const std::string& input, bool unprivileged) {
+                           const std::string& input, bool unprivileged, const std::string& locale) {
   const int in = TemporaryDescriptor(input);
   const int out = TemporaryDescriptor("");
   const int err = TemporaryDescriptor("");
   std::vector<char*> argv{const_cast<char*>(ProgramPath(unprivileged))};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  char locale[] = "LC_ALL=C.UTF-8";
-  char* environment[] = {locale, nullptr};
+  std::string locale_variable = "LC_ALL=" + locale;
+  char* environment[] = {locale_variable.data(), nullptr};
 
   const pid_t child = ::fork();
   if (child == 0) {
