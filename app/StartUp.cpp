@@ -51,6 +51,11 @@ bool StartsWithOneOf(std::string_view option, const std::string_view (&prefixes)
                      [option](std::string_view prefix) { return option.starts_with(prefix); });
 }
 
+// Qt takes its options with one dash or two: the name with one.
+std::string_view QtOptionName(std::string_view argument) {
+  return argument.starts_with("--") ? argument.substr(1) : argument;
+}
+
 // QApplication wants a program name even when the program was started without one.
 char kProgramName[] = "mutatesto";
 
@@ -88,7 +93,7 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
       }
       continue;
     }
-    const std::string_view option = argument.starts_with("--") ? argument.substr(1) : argument;
+    const std::string_view option = QtOptionName(argument);
     if (IsOneOf(option, kQtOptionsAlone) || StartsWithOneOf(option, kQtOptionsJoined)) {
       line.qt_arguments.push_back(argv[i]);
     } else if (!IsOneOf(option, kQtOptionsWithValue)) {
@@ -137,6 +142,23 @@ std::string VersionText() { return "mutatesto " MUTATESTO_VERSION "\n"; }
 std::string MistakeText(std::string_view mistake) {
   return "mutatesto: " + std::string(mistake) +
          "\nUsage: mutatesto [FILE]\nTry 'mutatesto --help' for more information.\n";
+}
+
+bool CanLookForADisplay(const CommandLine& line, const char* qt_platform, const char* display,
+                        const char* wayland_display) {
+  const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+  if (set(qt_platform) || set(display) || set(wayland_display)) return true;
+  // After the program's name, each Qt option, followed by its value if it takes one.
+  for (std::size_t i = 1; i < line.qt_arguments.size() && line.qt_arguments[i] != nullptr; ++i) {
+    const std::string_view option = QtOptionName(line.qt_arguments[i]);
+    if (option == "-platform" || option == "-display") return true;
+    if (IsOneOf(option, kQtOptionsWithValue)) ++i;
+  }
+  return false;
+}
+
+std::string NoDisplayText() {
+  return "mutatesto: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n";
 }
 
 std::string AbsoluteName(std::string_view file) {

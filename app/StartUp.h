@@ -37,6 +37,18 @@ struct CommandLine {
 // What goes to standard error for a mistake: the mistake, the usage and where help is.
 [[nodiscard]] std::string MistakeText(std::string_view mistake);
 
+// Whether Qt can be left to look for somewhere to show the window: a platform is chosen
+// (`qt_platform`, the value of QT_QPA_PLATFORM, or -platform among `line`'s Qt options) or a
+// display is named (`display` and `wayland_display`, the values of DISPLAY and
+// WAYLAND_DISPLAY, or -display among the Qt options). A variable that is not set is nullptr;
+// an empty one counts as not set, as it does for Qt. Without any of these Qt ends the process
+// with an abort. Reads no environment of its own.
+[[nodiscard]] bool CanLookForADisplay(const CommandLine& line, const char* qt_platform,
+                                      const char* display, const char* wayland_display);
+
+// What goes to standard error when there is nowhere to show the window.
+[[nodiscard]] std::string NoDisplayText();
+
 // `file` as an absolute name: a relative one starts from the current folder; "." steps and
 // repeated slashes go, ".." steps stay (they may lead back through a symbolic link).
 [[nodiscard]] std::string AbsoluteName(std::string_view file);

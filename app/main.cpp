@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -42,6 +43,13 @@ int main(int argc, char* argv[]) {
       return 2;
     case mutatesto::CommandLine::Request::Window:
       break;
+  }
+  // Qt aborts when it finds no display: say so plainly instead, unless Qt is told where to
+  // show the window (offscreen runs choose a platform).
+  if (!mutatesto::CanLookForADisplay(command, std::getenv("QT_QPA_PLATFORM"),
+                                     std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+    std::fputs(mutatesto::NoDisplayText().c_str(), stderr);
+    return 2;
   }
 
   // Large texts in huge pages: one restart with glibc's tunable, which then leaves the

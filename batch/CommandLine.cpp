@@ -118,13 +118,16 @@ and writes the result to standard output.
   -t, --table=TABLE    the rows: one a line, find text TAB replacement;
                        \t \n \r \\ stand for tab, line feed, carriage return, backslash;
                        a TABLE whose name ends in .csv is CSV, as spreadsheets export
-                       it: two fields a row, separated by commas or semicolons
+                       it: two fields a row, separated by whichever of comma and
+                       semicolon gives two on every row (refused when both or neither
+                       do); a table is text in the locale's character set: a zero byte,
+                       bytes not valid there, UTF-16 or UTF-32 refuse it
   -i, --ignore-case    letters match in any case (the character set of the locale)
   -r, --reverse        run the rows the other way: each replacement becomes its find text
   -n, --dry-run        write nothing; report what would change
       --diff           write nothing; show what would change in each file as a unified
-                       diff on standard output, for patch -p1 or git apply (reports go
-                       to standard error)
+                       diff on standard output, for patch -p1 or git apply, names quoted
+                       as diff quotes them (reports go to standard error)
   -q, --quiet          no report per file (errors are still told)
   -R, --recursive      a FILE that is a folder stands for the files under it, walked
                        depth first in byte order of names; .git, .hg and .svn are left
@@ -140,9 +143,12 @@ and writes the result to standard output.
   -h, --help           show this help and stop
   -V, --version        show the version and stop
 
-Reports, one line per file, go to standard output, or to standard error when standard
-input is read; a run over several files ends with a line of totals. Exit status: 0 when something was replaced, 1 when nothing was, 2 when a
-file failed or the table could not be used. See mutatesto-batch(1).
+Reports, one line per file with the rows that replaced something, go to standard output,
+or to standard error when standard input is read; a name holding a control character is
+shown in double quotes with C escapes; a run over several files ends with a line of totals.
+Exit status: 0 when something was replaced, 1 when nothing was, 2 when a file or a folder
+failed, the table could not be used, the reports could not be written, or memory or
+threads ran out. See mutatesto-batch(1).
 )";
 }
 

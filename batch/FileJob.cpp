@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "FileError.h"
@@ -33,7 +35,7 @@ std::string TakeText(std::string text, const BatchSettings& settings, const Char
 }
 
 void TakeCounts(PassResult& result, FileOutcome& outcome) {
-  outcome.row_counts = std::move(result.RowCounts);
+  outcome.replaced_rows = RowsThatReplaced(result.RowCounts);
   outcome.changed = result.Outcome == PassOutcome::Changed || outcome.line_breaks_changed;
 }
 
@@ -95,13 +97,12 @@ bool StartsBinary(const SourceFile& source) {
   return start.find('\0') < static_cast<std::size_t>(got);
 }
 
-SourceFile OpenSource(const FileToRun& file, SourceFile::Lock lock) {
-  return SourceFile::Open(file.name, lock,
-                          file.follow_links ? SourceFile::Links::Follow
-                                            : SourceFile::Links::DoNotFollow);
+SourceFile OpenSource(const RunList& files, std::size_t index, SourceFile::Lock lock) {
+  return SourceFile::Open(files.Locate(index), lock);
 }
 
-void Run(const FileToRun& file, const BatchSettings& settings, const CharacterSet& charset,
+void Run(const RunList& files, std::size_t index, const FileToRun& file,
+         const BatchSettings& settings, const CharacterSet& charset,
          const ReadProgress& read_progress, StartedFile& started) {
   const std::string& name = file.name;
   if (settings.diff) {
@@ -112,13 +113,13 @@ void Run(const FileToRun& file, const BatchSettings& settings, const CharacterSe
                   read_progress, started.outcome);
       return;
     }
-    SourceFile source = OpenSource(file, SourceFile::Lock::Shared);
+    SourceFile source = OpenSource(files, index, SourceFile::Lock::Shared);
     if (file.walked && !settings.binary && StartsBinary(source)) {
       started.outcome.skipped_as_binary = true;
       return;
     }
-    PassForDiff(source.ReadRest(), name, source.status().st_mtim, settings, charset,
-                read_progress, started.outcome);
+    PassForDiff(source.ReadRest(), name, source.status().st_mtim, settings, charset, read_progress,
+                started.outcome);
     return;
   }
   if (name == kStandardStreams) {
@@ -127,8 +128,8 @@ void Run(const FileToRun& file, const BatchSettings& settings, const CharacterSe
   }
   // Exclusive from the first read to the rename, so that no other copy writes the file in
   // between; a dry run only reads.
-  SourceFile source =
-      OpenSource(file, settings.dry_run ? SourceFile::Lock::Shared : SourceFile::Lock::Exclusive);
+  SourceFile source = OpenSource(
+      files, index, settings.dry_run ? SourceFile::Lock::Shared : SourceFile::Lock::Exclusive);
   if (file.walked && !settings.binary && StartsBinary(source)) {
     started.outcome.skipped_as_binary = true;
     return;
@@ -140,33 +141,65 @@ void Run(const FileToRun& file, const BatchSettings& settings, const CharacterSe
   }
 }
 
-void TellFailure(FileOutcome& outcome, std::string error) {
+// Why the file failed, for the failure being handled (rethrown here); `saving`: in Commit.
+std::string CaughtFailureText(bool saving) {
+  try {
+    throw;
+  } catch (const SaveFailure& failure) {
+    return failure.what();
+  } catch (const FileError& error) {
+    return saving ? SaveFailureText(error) : ReadFailureText(error);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemoryText;
+  } catch (const std::length_error&) {  // more than memory could ever hold
+    return kOutOfMemoryText;
+  } catch (const std::system_error& error) {
+    // Outside the file layer, only a thread that cannot be started fails so.
+    return NoThreadText(error);
+  } catch (const std::exception& error) {
+    return std::string(error.what()) + "; left as it was";
+  }
+}
+
+// Tells in `outcome` that the file failed, with the failure being handled. Where not even
+// the words can be made, the error is left empty, which says: out of memory.
+void TellCaughtFailure(FileOutcome& outcome, bool saving) noexcept {
   outcome.failed = true;
-  outcome.error = std::move(error);
   outcome.changed = false;
   outcome.output.clear();
+  outcome.diff.clear();
+  outcome.error.clear();
+  try {
+    outcome.error = CaughtFailureText(saving);
+  } catch (...) {
+  }
 }
 
 }  // namespace
 
-StartedFile StartFile(const FileToRun& file, const BatchSettings& settings,
+std::vector<RowReplacements> RowsThatReplaced(const std::vector<std::size_t>& row_counts) {
+  std::vector<RowReplacements> replaced;
+  for (std::size_t row = 0; row < row_counts.size(); ++row) {
+    if (row_counts[row] > 0) replaced.push_back({row, row_counts[row]});
+  }
+  return replaced;
+}
+
+StartedFile StartFile(const RunList& files, std::size_t index, const BatchSettings& settings,
                       const CharacterSet& charset, const ReadProgress& read_progress) {
   StartedFile started;
-  if (!file.walk_error.empty()) {
-    TellFailure(started.outcome, file.walk_error);
-    return started;
-  }
   try {
-    Run(file, settings, charset, read_progress, started);
-    return started;
-  } catch (const SaveFailure& failure) {
-    TellFailure(started.outcome, failure.what());
-  } catch (const FileError& error) {
-    TellFailure(started.outcome, ReadFailureText(error));
-  } catch (const std::bad_alloc&) {
-    TellFailure(started.outcome, "out of memory; left as it was");
+    const FileToRun file = files.At(index);
+    if (!file.walk_error.empty()) {
+      started.outcome.failed = true;
+      started.outcome.error = file.walk_error;
+      return started;
+    }
+    Run(files, index, file, settings, charset, read_progress, started);
+  } catch (const std::exception&) {
+    started.replacement.reset();
+    TellCaughtFailure(started.outcome, false);
   }
-  started.replacement.reset();
   return started;
 }
 
@@ -175,10 +208,8 @@ FileOutcome FinishFile(StartedFile started) {
   if (started.replacement) {
     try {
       started.replacement->Commit();
-    } catch (const FileError& error) {
-      TellFailure(outcome, SaveFailureText(error));
-    } catch (const std::bad_alloc&) {
-      TellFailure(outcome, "out of memory; left as it was");
+    } catch (const std::exception&) {
+      TellCaughtFailure(outcome, true);
     }
   }
   return std::move(outcome);

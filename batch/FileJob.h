@@ -11,7 +11,7 @@
 
 #include "CharacterSet.h"
 #include "FileReplacement.h"
-#include "FolderWalk.h"
+#include "RunList.h"
 #include "SubstitutionPass.h"
 
 namespace mutatesto::batch {
@@ -30,16 +30,29 @@ struct BatchSettings {
 // The name that stands for standard input and output.
 inline constexpr char kStandardStreams[] = "-";
 
+// How many times one row of the table replaced something in a file.
+struct RowReplacements {
+  std::size_t row = 0;    // from 0, in table order
+  std::size_t count = 0;  // more than 0
+};
+
+// The rows of `row_counts` (one count a row of the table) that replaced something, in
+// table order: as many as there are, however long the table.
+[[nodiscard]] std::vector<RowReplacements> RowsThatReplaced(
+    const std::vector<std::size_t>& row_counts);
+
 // How one file went.
 struct FileOutcome {
   bool failed = false;
-  std::string error;                    // why it failed, without the file's name
-  std::vector<std::size_t> row_counts;  // replacements of each row of the table
-  bool line_breaks_changed = false;     // --crlf changed some line break
-  bool changed = false;                 // the new bytes differ from the old ones
+  // Why it failed, without the file's name; empty where not even the words could be made:
+  // out of memory.
+  std::string error;
+  std::vector<RowReplacements> replaced_rows;  // the rows that replaced something
+  bool line_breaks_changed = false;            // --crlf changed some line break
+  bool changed = false;                        // the new bytes differ from the old ones
   std::uint64_t bytes_read = 0;
-  std::string output;  // for standard input: the bytes for standard output
-  std::string diff;    // with --diff: the change as a unified diff, empty when none
+  std::string output;              // for standard input: the bytes for standard output
+  std::string diff;                // with --diff: the change as a unified diff, empty when none
   bool skipped_as_binary = false;  // a walked file with a zero byte near its start
 };
 
@@ -54,20 +67,22 @@ struct StartedFile {
   std::optional<FileReplacement> replacement;
 };
 
-// Runs the pass of `settings` over the file `file` names with `charset`, read under an
-// exclusive lock (shared in a dry run), and, unless a dry run, hands the result to a
-// FileReplacement over that file when it differs from the file's bytes. The file's bytes are kept
-// as they are apart from the replacements and, with `crlf`, the line breaks. For kStandardStreams
-// it reads standard input to its end and leaves the result, changed or not, in `output` (none in a
-// dry run). Holds the file's text in memory only until it returns. Never throws: a failure is told
-// in the outcome.
-[[nodiscard]] StartedFile StartFile(const FileToRun& file, const BatchSettings& settings,
-                                    const CharacterSet& charset,
+// Runs the pass of `settings` with `charset` over the file `index` of `files`, opened where
+// RunList::Locate finds it (a walked file through the folder the walk opened) and read under
+// an exclusive lock (shared in a dry run), and, unless a dry run, hands the result to a
+// FileReplacement over that file when it differs from the file's bytes. The file's bytes are
+// kept as they are apart from the replacements and, with `crlf`, the line breaks. For
+// kStandardStreams it reads standard input to its end and leaves the result, changed or not,
+// in `output` (none in a dry run). Holds the file's text in memory only until it returns.
+// Never throws: a failure, of the file, of memory or of a thread it starts, is told in the
+// outcome, and the file is then left as it was.
+[[nodiscard]] StartedFile StartFile(const RunList& files, std::size_t index,
+                                    const BatchSettings& settings, const CharacterSet& charset,
                                     const ReadProgress& read_progress = nullptr);
 
 // Makes the new bytes of a started file its own (FileReplacement::Commit), unless another
-// program changed the file since it was read. A failure leaves the file as it was and is
-// told in the outcome.
+// program changed the file since it was read. Never throws: a failure leaves the file as
+// Commit says and is told in the outcome.
 [[nodiscard]] FileOutcome FinishFile(StartedFile started);
 
 }  // namespace mutatesto::batch

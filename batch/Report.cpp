@@ -1,29 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Report.h"
 
-#include <numeric>
+#include "NameQuoting.h"
 
 namespace mutatesto::batch {
 
 std::string ShownName(const std::string& name) {
-  return name == kStandardStreams ? "(standard input)" : name;
+  return name == kStandardStreams ? "(standard input)" : QuotedForTerminal(name);
 }
 
 std::string ReportLine(const std::string& name, const FileOutcome& outcome, bool dry_run) {
-  const std::size_t total =
-      std::accumulate(outcome.row_counts.begin(), outcome.row_counts.end(), std::size_t{0});
+  std::size_t total = 0;
+  std::string rows;
+  for (const RowReplacements& row : outcome.replaced_rows) {
+    total += row.count;
+    rows += rows.empty() ? " (" : ", ";
+    rows += "row " + std::to_string(row.row + 1) + ": " + std::to_string(row.count);
+  }
   std::string line = ShownName(name) + ": " + std::to_string(total) +
                      (total == 1 ? " replacement" : " replacements");
-  for (std::size_t row = 0; row < outcome.row_counts.size(); ++row) {
-    line += row == 0 ? " (" : ", ";
-    line += "row " + std::to_string(row + 1) + ": " + std::to_string(outcome.row_counts[row]);
-  }
-  if (!outcome.row_counts.empty()) line += ")";
+  if (!rows.empty()) line += rows + ")";
   if (outcome.line_breaks_changed) line += "; line breaks made CR LF";
   if (!outcome.changed) return line + "; unchanged";
   // Standard output gets the text in every case, so it is not "written" like a file.
   if (name == kStandardStreams) return line + "; changed";
   return line + (dry_run ? "; would be written" : "; written");
+}
+
+std::string FolderNotWalkedLine(const std::string& name, const std::string& reason) {
+  return ShownName(name) + ": folder not walked: " + reason;
 }
 
 std::string SummaryLine(const RunSummary& summary, bool dry_run) {
@@ -33,7 +38,10 @@ std::string SummaryLine(const RunSummary& summary, bool dry_run) {
   return "total: " + counted(summary.looked_at, "file", "files") + " looked at, " +
          std::to_string(summary.written) + (dry_run ? " would be written, " : " written, ") +
          counted(summary.replacements, "replacement", "replacements") + ", " +
-         std::to_string(summary.failed) + " failed";
+         std::to_string(summary.failed) + " failed" +
+         (summary.folders_not_walked == 0
+              ? ""
+              : ", " + counted(summary.folders_not_walked, "folder", "folders") + " not walked");
 }
 
 namespace {
@@ -62,6 +70,10 @@ std::string SaveFailureText(const FileError& error) {
       break;
   }
   return error.Reason() + "; left as it was";
+}
+
+std::string NoThreadText(const std::system_error& error) {
+  return "no thread could be started: " + error.code().message() + "; left as it was";
 }
 
 int ExitStatus(bool any_failed, bool any_replaced) {

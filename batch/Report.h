@@ -4,22 +4,30 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "FileError.h"
 #include "FileJob.h"
 
 namespace mutatesto::batch {
 
-// How the name of a file shows in reports and errors: as given, standard input as
+// How the name of a file shows in reports and errors: as given (QuotedForTerminal: in
+// double quotes with C escapes when it holds a control character), standard input as
 // "(standard input)".
 [[nodiscard]] std::string ShownName(const std::string& name);
 
 // The report line of a file that did not fail, without its line end, e.g.
-//   notes.txt: 4 replacements (row 1: 3, row 2: 0, row 3: 1); written
-// ending in "written", "unchanged" or, in a dry run, "would be written" (for standard input
-// "changed" or "unchanged"); with a note when --crlf changed line breaks.
+//   notes.txt: 4 replacements (row 1: 3, row 3: 1); written
+// listing the rows that replaced something, in table order ("0 replacements" and no list
+// when none did), ending in "written", "unchanged" or, in a dry run, "would be written"
+// (for standard input "changed" or "unchanged"); with a note when --crlf changed line
+// breaks.
 [[nodiscard]] std::string ReportLine(const std::string& name, const FileOutcome& outcome,
                                      bool dry_run);
+
+// The error of a folder that -R could not walk, without the program's name, e.g.
+//   tree/locked: folder not walked: Permission denied
+[[nodiscard]] std::string FolderNotWalkedLine(const std::string& name, const std::string& reason);
 
 // What a run over several files did in all.
 struct RunSummary {
@@ -27,10 +35,12 @@ struct RunSummary {
   std::size_t written = 0;  // or, in a dry run, that would be
   std::size_t replacements = 0;
   std::size_t failed = 0;
+  std::size_t folders_not_walked = 0;  // not among the files
 };
 
 // The line that ends a run over several files, without its line end, e.g.
 //   total: 3 files looked at, 2 written, 17 replacements, 0 failed
+// followed by ", 1 folder not walked" when -R could not walk some.
 [[nodiscard]] std::string SummaryLine(const RunSummary& summary, bool dry_run);
 
 // Why a file could not be read, without its name: the system's reason ("No such file or
@@ -41,6 +51,13 @@ struct RunSummary {
 // large; left as it was"), except where the old bytes are only in the recovery copy, which
 // the reason then names.
 [[nodiscard]] std::string SaveFailureText(const FileError& error);
+
+// Why a file failed when memory ran out; a failed file whose error is empty failed so.
+inline constexpr char kOutOfMemoryText[] = "out of memory; left as it was";
+
+// Why a file failed when no thread could be started for it, e.g. "no thread could be
+// started: Resource temporarily unavailable; left as it was".
+[[nodiscard]] std::string NoThreadText(const std::system_error& error);
 
 // A failed save on its way to the file's report, already in words.
 class SaveFailure final : public std::runtime_error {

@@ -144,9 +144,9 @@ void StreamFile(SourceFile& source, const BatchSettings& settings, const Charact
     started.replacement.reset();
     throw;
   }
-  outcome.row_counts = first_rows.RowCounts();
-  outcome.row_counts.insert(outcome.row_counts.end(), rest.RowCounts().begin(),
-                            rest.RowCounts().end());
+  std::vector<std::size_t> row_counts = first_rows.RowCounts();
+  row_counts.insert(row_counts.end(), rest.RowCounts().begin(), rest.RowCounts().end());
+  outcome.replaced_rows = RowsThatReplaced(row_counts);
   outcome.changed = sink.Changed(outcome.bytes_read);
   if (!outcome.changed) started.replacement.reset();
 }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "NameQuoting.h"
+
 namespace mutatesto::batch {
 namespace {
 
@@ -94,30 +96,10 @@ std::vector<Edit> EditScript(const std::vector<std::string_view>& a,
   return edits;
 }
 
-// "a/NAME", quoted as git quotes names it cannot write bare.
+// "a/NAME", quoted as diff quotes it. diff writes the names of binary files bare; here they
+// are quoted too, so that a line break in a name cannot make a line of its own.
 std::string SideName(const char* side, const std::string& name) {
-  const std::string bare = side + name;
-  if (name.find_first_of("\t\n\"\\") == std::string::npos) return bare;
-  std::string quoted = "\"";
-  for (const char c : bare) {
-    switch (c) {
-      case '\t':
-        quoted += "\\t";
-        break;
-      case '\n':
-        quoted += "\\n";
-        break;
-      case '"':
-        quoted += "\\\"";
-        break;
-      case '\\':
-        quoted += "\\\\";
-        break;
-      default:
-        quoted += c;
-    }
-  }
-  return quoted + "\"";
+  return QuotedForPatch(side + name);
 }
 
 // As diff -u writes a file's time: 2026-12-15 21:18:05.123456789 +0100.
@@ -190,7 +172,8 @@ std::string UnifiedDiff(std::string_view before, std::string_view after, const s
            Range('+', at_b[begin], at_b[end] - at_b[begin]) + " @@\n";
     for (std::size_t e = begin; e < end; ++e) {
       const Edit& edit = edits[e];
-      AppendLine(out, static_cast<char>(edit.op), edit.op == Op::Added ? b[edit.line] : a[edit.line]);
+      AppendLine(out, static_cast<char>(edit.op),
+                 edit.op == Op::Added ? b[edit.line] : a[edit.line]);
     }
     k = end;
   }

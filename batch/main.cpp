@@ -3,16 +3,21 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "BatchRun.h"
 #include "CommandLine.h"
 #include "FileList.h"
 #include "FolderWalk.h"
+#include "NamePool.h"
 #include "ProcessCharacterSet.h"
+#include "RunList.h"
 #include "TableFile.h"
 
 using namespace mutatesto;
@@ -27,8 +32,7 @@ void KeepFreedMemoryForTheNextFile() {
   ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
 }
 
-int main(int argc, char** argv) {
-  KeepFreedMemoryForTheNextFile();
+int RunCommandLine(int argc, char** argv) {
   // A write past the file-size limit then fails with EFBIG, which the file is reported
   // with, instead of killing the run.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -53,7 +57,7 @@ int main(int argc, char** argv) {
 
   BatchSettings settings;
   try {
-    settings.table = ReadTableFile(line.table_path);
+    settings.table = ReadTableFile(line.table_path, ProcessCharacterSet());
   } catch (const TableError& error) {
     std::fprintf(stderr, "mutatesto-batch: %s\n", error.what());
     return 2;
@@ -64,32 +68,48 @@ int main(int argc, char** argv) {
   settings.diff = line.diff;
   settings.dry_run = line.dry_run || line.diff;
 
-  std::vector<std::string> files = line.files;
-  if (!line.files0_from.empty()) {
+  NamePool names;
+  if (line.files0_from.empty()) {
+    for (const std::string& name : line.files) names.Add(name);
+  } else {
     try {
-      files = ReadFileList(line.files0_from);
+      names = ReadFileList(line.files0_from);
     } catch (const FileListError& error) {
       std::fprintf(stderr, "mutatesto-batch: %s\n", error.what());
       return 2;
     }
   }
+  // Standard output carries the text when standard input is among the files.
+  bool filter = false;
+  names.ForEach([&](NamePool::Ref, std::string_view name) { filter |= name == kStandardStreams; });
 
-  std::vector<FileToRun> to_run;
+  RunList to_run;
   if (line.recursive) {
     const WalkSettings walk{line.follow, line.include, line.exclude};
-    to_run = WalkFolders(files, walk, [](const std::string& warning) {
+    to_run = WalkFolders(std::move(names), walk, [](const std::string& warning) {
       std::fprintf(stderr, "mutatesto-batch: %s\n", warning.c_str());
     });
   } else {
-    for (const std::string& name : files) to_run.push_back({name});
+    to_run = RunList::Named(std::move(names));
   }
   settings.binary = line.binary;
 
-  // Standard output carries the text when standard input is among the files.
-  const bool filter = std::find(files.begin(), files.end(), kStandardStreams) != files.end();
   RunOutput output;
   // With --diff standard output carries the diffs.
   output.reports = line.quiet ? nullptr : filter || line.diff ? stderr : stdout;
   output.progress = ::isatty(STDERR_FILENO) ? stderr : nullptr;
   return RunBatch(to_run, settings, ProcessCharacterSet(), output);
+}
+
+int main(int argc, char** argv) {
+  KeepFreedMemoryForTheNextFile();
+  // What the run needs before its files (the table, the list of names, the walk) may not fit
+  // either; RunBatch tells its own shortages.
+  try {
+    return RunCommandLine(argc, argv);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  std::fputs("mutatesto-batch: out of memory\n", stderr);
+  return 2;
 }

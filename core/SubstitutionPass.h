@@ -32,12 +32,15 @@ struct PassResult {
 
 // How far a pass has come: before each row, the row's number (from 1) of all rows; or, in a
 // pass that runs all rows over one piece of the text after the other, the bytes of the text
-// done of all its bytes.
+// done of all its bytes. A step's total is never 0 and `done` never exceeds it, so a share
+// done is always done / total: an empty text is told in no step of bytes, and a table of no
+// rows in no step of rows.
 struct PassStep {
   enum class Measure { Rows, Bytes };
   Measure measure;
   std::size_t done;
   std::size_t total;
+  friend bool operator==(const PassStep&, const PassStep&) = default;
 };
 
 // Told of the pass's steps, on the caller's thread.

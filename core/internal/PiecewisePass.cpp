@@ -20,13 +20,14 @@ constexpr std::size_t kPiece = std::size_t{128} << 10;
 // From this size on the rows are shared out between two threads.
 constexpr std::size_t kTwoThreadsFrom = std::size_t{8} << 20;
 
-// Tells `progress` how much of the text is done, once per hundredth.
+// Tells `progress` how much of the text is done, once per hundredth; nothing of an empty
+// text, whose steps would have a total of 0.
 class ProgressInBytes final {
  public:
   // Tells the start at once.
   ProgressInBytes(const PassProgress& progress, std::size_t total)
-      : progress_(progress), total_(total) {
-    if (progress_) progress_(PassStep{PassStep::Measure::Bytes, 0, total_});
+      : progress_(progress && total != 0 ? &progress : nullptr), total_(total) {
+    if (progress_) (*progress_)(PassStep{PassStep::Measure::Bytes, 0, total_});
   }
 
   void Tell(std::size_t done) {
@@ -34,11 +35,11 @@ class ProgressInBytes final {
     const std::size_t hundredths = done / (total_ / 100 + 1);
     if (hundredths == told_) return;
     told_ = hundredths;
-    progress_(PassStep{PassStep::Measure::Bytes, done, total_});
+    (*progress_)(PassStep{PassStep::Measure::Bytes, done, total_});
   }
 
  private:
-  const PassProgress& progress_;
+  const PassProgress* progress_;
   std::size_t total_;
   std::size_t told_ = 0;
 };

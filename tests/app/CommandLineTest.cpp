@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The built program's command line, run where there is no display at all: --help and
 // --version answer, a mistake is told with the usage and exit status 2, before Qt would look
-// for a display and fail.
+// for a display and fail; the window itself is refused with a word and exit status 2, unless
+// a platform is chosen for Qt.
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace mutatesto {
@@ -11,6 +19,40 @@ namespace {
 
 const QString kUsage =
     QStringLiteral("Usage: mutatesto [FILE]\nTry 'mutatesto --help' for more information.\n");
+const QString kNoDisplay =
+    QStringLiteral("mutatesto: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n");
+
+// Notes when a file is opened, by any process, from the moment this object is made.
+class OpenWatch final {
+ public:
+  explicit OpenWatch(const QString& path) : descriptor_(::inotify_init1(IN_CLOEXEC)) {
+    if (descriptor_ >= 0) ::inotify_add_watch(descriptor_, QFile::encodeName(path), IN_OPEN);
+  }
+  ~OpenWatch() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+
+  // Waits until the file has been opened, or `program` has ended, or a minute has passed;
+  // true when the file has been opened.
+  bool OpenedBy(QProcess& program) {
+    const QDeadlineTimer minute(60000);
+    while (!minute.hasExpired()) {
+      if (Opened()) return true;
+      if (program.waitForFinished(20)) return Opened();
+    }
+    return false;
+  }
+
+ private:
+  bool Opened() {
+    pollfd ready{descriptor_, POLLIN, 0};
+    return ::poll(&ready, 1, 0) == 1;
+  }
+
+  int descriptor_;
+};
 
 }  // namespace
 
@@ -81,6 +123,63 @@ class CommandLineTest final : public QObject {
     } else {
       QCOMPARE(printed, out);
     }
+  }
+
+  // The window needs a display, or a platform chosen for Qt: without one the program says so
+  // instead of Qt's abort; with one the window starts and opens the file named at start.
+  // Each setting of the environment is NAME=value, over an environment with no display.
+  void WindowStartsOnlyWhereQtCanFindADisplay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<bool>("starts");
+
+    const QStringList file{"a.txt"};
+    QTest::newRow("a file without a display") << file << QStringList() << false;
+    QTest::newRow("no file without a display") << QStringList() << QStringList() << false;
+    QTest::newRow("Qt's other options choose no display")
+        << QStringList{"-style", "Fusion", "a.txt"} << QStringList() << false;
+    QTest::newRow("empty DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM")
+        << file << QStringList{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="} << false;
+    QTest::newRow("a platform chosen with QT_QPA_PLATFORM")
+        << file << QStringList{"QT_QPA_PLATFORM=offscreen"} << true;
+    QTest::newRow("a platform chosen with -platform")
+        << QStringList{"-platform", "offscreen", "a.txt"} << QStringList() << true;
+    QTest::newRow("a platform chosen with --platform after the file")
+        << QStringList{"a.txt", "--platform", "offscreen"} << QStringList() << true;
+  }
+  void WindowStartsOnlyWhereQtCanFindADisplay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, settings);
+    QFETCH(bool, starts);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("a.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    OpenWatch watch(file.fileName());
+    QProcessEnvironment environment = WithoutDisplay();
+    for (const QString& setting : settings) {
+      environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    }
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.path());
+    program.start(QStringLiteral(MUTATESTO_PROGRAM), arguments);
+    const bool opened = watch.OpenedBy(program);
+
+    if (starts) {
+      QVERIFY2(opened, program.readAllStandardError().constData());
+      program.kill();
+      QVERIFY(program.waitForFinished(60000));
+      QVERIFY(!QString::fromUtf8(program.readAllStandardError()).contains(kNoDisplay));
+      return;
+    }
+    QVERIFY(!opened);
+    QVERIFY(program.state() == QProcess::NotRunning || program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), kNoDisplay);
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
   }
 
   // An answer that cannot be written is a failure, not a silent success.

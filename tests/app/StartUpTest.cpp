@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTest>
 #include <optional>
+#include <vector>
 
 #include "LiveWindow.h"
 #include "StartUp.h"
@@ -139,6 +140,59 @@ class StartUpTest final : public QObject {
                                   : QStringList{QString(box).replace(QLatin1String("{dir}"), dir)};
     QCOMPARE(window.BoxTexts(), boxes);
     QVERIFY(window.dialogs.Seen().empty());
+  }
+
+  // Whether the program lets Qt look for a display, from its arguments (after the program's
+  // name) and the environment; a null value is a variable not set.
+  void DisplayIsLookedForOnlyWhereQtCanFindOne_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<bool>("looked_for");
+
+    const QByteArray unset;
+    const QByteArray empty("");
+    const QStringList file{"a.txt"};
+    QTest::newRow("nothing set") << file << unset << unset << unset << false;
+    QTest::newRow("no file") << QStringList() << unset << unset << unset << false;
+    QTest::newRow("empty variables count as not set") << file << empty << empty << empty << false;
+    QTest::newRow("Qt's other options choose no display")
+        << QStringList{"-style", "Fusion", "-reverse", "a.txt"} << unset << unset << unset << false;
+    QTest::newRow("-platform as the value of another option")
+        << QStringList{"-style", "-platform", "a.txt"} << unset << unset << unset << false;
+    QTest::newRow("a file named -platform after --")
+        << QStringList{"--", "-platform"} << unset << unset << unset << false;
+    QTest::newRow("an X display") << file << unset << QByteArray(":0") << unset << true;
+    QTest::newRow("a Wayland display") << file << unset << unset << QByteArray("wayland-0") << true;
+    QTest::newRow("an empty DISPLAY beside a Wayland display")
+        << file << unset << empty << QByteArray("wayland-0") << true;
+    QTest::newRow("QT_QPA_PLATFORM") << file << QByteArray("offscreen") << unset << unset << true;
+    QTest::newRow("-platform") << QStringList{"-platform", "offscreen", "a.txt"} << unset << unset
+                               << unset << true;
+    QTest::newRow("--platform") << QStringList{"a.txt", "--platform", "offscreen"} << unset << unset
+                                << unset << true;
+    QTest::newRow("-display") << QStringList{"-display", ":1", "a.txt"} << unset << unset << unset
+                              << true;
+  }
+  void DisplayIsLookedForOnlyWhereQtCanFindOne() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, wayland);
+    QFETCH(bool, looked_for);
+    std::vector<QByteArray> texts{QByteArray("mutatesto")};
+    for (const QString& argument : arguments) texts.push_back(argument.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const CommandLine line = ReadCommandLine(static_cast<int>(texts.size()), argv.data());
+    QCOMPARE(line.request, CommandLine::Request::Window);
+    const auto value = [](const QByteArray& bytes) {
+      return bytes.isNull() ? nullptr : bytes.constData();
+    };
+
+    QCOMPARE(CanLookForADisplay(line, value(platform), value(display), value(wayland)), looked_for);
   }
 };
 

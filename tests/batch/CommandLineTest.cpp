@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "BatchProgram.h"
+#include "CharacterSet.h"
+#include "TestCharsets.h"
 
 namespace mutatesto::batch::test {
 namespace {
@@ -28,9 +30,23 @@ struct Case {
   std::string out;
   std::string err;
   int status;
-  std::string input = "";                   // standard input
-  std::vector<std::string> read_only = {};  // files no one may write
+  std::string input = "";                    // standard input
+  std::vector<std::string> read_only = {};   // files no one may write
+  std::vector<std::string> unreadable = {};  // folders no one may read or enter
+  std::string locale = "C.UTF-8";            // LC_ALL of the run
 };
+
+// 10,000 rows, "<i>" replaced by "(i)": most of them find nothing.
+std::string LongTable() {
+  std::string table;
+  for (int i = 0; i < 10000; ++i) {
+    table += "<" + std::to_string(i) + ">\t(" + std::to_string(i) + ")\n";
+  }
+  return table;
+}
+
+constexpr char kQuoteOrTabs[] =
+    ": put a text that holds a comma or a semicolon in double quotes, or use the tab format";
 
 constexpr char kTryHelp[] = "Try 'mutatesto-batch --help' for more information.\n";
 
@@ -74,7 +90,14 @@ const Case kCases[] = {
      .before = {{"t", "\tx\na\tb\n"}, {"a.txt", "aa"}},
      .args = {"-t", "t", "a.txt"},
      .after = {{"t", "\tx\na\tb\n"}, {"a.txt", "bb"}},
-     .out = "a.txt: 2 replacements (row 1: 0, row 2: 2); written\n",
+     .out = "a.txt: 2 replacements (row 2: 2); written\n",
+     .err = "",
+     .status = 0},
+    {.name = "ReportListsOnlyTheRowsThatReplacedInTableOrder",
+     .before = {{"t", LongTable()}, {"a.txt", "<9999> <17> <17>"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", LongTable()}, {"a.txt", "(9999) (17) (17)"}},
+     .out = "a.txt: 3 replacements (row 18: 2, row 10000: 1); written\n",
      .err = "",
      .status = 0},
     {.name = "MalformedTableNamesItsLineAndNothingIsWritten",
@@ -107,6 +130,18 @@ const Case kCases[] = {
             "total: 2 files looked at, 1 written, 1 replacement, 1 failed\n",
      .err = "mutatesto-batch: .: Is a directory\n",
      .status = 2},
+    {.name = "FolderThatCannotBeWalkedIsToldAsAFolderAndNotCountedAsAFile",
+     .before =
+         {{"t", "a\tb\n"}, {"tree/a.txt", "a"}, {"tree/locked/b.txt", "a"}, {"tree/z.txt", "a"}},
+     .args = {"-R", "-t", "t", "tree"},
+     .after =
+         {{"t", "a\tb\n"}, {"tree/a.txt", "b"}, {"tree/locked/b.txt", "a"}, {"tree/z.txt", "b"}},
+     .out = "tree/a.txt: 1 replacement (row 1: 1); written\n"
+            "tree/z.txt: 1 replacement (row 1: 1); written\n"
+            "total: 2 files looked at, 2 written, 2 replacements, 0 failed, 1 folder not walked\n",
+     .err = "mutatesto-batch: tree/locked: folder not walked: Permission denied\n",
+     .status = 2,
+     .unreadable = {"tree/locked"}},
     {.name = "ReadOnlyFileAmongGoodOnesFailsAloneAndKeepsItsBytes",
      .before = {{"t", "a\tb\n"}, {"a.txt", "a"}, {"ro.txt", "a"}, {"c.txt", "a"}},
      .args = {"-t", "t", "a.txt", "ro.txt", "c.txt"},
@@ -146,6 +181,91 @@ const Case kCases[] = {
      .out = "a.txt: 2 replacements (row 1: 1, row 2: 1); written\n",
      .err = "",
      .status = 0},
+    // An Italian spreadsheet's export: semicolons, and a comma left unquoted in a text.
+    {.name = "SemicolonCsvWithACommaInATextIsReadWithSemicolons",
+     .before = {{"rows.csv", "Sig.ra, Sig.;Gentili\r\nSig.;Signore\r\n"},
+                {"a.txt", "Sig.ra, Sig. Rossi e Sig. Bianchi"}},
+     .args = {"-t", "rows.csv", "a.txt"},
+     .after = {{"rows.csv", "Sig.ra, Sig.;Gentili\r\nSig.;Signore\r\n"},
+               {"a.txt", "Gentili Rossi e Signore Bianchi"}},
+     .out = "a.txt: 2 replacements (row 1: 1, row 2: 1); written\n",
+     .err = "",
+     .status = 0},
+    {.name = "CsvRowThatReadsBothWaysIsRefusedAndNothingIsWritten",
+     .before = {{"rows.csv", "Sig.ra, Sig.;Gentili\r\n"}, {"a.txt", "Sig.ra, Sig. Rossi"}},
+     .args = {"-t", "rows.csv", "a.txt"},
+     .after = {{"rows.csv", "Sig.ra, Sig.;Gentili\r\n"}, {"a.txt", "Sig.ra, Sig. Rossi"}},
+     .out = "",
+     .err = "mutatesto-batch: rows.csv:1: 2 fields with a comma and 2 with a semicolon"s +
+            kQuoteOrTabs + "\n",
+     .status = 2},
+    {.name = "ZeroByteInATableIsRefusedAndNothingIsWritten",
+     .before = {{"t", "a\tb\n\0\tc\n"s}, {"a.txt", "a\0"s}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "a\tb\n\0\tc\n"s}, {"a.txt", "a\0"s}},
+     .out = "",
+     .err = "mutatesto-batch: t:2: a zero byte (a table holds only text)\n",
+     .status = 2},
+    {.name = "TableThatIsNotUtf8IsRefusedUnderUtf8",
+     .before = {{"t", "caff\xE8\tcoffee\n"}, {"a.txt", "caff\xE8"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "caff\xE8\tcoffee\n"}, {"a.txt", "caff\xE8"}},
+     .out = "",
+     .err = "mutatesto-batch: t:1: not valid UTF-8 (byte 0xE8): save it as UTF-8\n",
+     .status = 2},
+    {.name = "EveryByteIsTextInTheCLocale",
+     .before = {{"t", "caff\xE8\tcoffee\n"}, {"a.txt", "caff\xE8"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "caff\xE8\tcoffee\n"}, {"a.txt", "coffee"}},
+     .out = "a.txt: 1 replacement (row 1: 1); written\n",
+     .err = "",
+     .status = 0,
+     .locale = "C"},
+    {.name = "LoneLeadByteOfADoubleByteSetIsRefused",
+     .before = {{"t", "\xB0\xA1\t1\nx\x81\ty\n"}, {"a.txt", "x\x81\x40"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "\xB0\xA1\t1\nx\x81\ty\n"}, {"a.txt", "x\x81\x40"}},
+     .out = "",
+     .err = "mutatesto-batch: t:2: not valid in the locale's character set (lead byte 0x81 "
+            "without its second byte)\n",
+     .status = 2,
+     .locale = "zh_CN.GBK"},
+    {.name = "SecondByteWithTheCodeOfABackslashIsPartOfItsCharacter",
+     .before = {{"t", "\x81\\\t\xB0\xA1\\\\\n"}, {"a.txt", "a\x81\\b"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "\x81\\\t\xB0\xA1\\\\\n"}, {"a.txt", "a\xB0\xA1\\b"}},
+     .out = "a.txt: 1 replacement (row 1: 1); written\n",
+     .err = "",
+     .status = 0,
+     .locale = "zh_CN.GBK"},
+    {.name = "Utf16TableIsRefused",
+     .before = {{"t.txt",
+                 "\xFF\xFE"
+                 "a\0\t\0b\0\r\0\n\0"s},
+                {"a.txt", "a"}},
+     .args = {"-t", "t.txt", "a.txt"},
+     .after = {{"t.txt",
+                "\xFF\xFE"
+                "a\0\t\0b\0\r\0\n\0"s},
+               {"a.txt", "a"}},
+     .out = "",
+     .err = "mutatesto-batch: t.txt:1: looks like UTF-16: save it as UTF-8\n",
+     .status = 2},
+    {.name = "Utf16CsvWithoutByteOrderMarkIsRefused",
+     .before = {{"t.csv", "a\0;\0b\0\r\0\n\0"s}, {"a.txt", "a"}},
+     .args = {"-t", "t.csv", "a.txt"},
+     .after = {{"t.csv", "a\0;\0b\0\r\0\n\0"s}, {"a.txt", "a"}},
+     .out = "",
+     .err = "mutatesto-batch: t.csv:1: looks like UTF-16: save it as UTF-8\n",
+     .status = 2},
+    {.name = "Utf32TableIsRefusedInTheCLocaleToo",
+     .before = {{"t", "a\0\0\0\t\0\0\0b\0\0\0\n\0\0\0"s}, {"a.txt", "a"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "a\0\0\0\t\0\0\0b\0\0\0\n\0\0\0"s}, {"a.txt", "a"}},
+     .out = "",
+     .err = "mutatesto-batch: t:1: looks like UTF-32: save it in the locale's character set\n",
+     .status = 2,
+     .locale = "C"},
     {.name = "TableWithoutEndIsRefusedBeforeItFillsTheMemory",
      .before = {{"a.txt", "a"}},
      .args = {"-t", "/dev/zero", "a.txt"},
@@ -175,7 +295,7 @@ const Case kCases[] = {
      .after = {{"t", "uno\tdue\n"}, {"a.txt", "due"}},
      .out = "tre",
      .err = "a.txt: 1 replacement (row 1: 1); written\n"
-            "(standard input): 0 replacements (row 1: 0); unchanged\n"
+            "(standard input): 0 replacements; unchanged\n"
             "total: 2 files looked at, 1 written, 1 replacement, 0 failed\n",
      .status = 0,
      .input = "tre"},
@@ -184,7 +304,7 @@ const Case kCases[] = {
      .args = {"-n", "-t", "t", "a.txt", "b.txt"},
      .after = {{"t", "a\tb\n"}, {"a.txt", "a"}, {"b.txt", "c"}},
      .out = "a.txt: 1 replacement (row 1: 1); would be written\n"
-            "b.txt: 0 replacements (row 1: 0); unchanged\n"
+            "b.txt: 0 replacements; unchanged\n"
             "total: 2 files looked at, 1 would be written, 1 replacement, 0 failed\n",
      .err = "",
      .status = 0},
@@ -196,10 +316,10 @@ const Case kCases[] = {
      .err = "(standard input): 1 replacement (row 1: 1); changed\n",
      .status = 0,
      .input = "a"},
-    {.name = "ZeroBytesAreKeptAndMatched",
-     .before = {{"t", "\0b\t-\n"s}, {"a.txt", "a\0b\0c\0"s}},
+    {.name = "ZeroBytesOfAFileAreKept",
+     .before = {{"t", "b\t-\n"s}, {"a.txt", "a\0b\0c\0"s}},
      .args = {"-t", "t", "a.txt"},
-     .after = {{"t", "\0b\t-\n"s}, {"a.txt", "a-\0c\0"s}},
+     .after = {{"t", "b\t-\n"s}, {"a.txt", "a\0-\0c\0"s}},
      .out = "a.txt: 1 replacement (row 1: 1); written\n",
      .err = "",
      .status = 0},
@@ -221,21 +341,47 @@ const Case kCases[] = {
      .before = {{"t", "x\ty\n"}, {"a.txt", "a\nb"}},
      .args = {"--crlf", "-t", "t", "a.txt"},
      .after = {{"t", "x\ty\n"}, {"a.txt", "a\r\nb"}},
-     .out = "a.txt: 0 replacements (row 1: 0); line breaks made CR LF; written\n",
+     .out = "a.txt: 0 replacements; line breaks made CR LF; written\n",
      .err = "",
      .status = 1},
     // --files0-from: names as find -print0 writes them, spaces and line breaks kept.
     {.name = "NamesFromAListKeepTheirSpacesAndLineBreaks",
-     .before = {{"t", "a\tb\n"}, {"a b.txt", "a"}, {"new\nline.txt", "aa"},
+     .before = {{"t", "a\tb\n"},
+                {"a b.txt", "a"},
+                {"new\nline.txt", "aa"},
                 {"list", "a b.txt\0new\nline.txt\0"s}},
      .args = {"-t", "t", "--files0-from=list"},
-     .after = {{"t", "a\tb\n"}, {"a b.txt", "b"}, {"new\nline.txt", "bb"},
+     .after = {{"t", "a\tb\n"},
+               {"a b.txt", "b"},
+               {"new\nline.txt", "bb"},
                {"list", "a b.txt\0new\nline.txt\0"s}},
      .out = "a b.txt: 1 replacement (row 1: 1); written\n"
-            "new\nline.txt: 2 replacements (row 1: 2); written\n"
+            "\"new\\nline.txt\": 2 replacements (row 1: 2); written\n"
             "total: 2 files looked at, 2 written, 3 replacements, 0 failed\n",
      .err = "",
      .status = 0},
+    // A name cannot drive the terminal; spaces and accents are shown as they are.
+    {.name = "NamesWithControlCharactersAreShownQuotedWithEscapes",
+     .before = {{"t", "a\tb\n"},
+                {"esc\x1b[2J.txt", "a"},
+                {"città e spazi.txt", "a"},
+                {"c1\xc2\x9b.txt", "a"},
+                {"q\"\\\t.txt", "a"}},
+     .args = {"-t", "t", "esc\x1b[2J.txt", "./esc\x1b[2J.txt", "città e spazi.txt",
+              "c1\xc2\x9b.txt", "q\"\\\t.txt", "gone\n.txt"},
+     .after = {{"t", "a\tb\n"},
+               {"esc\x1b[2J.txt", "b"},
+               {"città e spazi.txt", "b"},
+               {"c1\xc2\x9b.txt", "b"},
+               {"q\"\\\t.txt", "b"}},
+     .out = "\"esc\\033[2J.txt\": 1 replacement (row 1: 1); written\n"
+            "città e spazi.txt: 1 replacement (row 1: 1); written\n"
+            "\"c1\\302\\233.txt\": 1 replacement (row 1: 1); written\n"
+            "\"q\\\"\\\\\\t.txt\": 1 replacement (row 1: 1); written\n"
+            "total: 5 files looked at, 4 written, 4 replacements, 1 failed\n",
+     .err = "mutatesto-batch: \"./esc\\033[2J.txt\": named twice on the command line; done once\n"
+            "mutatesto-batch: \"gone\\n.txt\": No such file or directory\n",
+     .status = 2},
     {.name = "NamesFromStandardInputWithoutAFinalZeroByte",
      .before = {{"t", "a\tb\n"}, {"x.txt", "a"}},
      .args = {"-n", "-t", "t", "--files0-from", "-"},
@@ -260,6 +406,13 @@ const Case kCases[] = {
      .out = "",
      .err = "mutatesto-batch: list: invalid zero-length file name at entry 2\n",
      .status = 2},
+    {.name = "ListOfNamesOverItsLimitIsRefusedBeforeAnyFile",
+     .before = {{"t", "a\tb\n"}},
+     .args = {"-t", "t", "--files0-from=/dev/zero"},
+     .after = {{"t", "a\tb\n"}},
+     .out = "",
+     .err = "mutatesto-batch: /dev/zero: list of names over 256 MiB\n",
+     .status = 2},
     {.name = "DashInANameListReadFromStandardInputIsRefused",
      .before = {{"t", "a\tb\n"}},
      .args = {"-t", "t", "--files0-from=-"},
@@ -280,7 +433,7 @@ const Case kCases[] = {
      .before = {{"t", "x\ty\n"}, {"a.txt", "a"}, {"b.txt", "b"}},
      .args = {"-t", "t", "a.txt", "b.txt"},
      .after = {{"t", "x\ty\n"}, {"a.txt", "a"}, {"b.txt", "b"}},
-     .out = "a.txt: 0 replacements (row 1: 0); unchanged\nb.txt: 0 replacements (row 1: 0); "
+     .out = "a.txt: 0 replacements; unchanged\nb.txt: 0 replacements; "
             "unchanged\ntotal: 2 files looked at, 0 written, 0 replacements, 0 failed\n",
      .err = "",
      .status = 1},
@@ -309,7 +462,7 @@ const Case kCases[] = {
      .before = {{"t", "a\tb\n"}, {"-i", "A"}},
      .args = {"-t", "t", "--", "-i"},
      .after = {{"t", "a\tb\n"}, {"-i", "A"}},
-     .out = "-i: 0 replacements (row 1: 0); unchanged\n",
+     .out = "-i: 0 replacements; unchanged\n",
      .err = "",
      .status = 1},
     {.name = "NoTableIsRefused",
@@ -342,16 +495,20 @@ class CommandLineCase : public testing::TestWithParam<Case> {};
 
 TEST_P(CommandLineCase, LeavesTheFilesReportsAndStatus) {
   const Case& c = GetParam();
-  const bool unprivileged = !c.read_only.empty();
+  const bool unprivileged = !c.read_only.empty() || !c.unreadable.empty();
   if (unprivileged && !CanBecomeNobody()) {
     GTEST_SKIP() << "cannot run as an unprivileged user here";
+  }
+  if (!CharacterSet::FromLocale(c.locale.c_str())) {
+    return mutatesto::test::MissingLocale("no " + c.locale + " locale on this machine");
   }
   const ScratchFolder folder;
   folder.WriteFiles(c.before);
   if (unprivileged) GiveToUnprivilegedUser(folder.path());
   for (const std::string& name : c.read_only) ::chmod(folder.Path(name).c_str(), 0444);
+  for (const std::string& name : c.unreadable) ::chmod(folder.Path(name).c_str(), 0);
 
-  const ProgramRun run = RunBatchProgram(folder.path(), c.args, c.input, unprivileged);
+  const ProgramRun run = RunBatchProgram(folder.path(), c.args, c.input, unprivileged, c.locale);
 
   EXPECT_EQ(Escaped(run.out), Escaped(c.out));
   EXPECT_EQ(Escaped(run.err), Escaped(c.err));
@@ -394,18 +551,42 @@ TEST(SharedFile, TwoNamesOfOneFileAreDoneOnce) {
   EXPECT_EQ(folder.ReadFiles().at("b.txt"), "ab");
 }
 
-TEST(StandardOutput, ReportThatCannotBeWrittenFailsTheRun) {
+// Reports that cannot be told fail the run, wherever they go.
+struct FullStream {
+  const char* name;
+  const char* args;
+  const char* redirections;  // one of the streams to /dev/full, standard error to "err" or not
+  const char* err;           // what "err" holds, when standard error goes there
+};
+
+const FullStream kFullStreams[] = {
+    {"ReportsOnStandardOutput", "-n -t t a.txt", ">/dev/full 2>err",
+     "mutatesto-batch: standard output: No space left on device\n"},
+    {"ReportsOnStandardErrorBesideADiff", "--diff -t t a.txt", ">out 2>/dev/full", nullptr},
+    {"ReportsOnStandardErrorBesideAFilteredText", "-t t - <a.txt", ">out 2>/dev/full", nullptr},
+};
+
+void PrintTo(const FullStream& stream, std::ostream* out) { *out << stream.name; }
+
+class ReportStream : public testing::TestWithParam<FullStream> {};
+
+TEST_P(ReportStream, ThatCannotBeWrittenFailsTheRun) {
+  const FullStream& stream = GetParam();
   const ScratchFolder folder;
   folder.WriteFiles({{"t", "a\tb\n"}, {"a.txt", "a"}});
-  const std::string command =
-      "cd '" + folder.path() + "' && '" MUTATESTO_BATCH_PROGRAM "' -n -t t a.txt >/dev/full 2>err";
+  const std::string command = "cd '" + folder.path() + "' && '" MUTATESTO_BATCH_PROGRAM "' " +
+                              stream.args + " " + stream.redirections;
 
   const int status = std::system(command.c_str());
 
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
-  EXPECT_EQ(folder.ReadFiles().at("err"),
-            "mutatesto-batch: standard output: No space left on device\n");
+  if (stream.err != nullptr) EXPECT_EQ(folder.ReadFiles().at("err"), stream.err);
 }
+
+INSTANTIATE_TEST_SUITE_P(Streams, ReportStream, testing::ValuesIn(kFullStreams),
+                         [](const testing::TestParamInfo<FullStream>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace mutatesto::batch::test

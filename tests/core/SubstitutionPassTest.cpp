@@ -12,6 +12,15 @@
 #include "SubstitutionPass.h"
 #include "TestCharsets.h"
 
+namespace mutatesto {
+
+void PrintTo(const PassStep& step, std::ostream* out) {
+  *out << (step.measure == PassStep::Measure::Rows ? "rows " : "bytes ") << step.done << " of "
+       << step.total;
+}
+
+}  // namespace mutatesto
+
 namespace mutatesto::test {
 namespace {
 
@@ -242,6 +251,128 @@ INSTANTIATE_TEST_SUITE_P(Counts, RowCountCase, testing::ValuesIn(kCountCases),
                            return info.param.name;
                          });
 
+// The steps a pass tells, for every kind of pass: the exact pass in a set without lead
+// bytes runs all rows over a piece of the text after the other and tells bytes; a pass
+// ignoring case, one in a set with lead bytes and one in place run row by row and tell rows.
+// A text as small as these never takes two threads (see PiecesOnTwoThreadsKeepTheStepContract).
+enum class Set { Utf8, GbkLike };
+enum class Way { Copy, InPlace };
+
+struct StepCase {
+  const char* name;
+  std::string text;
+  SubstitutionTable table;
+  bool ignore_case;
+  Set set;
+  Way way;
+  std::vector<PassStep> steps;
+};
+
+constexpr auto kBytes = PassStep::Measure::Bytes;
+constexpr auto kRows = PassStep::Measure::Rows;
+
+const StepCase kStepCases[] = {
+    // An empty text: no step in bytes, whose total would be 0.
+    {"EmptyTextPiecewiseTellsNoStep", "", {{"a", "b"}}, false, Set::Utf8, Way::Copy, {}},
+    {"EmptyTextPiecewiseWithoutRowsTellsNoStep", "", {}, false, Set::Utf8, Way::Copy, {}},
+    {"EmptyTextIgnoringCaseTellsEachRow",
+     "",
+     {{"a", "b"}, {"c", "d"}},
+     true,
+     Set::Utf8,
+     Way::Copy,
+     {{kRows, 1, 2}, {kRows, 2, 2}}},
+    {"EmptyTextWithLeadBytesTellsEachRow",
+     "",
+     {{"a", "b"}},
+     false,
+     Set::GbkLike,
+     Way::Copy,
+     {{kRows, 1, 1}}},
+    {"EmptyTextInPlaceTellsEachRow",
+     "",
+     {{"a", "b"}},
+     false,
+     Set::Utf8,
+     Way::InPlace,
+     {{kRows, 1, 1}}},
+    {"EmptyTextWithoutRowsTellsNoStep", "", {}, true, Set::Utf8, Way::Copy, {}},
+    // A text: its bytes from the start, or each row.
+    {"TextPiecewiseTellsItsStart",
+     "abc",
+     {{"a", "b"}},
+     false,
+     Set::Utf8,
+     Way::Copy,
+     {{kBytes, 0, 3}}},
+    {"TextPiecewiseWithoutRowsTellsItsStart",
+     "abc",
+     {},
+     false,
+     Set::Utf8,
+     Way::Copy,
+     {{kBytes, 0, 3}}},
+    {"TextIgnoringCaseTellsEachRow",
+     "abc",
+     {{"a", "b"}, {"c", "d"}},
+     true,
+     Set::Utf8,
+     Way::Copy,
+     {{kRows, 1, 2}, {kRows, 2, 2}}},
+    {"TextEmptiedByARowStillTellsEachRow",
+     "a",
+     {{"A", ""}, {"b", "c"}},
+     true,
+     Set::Utf8,
+     Way::InPlace,
+     {{kRows, 1, 2}, {kRows, 2, 2}}},
+};
+
+void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name; }
+
+// Every step has a total above 0 and done within it; a step in rows counts from 1.
+void ExpectWithinTheStepContract(const std::vector<PassStep>& steps) {
+  for (const PassStep& step : steps) {
+    EXPECT_GE(step.total, 1U);
+    EXPECT_LE(step.done, step.total);
+    if (step.measure == kRows) {
+      EXPECT_GE(step.done, 1U);
+    }
+  }
+}
+
+class PassStepCase : public testing::TestWithParam<StepCase> {};
+
+TEST_P(PassStepCase, TellsTheExpectedSteps) {
+  const StepCase& c = GetParam();
+  const CharacterSet charset = c.set == Set::Utf8 ? CharacterSet::Utf8() : GbkLikeSet();
+  std::vector<PassStep> steps;
+  const PassProgress progress = [&steps](const PassStep& step) { steps.push_back(step); };
+  if (c.way == Way::Copy) {
+    (void)RunSubstitutionPass(c.text, c.table, c.ignore_case, kForward, charset, progress);
+  } else {
+    (void)RunSubstitutionPassInPlace(c.text, c.table, c.ignore_case, kForward, charset, progress);
+  }
+  EXPECT_EQ(steps, c.steps);
+  ExpectWithinTheStepContract(steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, PassStepCase, testing::ValuesIn(kStepCases),
+                         [](const testing::TestParamInfo<StepCase>& info) {
+                           return info.param.name;
+                         });
+
+// The rows shared out between two threads tell the bytes the second half has done.
+TEST(SubstitutionPass, PiecesOnTwoThreadsKeepTheStepContract) {
+  const std::string text(std::size_t{9} << 20, 'a');
+  std::vector<PassStep> steps;
+  (void)RunSubstitutionPass(text, {{"a", "b"}, {"b", "c"}}, false, kForward, CharacterSet::Utf8(),
+                            [&steps](const PassStep& step) { steps.push_back(step); });
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.front(), (PassStep{kBytes, 0, text.size()}));
+  ExpectWithinTheStepContract(steps);
+}
+
 TEST(SubstitutionPass, ReverseDoesNotRestoreADeletion) {
   const SubstitutionTable table = {{"x", ""}};
   const PassResult forward =
@@ -304,8 +435,8 @@ TEST(SubstitutionPass, PiecesOnTwoThreadsGiveWhatWholeTextRowsGive) {
   for (int i = 0; text.size() < (std::size_t{9} << 20); ++i) {
     text += "riga " + std::to_string(i) + ": perché è così, città e caffè\n";
   }
-  SubstitutionTable table = {{"perché", "poiché"}, {"è", "e\xCC\x80"}, {"città", "paese"},
-                             {"e\xCC\x80 ", ""},   {"poiché", "siccome"}, {"\n", "\r\n"},
+  SubstitutionTable table = {{"perché", "poiché"},  {"è", "e\xCC\x80"},     {"città", "paese"},
+                             {"e\xCC\x80 ", ""},    {"poiché", "siccome"},  {"\n", "\r\n"},
                              {"caffèsiccome", "!"}, {"3: siccome", "<tre>"}};
   for (int i = 0; i < 40; ++i) table.push_back({"assente" + std::to_string(i), "x"});
   table.push_back({"siccome cos", "SIC"});

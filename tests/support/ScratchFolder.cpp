@@ -37,6 +37,9 @@ std::string ScratchFolder::Path(std::string_view name) const {
 
 std::string ScratchFolder::WriteFile(std::string_view name, std::string_view bytes) const {
   std::string file_path = Path(name);
+  std::error_code error;
+  fs::create_directories(fs::path(file_path).parent_path(), error);
+  EXPECT_FALSE(error) << "cannot make the folder of " << file_path;
   WriteFileBytes(file_path, bytes);
   return file_path;
 }
@@ -47,8 +50,9 @@ void ScratchFolder::WriteFiles(const Files& files) const {
 
 Files ScratchFolder::ReadFiles() const {
   Files files;
-  for (const auto& entry : fs::directory_iterator(path_)) {
-    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+  for (const auto& entry : fs::recursive_directory_iterator(path_)) {
+    if (entry.is_directory()) continue;
+    files[entry.path().lexically_relative(path_).string()] = ReadFileBytes(entry.path().string());
   }
   return files;
 }

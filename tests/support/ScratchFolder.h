@@ -10,7 +10,7 @@
 
 namespace mutatesto::test {
 
-// File names in a folder and their bytes.
+// File names in a folder ("sub/name" inside a folder of it) and their bytes.
 using Files = std::map<std::string, std::string>;
 
 // A fresh folder under the system's temporary folder, open to every user (so that a test
@@ -29,10 +29,11 @@ class ScratchFolder final {
   [[nodiscard]] std::string Path(std::string_view name) const;
 
   // Writes `bytes` to the file `name` inside the folder, replacing what it held, and
-  // returns its path; fails the test when it cannot.
+  // returns its path; makes the folders `name` leads through. Fails the test when it
+  // cannot.
   std::string WriteFile(std::string_view name, std::string_view bytes) const;
   void WriteFiles(const Files& files) const;
-  // Every entry right inside the folder with the bytes it holds.
+  // Every file inside the folder and the folders in it, with the bytes it holds.
   [[nodiscard]] Files ReadFiles() const;
 
  private:

@@ -87,35 +87,56 @@ class PaintCounter final : public QObject {
 };
 
 // The files every start state can reach: a.txt holds "uno" for the pair uno -> 1, b.txt
-// has a lone LF, tubo.txt is a pipe and pieno.txt leads to a full disk.
+// has a lone LF, vuoto.txt is empty, tubo.txt is a pipe and pieno.txt leads to a full disk.
 void WriteTestFiles(LiveWindow& window) {
   window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n");
   window.WriteFile(QStringLiteral("b.txt"), "tre\nquattro");
+  window.WriteFile(QStringLiteral("vuoto.txt"), "");
   ::mkfifo(QFile::encodeName(window.Path(QStringLiteral("tubo.txt"))).constData(), 0600);
   QFile::link(QStringLiteral("/dev/full"), window.Path(QStringLiteral("pieno.txt")));
 }
 
-// Brings a fresh window into a start state through its own buttons, dialogs and keys.
+// Selects the whole text in the memo and deletes it, with the keys.
+void EmptyMemoByHand(LiveWindow& window) {
+  window.Click(window.form.Memo->viewport());
+  window.Press(Qt::Key_A, Qt::ControlModifier);
+  window.Press(Qt::Key_Delete);
+}
+
+// Brings a fresh window into a start state through its own buttons, dialogs and keys. A
+// start state ending in ", ignoring case" is the one before it with the box ticked last.
 void Reach(LiveWindow& window, const QString& start) {
   TForm1& form = window.form;
+  const QLatin1String ignoring_case(", ignoring case");
+  if (start.endsWith(ignoring_case)) {
+    Reach(window, start.chopped(ignoring_case.size()));
+    window.Click(form.IgnoraMaiuscole);
+    return;
+  }
   const QString a = window.Path(QStringLiteral("a.txt"));
+  const QString empty = window.Path(QStringLiteral("vuoto.txt"));
   if (start == QLatin1String("NoFile")) return;
   if (start == QLatin1String("NoFileMemoOn")) {
     window.Open(window.Path(QStringLiteral("manca.txt")));
     window.TypeIntoMemo(QStringLiteral("a mano"));
     return;
   }
-  window.Open(a);
+  window.Open(start == QLatin1String("FileLoaded, empty file") ? empty : a);
   if (start == QLatin1String("FileLoaded, empty grid")) return;
   window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
-  if (start == QLatin1String("FileLoaded")) return;
+  if (start == QLatin1String("FileLoaded") || start == QLatin1String("FileLoaded, empty file")) {
+    return;
+  }
+  if (start == QLatin1String("FileLoaded, emptied text")) return EmptyMemoByHand(window);
   window.Click(form.BtnOk);
   if (start == QLatin1String("NoFile, after Cancella")) {
     window.Click(form.BtnCancella);
     return;
   }
   if (start == QLatin1String("FileLoadedReverseOn")) return;
-  window.Open(a);  // "FileLoadedReverseOn, opened again"
+  if (start == QLatin1String("FileLoadedReverseOn, emptied text")) return EmptyMemoByHand(window);
+  // "FileLoadedReverseOn, opened again" or "FileLoadedReverseOn, empty file opened"
+  window.Open(start == QLatin1String("FileLoadedReverseOn, empty file opened") ? empty : a);
 }
 
 // The button an event presses and, for "open ..." and "save ...", how its dialog is answered.
@@ -375,6 +396,25 @@ class CommandsTest final : public QObject {
     row(s, "Ok", "click", "FileLoadedReverseOn", kReplaced, replaced, none);
     row(s, "Annulla", "click", "FileLoadedReverseOn", a, text_a, kNotFound);
     row(s, "Annulla", "access key", "FileLoadedReverseOn", a, text_a, kNotFound);
+
+    // An empty text, opened or emptied by hand: every pass finds nothing, exact or not.
+    const QString empty = QStringLiteral("{dir}/vuoto.txt");
+    for (const QString& how : {QString(), QStringLiteral(", ignoring case")}) {
+      s = QStringLiteral("FileLoaded, empty file") + how;
+      row(s, "Ok", "click", "FileLoaded", empty, "", kNotFound);
+      row(s, "Ok", "access key", "FileLoaded", empty, "", kNotFound);
+      s = QStringLiteral("FileLoaded, emptied text") + how;
+      row(s, "Ok", "click", "FileLoaded", a, "", kNotFound);
+      row(s, "Ok", "access key", "FileLoaded", a, "", kNotFound);
+      s = QStringLiteral("FileLoadedReverseOn, empty file opened") + how;
+      row(s, "Ok", "access key", "FileLoadedReverseOn", empty, "", kNotFound);
+      row(s, "Annulla", "click", "FileLoadedReverseOn", empty, "", kNotFound);
+      row(s, "Annulla", "access key", "FileLoadedReverseOn", empty, "", kNotFound);
+      s = QStringLiteral("FileLoadedReverseOn, emptied text") + how;
+      row(s, "Ok", "click", "FileLoadedReverseOn", kReplaced, "", kNotFound);
+      row(s, "Annulla", "click", "FileLoadedReverseOn", kReplaced, "", kNotFound);
+      row(s, "Annulla", "access key", "FileLoadedReverseOn", kReplaced, "", kNotFound);
+    }
   }
   void CommandsMoveTheWindowBetweenStates() {
     QFETCH(QString, start);

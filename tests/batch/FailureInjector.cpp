@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FailureInjector.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+namespace mutatesto::batch::test {
+namespace {
+
+constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
+
+std::atomic<std::size_t> failing_from{kNever};  // the smallest allocation that fails
+std::atomic<bool> failing_on_one_thread{false};
+std::atomic<pthread_t> failing_thread{};
+
+std::atomic<bool> starts_failing{false};
+std::atomic<bool> starts_failing_elsewhere{false};  // else after the allowed ones
+std::atomic<int> starts_allowed{0};
+std::atomic<pthread_t> starting_thread{};
+
+bool AllocationFails(std::size_t bytes) {
+  if (bytes < failing_from.load(std::memory_order_relaxed)) return false;
+  return !failing_on_one_thread || ::pthread_equal(failing_thread, ::pthread_self());
+}
+
+bool ThreadStartFails() {
+  if (!starts_failing) return false;
+  if (starts_failing_elsewhere) return !::pthread_equal(starting_thread, ::pthread_self());
+  return starts_allowed.fetch_sub(1) <= 0;
+}
+
+void* Allocate(std::size_t bytes) {
+  if (AllocationFails(bytes)) throw std::bad_alloc();
+  if (void* memory = std::malloc(bytes == 0 ? 1 : bytes)) return memory;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+AllocationsFail::AllocationsFail(std::size_t bytes, bool this_thread_only) {
+  failing_thread = ::pthread_self();
+  failing_on_one_thread = this_thread_only;
+  failing_from = bytes;
+}
+
+AllocationsFail::~AllocationsFail() { failing_from = kNever; }
+
+ThreadStartsFail::ThreadStartsFail(Which which, int allowed) {
+  starting_thread = ::pthread_self();
+  starts_allowed = allowed;
+  starts_failing_elsewhere = which == Which::OnOtherThreads;
+  starts_failing = true;
+}
+
+ThreadStartsFail::~ThreadStartsFail() { starts_failing = false; }
+
+}  // namespace mutatesto::batch::test
+
+// The whole family is replaced, so that whatever a sanitizer puts in their place never sees
+// memory from the other half.
+void* operator new(std::size_t bytes) { return mutatesto::batch::test::Allocate(bytes); }
+void* operator new[](std::size_t bytes) { return mutatesto::batch::test::Allocate(bytes); }
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  try {
+    return mutatesto::batch::test::Allocate(bytes);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t& nothrow) noexcept {
+  return operator new(bytes, nothrow);
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+
+// std::thread starts its threads here; the system's own is the next one of that name.
+extern "C" int pthread_create(pthread_t* __restrict thread,
+                              const pthread_attr_t* __restrict attributes, void* (*start)(void*),
+                              void* __restrict argument) noexcept {
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const auto system_create = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
+  if (mutatesto::batch::test::ThreadStartFails()) return EAGAIN;
+  return system_create(thread, attributes, start, argument);
+}

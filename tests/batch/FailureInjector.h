@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Memory and threads that run out when a test says so: this test program's own operator new
+// and pthread_create, which fail as the system's would (std::bad_alloc, EAGAIN) while an
+// object below is alive, and otherwise do what the library's do.
+#pragma once
+
+#include <cstddef>
+
+namespace mutatesto::batch::test {
+
+// While alive, every allocation through operator new of at least `bytes` bytes throws
+// std::bad_alloc: on any thread, or, with `this_thread_only`, only on the thread that made
+// this object. One at a time.
+class AllocationsFail final {
+ public:
+  explicit AllocationsFail(std::size_t bytes, bool this_thread_only = false);
+  ~AllocationsFail();
+  AllocationsFail(const AllocationsFail&) = delete;
+  AllocationsFail& operator=(const AllocationsFail&) = delete;
+};
+
+// While alive, starting a thread fails with EAGAIN, as when the system has no more to give
+// (std::thread throws std::system_error): every start after the first `allowed`, or, with
+// OnOtherThreads, every start that another thread than the one that made this object
+// makes. One at a time.
+class ThreadStartsFail final {
+ public:
+  enum class Which { AfterTheFirst, OnOtherThreads };
+  ThreadStartsFail(Which which, int allowed = 0);
+  ~ThreadStartsFail();
+  ThreadStartsFail(const ThreadStartsFail&) = delete;
+  ThreadStartsFail& operator=(const ThreadStartsFail&) = delete;
+};
+
+}  // namespace mutatesto::batch::test
