@@ -4,19 +4,24 @@
 
 Starts an X server (Xvfb) and a D-Bus session with the accessibility bus, the program with Qt's
 accessibility on, and a client that reads the text area as Orca does: on each caret-moved event
-the caret's line, word and character. It times each AT-SPI text call on the open text, the arrow
-keys a reader presses (from the key to the caret's line read), and the window's open, "&Ok" and
-save, from the key to the status text, with the client reading.
+the caret's line, word and character. With the text given on the program's command line it
+times each AT-SPI text call a reader makes (at offset 0 and at character 50,000,000, or the
+middle of a shorter text) and the arrow keys a reader presses, from the key to the caret's line
+read; then the window's open, "&Ok" and save, from the key to the status text, with the client
+reading; then, on a file of one long line, the same calls and Ctrl+End and Ctrl+Home, from the
+key to the caret's line read at the new place.
 
     bench/atspi_reader.py --program build/mutatesto --text bench/out/text.txt \
         --table bench/out/table.tsv --work bench/out/atspi [--line-mebibytes 50]
 
 Needs Xvfb, xdotool, at-spi2-core, dbus and python3-pyatspi (scripts/bootstrap installs them);
-it runs with the system's Python, which has the pyatspi bindings.
+it runs with the system's Python, which has the pyatspi bindings. Without them, or when no
+X server or bus can be started, it says so in one line and exits with 0.
 """
 
 import argparse
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -24,6 +29,33 @@ import sys
 import time
 
 INSIDE = "MUTATESTO_ATSPI_SESSION"
+
+# The offset a reader asks about far into the text, in characters (the middle of a shorter one).
+FAR_OFFSET = 50_000_000
+
+# What a client on the bus waits for an answer before it gives up, in seconds (libatspi's).
+CALL_TIMEOUT = 25
+
+
+def skip(reason):
+    """The one line that says the measurement over the bus did not run, and why."""
+    print("== skipped: the AT-SPI measurements need %s" % reason)
+    sys.stdout.flush()
+    return 0
+
+
+def missing_tools():
+    """What of Xvfb, D-Bus, xdotool, the accessibility bus and pyatspi is not there."""
+    missing = [tool for tool in ("Xvfb", "dbus-run-session", "xdotool")
+               if shutil.which(tool) is None]
+    if not any(os.path.exists(os.path.join(folder, "at-spi-bus-launcher"))
+               for folder in ("/usr/libexec", "/usr/lib/at-spi2-core")):
+        missing.append("at-spi2-core")
+    try:
+        import pyatspi  # noqa: F401  (the module starts nothing until it is used)
+    except Exception:
+        missing.append("python3-pyatspi")
+    return missing
 
 
 def start_session(argv):
@@ -35,6 +67,8 @@ def start_session(argv):
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
         time.sleep(1)
+        if xvfb.poll() is not None:
+            return skip("an X server, and Xvfb could not start one on %s" % display)
         env = dict(os.environ, DISPLAY=display, **{INSIDE: "1"})
         env.pop("QT_QPA_PLATFORM", None)
         return subprocess.call(["dbus-run-session", "--", sys.executable] + argv, env=env)
@@ -51,10 +85,18 @@ def main():
     parser.add_argument("--work", required=True, help="a folder for the files it writes")
     parser.add_argument("--line-mebibytes", type=int, default=50)
     parser.add_argument("--skip-line", action="store_true", help="leave out the file of one line")
+    parser.add_argument("--skip-window", action="store_true",
+                        help="leave out the open, &Ok and save through the window's keys")
     args = parser.parse_args()
     if not os.environ.get(INSIDE):
+        missing = missing_tools()
+        if missing:
+            return skip(", ".join(missing) + " (scripts/bootstrap installs them)")
         return start_session([os.path.abspath(__file__)] + sys.argv[1:])
-    session = Session(args)
+    try:
+        session = Session(args)
+    except Exception as error:
+        return skip("the accessibility bus, and none could be reached: %s" % str(error)[:80])
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
         return session.run()
@@ -71,6 +113,7 @@ class Session:
         from gi.repository import GLib
         self.pyatspi = pyatspi
         self.glib = GLib
+        pyatspi.Registry.getDesktop(0).childCount  # fails when no bus answers
         self.caret_reads = []  # (time read, offset, line) for each caret event
         self.status = None
         self.memo = None
@@ -79,6 +122,9 @@ class Session:
     # ---- the program ----
 
     def launch(self, file_path=None):
+        """Starts the program, with a file to open when given; ms from the start to the status
+        text naming the file."""
+        start = time.perf_counter()
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                    QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
         command = [self.args.program] + ([file_path] if file_path else [])
@@ -91,7 +137,11 @@ class Session:
             lambda: self.find(app, lambda a: a.getRole() == self.pyatspi.ROLE_STATUS_BAR), 30,
             "the status bar")
         self.window = self.memo.parent
+        if file_path:
+            self.wait_for(lambda: self.status_text() == file_path, 600, "the open")
+        opened = (time.perf_counter() - start) * 1000
         self.focus_window()
+        return opened
 
     def quit(self):
         if self.program:
@@ -172,8 +222,8 @@ class Session:
             return
         try:
             self.read_at_caret(event)
-        except Exception:  # the client gave up waiting
-            pass
+        except Exception:  # the client gave up waiting: the line stays unread
+            self.caret_reads.append((time.perf_counter(), event.detail1, None))
 
     def read_at_caret(self, event):
         text = event.source.queryText()
@@ -203,57 +253,78 @@ class Session:
 
     # ---- the measurements ----
 
-    def time_calls(self, title):
-        """Each text call a reader makes, on the open text: the median of five, in ms."""
-        text = self.memo.queryText()
-        count = text.characterCount
-        middle = count // 2
-        b = self.pyatspi
-        calls = [
-            ("CharacterCount", lambda: text.characterCount),
-            ("CaretOffset", lambda: text.caretOffset),
-            ("GetTextAtOffset 0 line", lambda: text.getTextAtOffset(0, b.TEXT_BOUNDARY_LINE_START)),
-            ("GetTextAtOffset 0 word", lambda: text.getTextAtOffset(0, b.TEXT_BOUNDARY_WORD_START)),
-            ("GetTextAtOffset 0 char", lambda: text.getTextAtOffset(0, b.TEXT_BOUNDARY_CHAR)),
-            ("GetTextAtOffset middle line",
-             lambda: text.getTextAtOffset(middle, b.TEXT_BOUNDARY_LINE_START)),
-            ("GetTextAtOffset middle word",
-             lambda: text.getTextAtOffset(middle, b.TEXT_BOUNDARY_WORD_START)),
-            ("GetTextAtOffset middle char",
-             lambda: text.getTextAtOffset(middle, b.TEXT_BOUNDARY_CHAR)),
-            ("GetAttributeRun 0", lambda: text.getAttributeRun(0, False)),
-            ("GetAttributeRun middle", lambda: text.getAttributeRun(middle, False)),
-            ("GetText(0, 100)", lambda: text.getText(0, 100)),
-        ]
-        print("%s: %d characters" % (title, count))
-        for name, call in calls:
-            times = []
-            for _ in range(5):
-                start = time.perf_counter()
-                try:
-                    call()
-                except Exception as error:  # the client gave up waiting (about 25 s)
-                    print("  %-30s no answer: %s" % (name, str(error)[:60]))
-                    break
-                times.append((time.perf_counter() - start) * 1000)
-            if times:
-                print("  %-30s %10.2f ms" % (name, statistics.median(times)))
+    def settle(self):
+        """Waits until the program answers again after a call the client gave up on."""
+        end = time.perf_counter() + 600
+        while time.perf_counter() < end:
+            try:
+                self.memo.queryText().caretOffset
+                return
+            except Exception:
+                self.pump(0.1)
+
+    def time_call(self, name, call):
+        """The median of three answers in ms, or of one when it takes over a second."""
+        times = []
+        for _ in range(3):
+            start = time.perf_counter()
+            try:
+                answer = call()
+            except Exception:  # the client gave up waiting
+                print("  %-34s no answer in %d s" % (name, CALL_TIMEOUT))
+                self.settle()
+                break
+            times.append((time.perf_counter() - start) * 1000)
+            if times[-1] > 1000:
+                break
+        if times:
+            size = len(answer[0]) if isinstance(answer, tuple) else (
+                len(answer) if isinstance(answer, str) else None)
+            print("  %-34s %10.2f ms%s" % (name, statistics.median(times),
+                                           "" if size is None else "  (%d characters)" % size))
         sys.stdout.flush()
 
+    def time_calls(self, title):
+        """Each text call a reader makes, on the open text."""
+        text = self.memo.queryText()
+        count = text.characterCount
+        far = FAR_OFFSET if count > FAR_OFFSET else count // 2
+        b = self.pyatspi
+        print("%s: %d characters, far offset %d" % (title, count, far))
+        self.time_call("CharacterCount", lambda: text.characterCount)
+        self.time_call("CaretOffset", lambda: text.caretOffset)
+        self.time_call("GetText(0, 100)", lambda: text.getText(0, 100))
+        for offset, where in ((0, "0"), (far, "far")):
+            for boundary, what in ((b.TEXT_BOUNDARY_LINE_START, "line"),
+                                   (b.TEXT_BOUNDARY_WORD_START, "word"),
+                                   (b.TEXT_BOUNDARY_SENTENCE_START, "sentence"),
+                                   (b.TEXT_BOUNDARY_CHAR, "char")):
+                self.time_call("GetTextAtOffset %s %s" % (where, what),
+                               lambda: text.getTextAtOffset(offset, boundary))
+            self.time_call("GetAttributeRun %s" % where,
+                           lambda: text.getAttributeRun(offset, False))
+
     def time_keys(self, keys, timeout):
-        """From each key to the caret's line read, in ms."""
-        for name in keys:
+        """From each key to the caret's line read where the key took the caret, in ms."""
+        for name, target in keys:
             self.pump(0.3)
             before = len(self.caret_reads)
             start = time.perf_counter()
             self.key(name)
+
+            def arrived():
+                return any(target is None or offset == target
+                           for _, offset, _ in self.caret_reads[before:])
             try:
-                self.wait_for(lambda: len(self.caret_reads) > before, timeout, "a caret event")
+                self.wait_for(arrived, timeout, "a caret event")
                 read_at, offset, line = self.caret_reads[-1]
-                print("  %-12s %10.1f ms  caret %d, line %r" % (
-                    name, (read_at - start) * 1000, offset, line[:40]))
+                print("  %-12s %10.1f ms  caret %d, %s" % (
+                    name, (read_at - start) * 1000, offset,
+                    "no answer for its line" if line is None else
+                    "line of %d characters: %r" % (len(line), line[:30])))
             except RuntimeError:
-                print("  %-12s no caret event in %d s" % (name, timeout))
+                print("  %-12s no caret event at the place in %d s" % (name, timeout))
+                self.settle()
             sys.stdout.flush()
 
     def open_with_keys(self, path):
@@ -266,28 +337,52 @@ class Session:
         self.wait_for(lambda: self.status_text() == path, 300, "the open")
         return (time.perf_counter() - start) * 1000
 
-    def run(self):
-        self.listen()
-        text_path = os.path.abspath(self.args.text)
-        table_path = os.path.abspath(self.args.table)
-        out_path = os.path.abspath(os.path.join(self.args.work, "saved.txt"))
+    def read_lines(self, path):
+        """The program started on `path`: the calls, then Down, Down, End, Home as read."""
+        print("== The window on %s (%d bytes), opened by its command line, with a reader "
+              "listening" % (self.args.text, os.path.getsize(path)))
+        print("  start to the file open            %8.0f ms" % self.launch(path))
+        self.pump(2.0)
+        self.time_calls("text area")
+        print("  keys, from the key to the caret's line read:")
+        self.click(self.memo)
+        self.key("ctrl+Home")
+        self.pump(1.0)
+        self.time_keys([("Down", None), ("Down", None), ("End", None), ("Home", None)], 60)
+        self.quit()
 
-        print("== The window on %s with a reader listening" % self.args.text)
+    def read_long_line(self):
+        """The program started on a file of one line: the calls, then Ctrl+End and Ctrl+Home."""
+        line_path = os.path.abspath(os.path.join(self.args.work, "line.txt"))
+        words = "perch\u00e9 cos\u00ec parola ".encode()
+        with open(line_path, "wb") as line:
+            line.write(words * ((self.args.line_mebibytes << 20) // len(words)))
+        print("== The window on a line of %d MiB, opened by its command line, with a reader "
+              "listening" % self.args.line_mebibytes)
+        print("  start to the file open            %8.0f ms" % self.launch(line_path))
+        self.pump(2.0)
+        self.time_calls("text area")
+        count = self.memo.queryText().characterCount
+        print("  keys, from the key to the caret's line read at the new place:")
+        self.click(self.memo)
+        self.key("ctrl+Home")
+        self.pump(1.0)
+        self.time_keys([("Right", 1), ("ctrl+End", count), ("ctrl+Home", 0)], 180)
+        self.quit()
+
+    def window_steps(self, text_path, table_path):
+        """Open, "&Ok" and save through the window's keys, with the client reading."""
+        out_path = os.path.abspath(os.path.join(self.args.work, "saved.txt"))
+        print("== The window's open, &Ok and save on %s with a reader listening" % self.args.text)
         self.launch()
         opened = self.open_with_keys(text_path)
         self.pump(2.0)
-        self.time_calls("text area")
-        print("  Down, Down, End, Home as a reader reads each line:")
-        self.click(self.memo)
-        self.key("ctrl+Home")
-        self.time_keys(["Down", "Down", "End", "Home"], 60)
         # The pairs for "&Ok", typed into the grid as a user types them.
         grid = self.find(self.window, lambda a: a.getRole() == self.pyatspi.ROLE_TABLE)
-        extents = grid.queryTable().getAccessibleAt(1, 0).queryComponent().getExtents(
+        grid_at = grid.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        cell = grid.queryTable().getAccessibleAt(1, 0).queryComponent().getExtents(
             self.pyatspi.DESKTOP_COORDS)
-        self.click(grid, extents.x - grid.queryComponent().getExtents(
-            self.pyatspi.DESKTOP_COORDS).x + 10, extents.y - grid.queryComponent().getExtents(
-            self.pyatspi.DESKTOP_COORDS).y + extents.height // 2)
+        self.click(grid, cell.x - grid_at.x + 10, cell.y - grid_at.y + cell.height // 2)
         with open(table_path, encoding="utf-8") as table:
             pairs = [line.rstrip("\n").split("\t") for line in table if line.strip()]
         for find, replace in pairs:
@@ -311,28 +406,19 @@ class Session:
         self.key("Return")
         self.wait_for(lambda: self.status_text() == out_path, 300, "the save")
         saved = (time.perf_counter() - start) * 1000
-        print("  open, from Enter in the dialog   %8.0f ms" % opened)
-        print("  &Ok, from the key                %8.0f ms" % passed)
-        print("  save, from Enter in the dialog   %8.0f ms" % saved)
+        print("  open, from Enter in the dialog    %8.0f ms" % opened)
+        print("  &Ok, from the key                 %8.0f ms" % passed)
+        print("  save, from Enter in the dialog    %8.0f ms" % saved)
         self.quit()
 
+    def run(self):
+        self.listen()
+        text_path = os.path.abspath(self.args.text)
+        self.read_lines(text_path)
         if not self.args.skip_line:
-            line_path = os.path.abspath(os.path.join(self.args.work, "line.txt"))
-            words = "perch\u00e9 cos\u00ec parola ".encode()
-            with open(line_path, "wb") as line:
-                line.write(words * ((self.args.line_mebibytes << 20) // len(words)))
-            print("== The window on a line of %d MiB with a reader listening" %
-                  self.args.line_mebibytes)
-            self.launch()
-            start = time.perf_counter()
-            opened = self.open_with_keys(line_path)
-            print("  open, from Enter in the dialog   %8.0f ms" % opened)
-            self.pump(2.0)
-            self.time_calls("text area")
-            self.click(self.memo)
-            self.key("ctrl+Home")
-            self.time_keys(["Right", "ctrl+End", "ctrl+Home"], 120)
-            self.quit()
+            self.read_long_line()
+        if not self.args.skip_window:
+            self.window_steps(text_path, os.path.abspath(self.args.table))
         return 0
 
 
