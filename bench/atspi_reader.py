@@ -33,8 +33,9 @@ INSIDE = "MUTATESTO_ATSPI_SESSION"
 # The offset a reader asks about far into the text, in characters (the middle of a shorter one).
 FAR_OFFSET = 50_000_000
 
-# What a client on the bus waits for an answer before it gives up, in seconds (libatspi's).
-CALL_TIMEOUT = 25
+# How long the client waits for an answer, in seconds. libatspi gives up after 0.8 s unless told
+# otherwise; here a slow answer is timed, not dropped.
+CALL_TIMEOUT = 300
 
 
 def skip(reason):
@@ -114,6 +115,7 @@ class Session:
         self.pyatspi = pyatspi
         self.glib = GLib
         pyatspi.Registry.getDesktop(0).childCount  # fails when no bus answers
+        pyatspi.setTimeout(CALL_TIMEOUT * 1000, CALL_TIMEOUT * 1000)
         self.caret_reads = []  # (time read, offset, line) for each caret event
         self.status = None
         self.memo = None
@@ -338,7 +340,8 @@ class Session:
         return (time.perf_counter() - start) * 1000
 
     def read_lines(self, path):
-        """The program started on `path`: the calls, then Down, Down, End, Home as read."""
+        """The program started on `path`: the calls, then Down, Down, End, Home and a letter
+        typed, as read."""
         print("== The window on %s (%d bytes), opened by its command line, with a reader "
               "listening" % (self.args.text, os.path.getsize(path)))
         print("  start to the file open            %8.0f ms" % self.launch(path))
@@ -348,11 +351,13 @@ class Session:
         self.click(self.memo)
         self.key("ctrl+Home")
         self.pump(1.0)
-        self.time_keys([("Down", None), ("Down", None), ("End", None), ("Home", None)], 60)
+        self.time_keys([("Down", None), ("Down", None), ("End", None), ("Home", None),
+                        ("x", None)], 60)
         self.quit()
 
     def read_long_line(self):
-        """The program started on a file of one line: the calls, then Ctrl+End and Ctrl+Home."""
+        """The program started on a file of one line: the calls, then Ctrl+End and Ctrl+Home and
+        a letter typed at its start."""
         line_path = os.path.abspath(os.path.join(self.args.work, "line.txt"))
         words = "perch\u00e9 cos\u00ec parola ".encode()
         with open(line_path, "wb") as line:
@@ -367,7 +372,7 @@ class Session:
         self.click(self.memo)
         self.key("ctrl+Home")
         self.pump(1.0)
-        self.time_keys([("Right", 1), ("ctrl+End", count), ("ctrl+Home", 0)], 180)
+        self.time_keys([("Right", 1), ("ctrl+End", count), ("ctrl+Home", 0), ("x", 1)], 180)
         self.quit()
 
     def window_steps(self, text_path, table_path):
