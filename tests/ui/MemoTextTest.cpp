@@ -287,6 +287,31 @@ std::string TenMegabyteLine() {
   return line;
 }
 
+// Two lines of ten pieces or more (words, then two-byte letters without a space) around a
+// short one.
+const std::string& LongLinesText() {
+  static const std::string text = [] {
+    const std::string words = "perch\xc3\xa9 cos\xc3\xac \xf0\x9f\x98\x80 parola, ";
+    std::string bytes;
+    while (bytes.size() < 10 * kLinePieceBytes) bytes += words;
+    bytes += "\r\nbreve\r\n";
+    for (std::size_t i = 0; i < 5 * kLinePieceBytes; ++i) bytes += "\xc3\xa9";
+    return bytes;
+  }();
+  return text;
+}
+
+// Every line of a text as a reader reads it from the start, line after line.
+std::vector<Answer> PiecesRead(QAccessibleTextInterface* text) {
+  std::vector<Answer> pieces{AnswerOf(text, 0, QAccessible::LineBoundary, 0)};
+  while (pieces.size() < 1000) {
+    const Answer next = AnswerOf(text, pieces.back().start, QAccessible::LineBoundary, 1);
+    if (next.start < 0) break;
+    pieces.push_back(next);
+  }
+  return pieces;
+}
+
 // A memo with `bytes`, its caret at the start; shown unless it holds a long line, which the
 // component would lay out whole.
 struct ShownMemo {
@@ -529,6 +554,70 @@ class MemoTextTest final : public QObject {
 
     shown.memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(bytes.size()));
     QCOMPARE(text->cursorPosition(), count);
+  }
+
+  // After a change in a long line whose pieces are known, the line reads in the pieces that a
+  // memo given the changed text afresh finds, on either side of the change and in the lines
+  // after it.
+  void LongLinesReadAfreshAfterAChange_data() {
+    QTest::addColumn<MemoAction>("change");
+    const auto insert = [](long position, std::string text) {
+      return MemoAction([position, text](TMemo& memo) {
+        memo.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(position), text.c_str());
+      });
+    };
+    const auto remove = [](long position, long length) {
+      return MemoAction([position, length](TMemo& memo) {
+        memo.SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(position), length);
+      });
+    };
+    const std::string words = LongLinesText().substr(0, LongLinesText().find('\r'));
+    const long words_end = static_cast<long>(words.size());
+    const long letters = static_cast<long>(LongLinesText().rfind('\n')) + 1;
+    // The space after which the line's first piece ends.
+    const long first_cut = static_cast<long>(words.rfind(' ', kLinePieceBytes - 1));
+    QTest::newRow("a word at the start of the line") << insert(0, "nuovo ");
+    QTest::newRow("a letter in the middle") << insert(18900, "x");
+    QTest::newRow("an emoji in the middle") << insert(18900, "\xf0\x9f\x98\x80");
+    QTest::newRow("the space at the first piece's end removed") << remove(first_cut, 1);
+    QTest::newRow("a space at the first piece's end added") << insert(first_cut - 4, " ");
+    QTest::newRow("a word removed across the first piece's end") << remove(first_cut - 4, 12);
+    QTest::newRow("text at the end of the line, before its CR LF") << insert(words_end, "fine");
+    QTest::newRow("the last letters of the line removed") << remove(words_end - 6, 6);
+    QTest::newRow("a line break in the middle") << insert(18900, "\r\n");
+    QTest::newRow("a lone CR in the middle") << insert(18900, "\r");
+    QTest::newRow("the line end removed: the line joins the next") << remove(words_end, 2);
+    QTest::newRow("half of a CR LF removed") << remove(words_end, 1);
+    QTest::newRow("a letter in a line of two-byte letters: every cut after it moves")
+        << insert(letters + 6000, "a");
+    QTest::newRow("a two-byte letter removed there") << remove(letters + 6000, 2);
+    QTest::newRow("two changes in the line before a question") << MemoAction([](TMemo& memo) {
+      memo.SendScintilla(Sci::SCI_INSERTTEXT, 100UL, "ab");
+      memo.SendScintilla(Sci::SCI_DELETERANGE, 30000UL, 8L);
+    });
+    QTest::newRow("a change in the line, then one in a line before it")
+        << MemoAction([letters](TMemo& memo) {
+             memo.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(letters + 10),
+                                "\xc3\xa9");
+             memo.SendScintilla(Sci::SCI_INSERTTEXT, 50UL, "\r\n");
+           });
+  }
+  void LongLinesReadAfreshAfterAChange() {
+    QFETCH(MemoAction, change);
+    ShownMemo shown(LongLinesText(), true, false);
+    QAccessibleTextInterface* text = TextOf(shown.memo);
+    (void)PiecesRead(text);  // the memo knows the pieces of every line
+    change(shown.memo);
+    const std::string changed(shown.memo.Text());
+    QVERIFY(changed != LongLinesText());
+    ShownMemo fresh(changed, true, false);
+    const std::vector<Answer> expected = PiecesRead(TextOf(fresh.memo));
+    QCOMPARE(text->characterCount(), TextOf(fresh.memo)->characterCount());
+    QCOMPARE(PiecesRead(text), expected);
+    // Read from the end too, as a reader going back does.
+    const Answer last = expected.back();
+    QCOMPARE(AnswerOf(text, last.start, QAccessible::LineBoundary, -1),
+             expected[expected.size() - 2]);
   }
 
   // What a change sends: the text inserted or removed at its character offset, then the caret.

@@ -4,6 +4,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "LinePieceLimit.h"
 
@@ -147,29 +148,69 @@ TextPiece MemoTextIndex::PieceOfLine(long line, long key, bool key_is_offset) {
 
 const std::vector<MemoTextIndex::Checkpoint>& MemoTextIndex::PiecesOf(long line, long start,
                                                                       long content_end, long end) {
-  const auto known =
-      std::find_if(long_lines_.begin(), long_lines_.end(), [&](const LongLine& kept) {
-        return kept.line == line && kept.start == start && kept.end == end;
-      });
+  const auto known = std::find_if(long_lines_.begin(), long_lines_.end(),
+                                  [&](const LongLine& kept) { return kept.line == line; });
   if (known != long_lines_.end()) {
     std::rotate(known, known + 1, long_lines_.end());
-    return long_lines_.back().pieces;
+    LongLine& kept = long_lines_.back();
+    const Change change = std::exchange(kept.change, Change{});
+    const bool same = kept.start == start && kept.end == end;
+    if (same && change.at < 0) return kept.pieces;
+    // The same line when it kept its start and grew by what the change put in: no line end
+    // came or went.
+    if (kept.start == start && change.at >= 0 &&
+        kept.end + change.inserted - change.removed == end) {
+      std::vector<Checkpoint> old = std::move(kept.pieces);
+      // A piece's end is read from the bytes up to kPiece + kLookahead + 1 past its start.
+      kept.pieces.assign(1, {0, 0});
+      for (std::size_t next = 1; next + 1 < old.size(); ++next) {
+        const long from = old[next - 1].position;
+        if (from + kPiece + kLookahead + 1 > change.at || content_end - start - from <= kPiece) {
+          break;
+        }
+        kept.pieces.push_back(old[next]);
+      }
+      kept.end = end;
+      WalkPieces(start, content_end, end, kept.pieces, &old, change);
+      return kept.pieces;
+    }
+    long_lines_.pop_back();
   }
-  LongLine entry{line, start, end, {{0, 0}}};
-  long at = start;
-  long offset = 0;
+  LongLine entry{line, start, end, {{0, 0}}, {}};
+  WalkPieces(start, content_end, end, entry.pieces, nullptr, {});
+  if (long_lines_.size() == kLongLinesKept) long_lines_.erase(long_lines_.begin());
+  long_lines_.push_back(std::move(entry));
+  return long_lines_.back().pieces;
+}
+
+void MemoTextIndex::WalkPieces(long start, long content_end, long end,
+                               std::vector<Checkpoint>& pieces, const std::vector<Checkpoint>* old,
+                               const Change& change) {
+  const long shift = change.inserted - change.removed;
+  long at = start + pieces.back().position;
+  long offset = pieces.back().offset;
   while (content_end - at > kPiece) {
     const CharacterRun piece = FirstPieceEnd(Bytes(at, kPiece + kLookahead + 1), coding_);
     at += static_cast<long>(piece.end);
     offset += static_cast<long>(piece.characters);
-    entry.pieces.push_back({at - start, offset});
+    pieces.push_back({at - start, offset});
+    // Past the change, a piece that starts where an old one started (shifted) is followed by the
+    // same pieces as before: the bytes from there on are the same.
+    if (old == nullptr || at - start < change.at + change.inserted) continue;
+    const long before = at - start - shift;
+    const auto same = std::lower_bound(
+        old->begin(), old->end() - 1, before,
+        [](const Checkpoint& point, long position) { return point.position < position; });
+    if (same == old->end() - 1 || same->position != before) continue;
+    const long moved = offset - same->offset;
+    for (auto rest = same + 1; rest != old->end(); ++rest) {
+      pieces.push_back({rest->position + shift, rest->offset + moved});
+    }
+    return;
   }
   const CharacterRun rest =
       WalkCharacters(Bytes(at, end - at), static_cast<std::size_t>(end - at), coding_);
-  entry.pieces.push_back({end - start, offset + static_cast<long>(rest.characters)});
-  if (long_lines_.size() == kLongLinesKept) long_lines_.erase(long_lines_.begin());
-  long_lines_.push_back(std::move(entry));
-  return long_lines_.back().pieces;
+  pieces.push_back({end - start, offset + static_cast<long>(rest.characters)});
 }
 
 QString MemoTextIndex::Text(long start, long end) {
@@ -208,12 +249,19 @@ std::string_view MemoTextIndex::Bytes(long position, long length) const {
   return {reinterpret_cast<const char*>(pointer), static_cast<std::size_t>(length)};
 }
 
-void MemoTextIndex::Forget(long position) {
+void MemoTextIndex::Forget(long position, long removed, long inserted) {
   FollowDocument();
   // A line end inserted after a CR changes the line before the position too.
   const long line = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION,
                                           static_cast<unsigned long>(std::max(0L, position - 1)));
-  std::erase_if(long_lines_, [line](const LongLine& kept) { return kept.line >= line; });
+  std::erase_if(long_lines_, [line, position](const LongLine& kept) {
+    // A second change before the pieces are read again: found again from the start.
+    return kept.line > line ||
+           (kept.line == line && (kept.change.at >= 0 || position < kept.start));
+  });
+  for (LongLine& kept : long_lines_) {
+    if (kept.line == line) kept.change = {position - kept.start, removed, inserted};
+  }
 }
 
 }  // namespace mutatesto

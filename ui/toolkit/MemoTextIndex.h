@@ -57,20 +57,29 @@ class MemoTextIndex final {
   // The bytes [position, position + length) of the text, clipped to its end; valid until the
   // text next changes or the next call. May move the component's gap within that range.
   [[nodiscard]] std::string_view Bytes(long position, long length) const;
-  // To be called before the text changes at byte `position`: what was known of the lines from
-  // the one before it on is forgotten.
-  void Forget(long position);
+  // To be called before `removed` bytes at byte `position` give way to `inserted` ones: what was
+  // known of the lines after the one before the position is forgotten; the pieces of that line,
+  // when long, are found again from the changed piece on until they meet the old ones, the rest
+  // shifted by the change.
+  void Forget(long position, long removed, long inserted);
 
  private:
   struct Checkpoint {
     long position;  // bytes from the line's start
     long offset;    // characters from the line's start
   };
+  // A change not yet read into a long line's pieces (at < 0: none).
+  struct Change {
+    long at = -1;  // bytes from the line's start
+    long removed = 0;
+    long inserted = 0;
+  };
   struct LongLine {
     long line;
     long start;
     long end;                        // the next line's start
     std::vector<Checkpoint> pieces;  // each piece's start, then the line's end
+    Change change;
   };
 
   // Forgets everything when the component shows another document or another coding.
@@ -80,6 +89,10 @@ class MemoTextIndex final {
   [[nodiscard]] TextPiece PieceOfLine(long line, long key, bool key_is_offset);
   [[nodiscard]] const std::vector<Checkpoint>& PiecesOf(long line, long start, long content_end,
                                                         long end);
+  // The pieces of the line [start, end) from `from` on, `pieces` holding those before it; with
+  // `old` the pieces before `change`, the walk stops where it meets them again.
+  void WalkPieces(long start, long content_end, long end, std::vector<Checkpoint>& pieces,
+                  const std::vector<Checkpoint>* old, const Change& change);
 
   const QsciScintillaBase& editor_;
   void* document_ = nullptr;

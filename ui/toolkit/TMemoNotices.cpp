@@ -66,7 +66,7 @@ void TMemo::NoteChange(long position, int type, long length) {
     change.text = index.FirstPieceText(position, position + length);
     change.described = true;
   }
-  if (index_) index_->Forget(position);
+  if (index_) index_->Forget(position, insertion ? 0 : length, insertion ? length : 0);
   text_changed_ = true;
   pending_.push_back(std::move(change));
   if (!tell_posted_) {
