@@ -273,7 +273,7 @@ class Session:
             try:
                 answer = call()
             except Exception:  # the client gave up waiting
-                print("  %-34s no answer in %d s" % (name, CALL_TIMEOUT))
+                print("  %-38s no answer in %d s" % (name, CALL_TIMEOUT))
                 self.settle()
                 break
             times.append((time.perf_counter() - start) * 1000)
@@ -282,7 +282,7 @@ class Session:
         if times:
             size = len(answer[0]) if isinstance(answer, tuple) else (
                 len(answer) if isinstance(answer, str) else None)
-            print("  %-34s %10.2f ms%s" % (name, statistics.median(times),
+            print("  %-38s %10.2f ms%s" % (name, statistics.median(times),
                                            "" if size is None else "  (%d characters)" % size))
         sys.stdout.flush()
 
@@ -293,6 +293,8 @@ class Session:
         far = FAR_OFFSET if count > FAR_OFFSET else count // 2
         b = self.pyatspi
         print("%s: %d characters, far offset %d" % (title, count, far))
+        # Not a text call: how long the window takes to answer anything just then.
+        self.time_call("the status bar's name (no text call)", lambda: self.status.name)
         self.time_call("CharacterCount", lambda: text.characterCount)
         self.time_call("CaretOffset", lambda: text.caretOffset)
         self.time_call("GetText(0, 100)", lambda: text.getText(0, 100))
