@@ -29,8 +29,9 @@ struct TextPiece {
 // for the first time it is needed, kept by the component through every change), otherwise a
 // byte is a character. For each long line asked about (the last few) it keeps where its pieces
 // start, in bytes and characters. So every answer costs a logarithm of the document plus the
-// bytes of one piece, except the first answer about a long line after it changed, which walks
-// that line once (a 50 MB line in some tens of milliseconds).
+// bytes of one piece, except the first answer about a long line: the first time, it walks that
+// line once (a 50 MB line in some tens of milliseconds); after one change in it, it walks from
+// the changed piece until the pieces meet the old ones again, mostly a piece or two.
 class MemoTextIndex final {
  public:
   explicit MemoTextIndex(const QsciScintillaBase& editor);
