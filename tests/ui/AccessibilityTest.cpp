@@ -14,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+#include "CharacterSet.h"
 #include "LiveWindow.h"
+#include "ProcessCharacterSet.h"
 #include "ProgressIndicator.h"
 #include "TApplication.h"
 #include "TBitBtn.h"
@@ -34,6 +36,7 @@ struct SeenEvent {
   QAccessible::Event type;
   QAccessibleInterface* target;
   QString name;  // the target's name when the event came
+  QString text;  // the text inserted, for TextInserted
   QAccessibleTableModelChangeEvent::ModelChangeType change = {};
   int first_row = -1;
   int last_row = -1;
@@ -42,8 +45,11 @@ struct SeenEvent {
 std::vector<SeenEvent> seen_events;
 
 void RecordEvent(QAccessibleEvent* event) {
-  SeenEvent seen{event->type(), event->accessibleInterface(), {}};
+  SeenEvent seen{event->type(), event->accessibleInterface(), {}, {}};
   if (seen.target != nullptr) seen.name = seen.target->text(QAccessible::Name);
+  if (event->type() == QAccessible::TextInserted) {
+    seen.text = static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+  }
   if (event->type() == QAccessible::TableModelChanged) {
     const auto* change = static_cast<QAccessibleTableModelChangeEvent*>(event);
     seen.change = change->modelChangeType();
@@ -398,6 +404,86 @@ class AccessibilityTest final : public QObject {
     QCOMPARE(names, (QStringList{"Apri tabella...", "Salva tabella..."}));
     QCOMPARE(disabled, (QList<bool>{!file_open, true}));
     QTest::keyClick(menu, Qt::Key_Escape);
+  }
+
+  // What a screen reader reads of the memo after each caret move, asking as Orca does: the
+  // caret's line, word and character; the caret event comes from the memo itself.
+  void MemoReadsAtTheCaret_data() {
+    QTest::addColumn<QStringList>("keys");  // from the start of the text
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("character");
+    QTest::newRow("the start") << QStringList{} << "uno due\r\n"
+                               << "uno"
+                               << "u";
+    QTest::newRow("a line with letters beyond ASCII")
+        << QStringList{"Down"} << "perch\u00e9 cos\u00ec \U0001F600 ok\r\n"
+        << "perch\u00e9"
+        << "p";
+    QTest::newRow("the next word")
+        << QStringList{"Down", "Ctrl+Right"} << "perch\u00e9 cos\u00ec \U0001F600 ok\r\n"
+        << "cos\u00ec"
+        << "c";
+    QTest::newRow("an emoji is one step and one character")
+        << QStringList{"Down", "End", "Left", "Left", "Left", "Left"}
+        << "perch\u00e9 cos\u00ec \U0001F600 ok\r\n"
+        << "cos\u00ec"
+        << "\U0001F600";
+    QTest::newRow("a line end reads as CR LF") << QStringList{"End"} << "uno due\r\n"
+                                               << "due"
+                                               << "\r\n";
+    QTest::newRow("the empty line after the last line end") << QStringList{"Ctrl+End"} << ""
+                                                            << ""
+                                                            << "";
+  }
+  void MemoReadsAtTheCaret() {
+    QFETCH(QStringList, keys);
+    QFETCH(QString, line);
+    QFETCH(QString, word);
+    QFETCH(QString, character);
+    // The file is UTF-8 whatever the locale the test runs in.
+    SetProcessCharacterSet(CharacterSet::Utf8());
+    const std::unique_ptr<void, void (*)(void*)> renew(this,
+                                                       [](void*) { RenewProcessCharacterSet(); });
+    LiveWindow window;
+    const QByteArray text = "uno due\r\nperch\xc3\xa9 cos\xc3\xac \xf0\x9f\x98\x80 ok\r\n";
+    window.Open(window.WriteFile(QStringLiteral("a.txt"), text));
+    QApplication::setActiveWindow(&window.form);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+    window.form.Memo->setFocus();
+    window.Press(Qt::Key_Home, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    seen_events.clear();
+    PressKeys(window, keys);
+    QCoreApplication::processEvents();
+
+    QAccessibleInterface* memo = Accessible(window.form.Memo);
+    const std::vector<SeenEvent> moves = EventsOf(QAccessible::TextCaretMoved);
+    QCOMPARE(moves.empty(), keys.isEmpty());
+    if (!moves.empty()) QCOMPARE(moves.back().target, memo);
+    QAccessibleTextInterface* reader = memo->textInterface();
+    const int caret = reader->cursorPosition();
+    int start = -1;
+    int end = -1;
+    QCOMPARE(reader->textAtOffset(caret, QAccessible::LineBoundary, &start, &end), line);
+    QCOMPARE(reader->textAtOffset(caret, QAccessible::WordBoundary, &start, &end), word);
+    QCOMPARE(reader->textAtOffset(caret, QAccessible::CharBoundary, &start, &end), character);
+    // A short text reads whole.
+    QCOMPARE(reader->text(0, reader->characterCount()), QString::fromUtf8(text));
+  }
+
+  void TypingInTheMemoIsEchoed() {
+    LiveWindow window;
+    OpenAFile(window);
+    seen_events.clear();
+    window.TypeIntoMemo(QStringLiteral("s\u00ec"));
+    QStringList echoed;
+    for (const SeenEvent& event : EventsOf(QAccessible::TextInserted)) {
+      QCOMPARE(event.target, Accessible(window.form.Memo));
+      echoed << event.text;
+    }
+    QCOMPARE(echoed, (QStringList{"s", "\u00ec"}));
+    QCOMPARE(window.MemoText(), std::string("s\xc3\xacuno due\r\n"));
   }
 
   // The bar of long work is out of the window's accessible tree while hidden, and reads by its

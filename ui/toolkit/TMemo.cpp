@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TMemo.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -16,7 +17,9 @@
 
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "MemoTextIndex.h"
 #include "ProcessCharacterSet.h"
+#include "TMemoAccessible.h"
 #include "TextCodec.h"
 
 namespace mutatesto {
@@ -74,7 +77,22 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent) {
   BindPlainTextKeys(*this);
   ApplyFont();
   ApplyColours();
+  // Only the notices before a change: QScintilla passes the ones after it to its own
+  // accessibility code (see the class comment).
+  SendScintilla(SCI_SETMODEVENTMASK,
+                static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE));
+  connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+            NoteChange(position, type, length);
+          });
+  // Moves of the caret that no event of the memo brought, such as a program's; told after the
+  // component is done, as it may be painting.
+  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this,
+          [this] { QMetaObject::invokeMethod(this, &TMemo::TellChanges, Qt::QueuedConnection); });
+  InstallMemoAccessibility();
 }
+
+TMemo::~TMemo() = default;
 
 void* TMemo::NewDocument() {
   // The default document keeps a style byte for every text byte; a lexer-less memo never
@@ -137,6 +155,11 @@ void TMemo::SetText(std::string_view text) {
 }
 
 void TMemo::ReplaceAll(std::string_view text) {
+  TellChanges();
+  // What a screen reader hears went away: the old text's first piece.
+  const QString removed = QAccessible::isActive()
+                              ? CharacterIndex().FirstPieceText(0, SendScintilla(SCI_GETLENGTH))
+                              : QString();
   // The new text goes into a document of its own, and the old one is given up only once the
   // new one holds all of it: a text the memo cannot take leaves the old one as it was.
   void* fresh = NewDocument();
@@ -161,8 +184,8 @@ void TMemo::ReplaceAll(std::string_view text) {
   SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
   SendScintilla(SCI_SETXOFFSET, 0UL);
   // QScintilla hears nothing of the change while notices are off; its textChanged signal
-  // and the accessibility layer learn of it here.
-  emit textChanged();
+  // and a screen reader learn of it here.
+  TellReplacement(removed);
 }
 
 bool TMemo::Fill(std::string_view text) {

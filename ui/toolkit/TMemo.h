@@ -4,6 +4,9 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QString>
+#include <deque>
+#include <memory>
 #include <string_view>
 
 #include "DocumentText.h"
@@ -11,15 +14,25 @@
 
 namespace mutatesto {
 
+class MemoTextIndex;
+
 // A plain text area on QScintilla: no margins, no lexer, no folding, no line wrap, both
 // scroll bars, the window font. The text is bytes in the program's character set (UTF-8
 // code page in a UTF-8 locale, single bytes otherwise) and is read and written only as
 // bytes, so a load and a save keep every byte. Enter inserts CR LF; Tab and Shift+Tab move
 // the focus. Enter, Esc and typed letters are the memo's own, never the window's.
+//
+// A screen reader reads it through TMemoAccessible. QScintilla's own accessibility code runs
+// on every insertion and deletion the component reports and counts characters from the start
+// of the text, so the memo asks the component only for its notices before a change and tells
+// everyone itself once the change is made: QsciScintilla's textChanged (once a change, as
+// before), and, while a screen reader listens, the text inserted or removed, the caret moved
+// and the selection changed.
 class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
   Q_OBJECT
  public:
   explicit TMemo(QWidget* parent = nullptr);
+  ~TMemo() override;
 
   // The bytes the memo holds; valid until the text next changes.
   [[nodiscard]] std::string_view Text() const override;
@@ -34,6 +47,16 @@ class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
   [[nodiscard]] bool WantsReturn() const override { return true; }
   [[nodiscard]] bool WantsEscape() const override { return true; }
   [[nodiscard]] bool WantsTypedText() const override { return true; }
+
+  // The character offsets of the text, made the first time they are asked for.
+  [[nodiscard]] MemoTextIndex& CharacterIndex();
+  // Replaces bytes [start, end) (at characters) with `text` the way typed or pasted text goes
+  // in: nothing happens while the memo is disabled or read-only, and the memo beeps and changes
+  // nothing when `text` holds a character it cannot hold; line breaks become CR LF; one step
+  // to undo. True when the text went in.
+  bool ReplaceAsTyped(long start, long end, const QString& text);
+  // Selects from byte `anchor` to byte `caret`, shows the caret and tells a screen reader.
+  void MoveSelection(long anchor, long caret);
 
  signals:
   // Emitted by SetText after each piece of a new text goes in (16 MiB or so), with the
@@ -50,6 +73,9 @@ class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool focusNextPrevChild(bool next) override;
+  // After each event of the memo or its view, the changes it made are told (see TMemo).
+  bool event(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   // QScintilla's QString text replaces bytes it cannot decode; use Text() and SetText().
@@ -79,7 +105,38 @@ class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
   // Beeps and returns true when the clipboard holds a character the text cannot hold.
   [[nodiscard]] bool RefusedPaste();
 
+  // A change the component is about to make or has made, not yet told.
+  struct PendingChange {
+    bool insertion = false;
+    long position = 0;
+    long length = 0;
+    long lines_before = 0;
+    long lines_after = -1;
+    bool described = false;  // offset and text known (for a screen reader)
+    long offset = 0;
+    QString text;  // its first piece
+  };
+  // The component's notice before an insertion or a deletion.
+  void NoteChange(long position, int type, long length);
+  // Reads what the pending changes did, now that they are made.
+  void CompletePendingChanges();
+  // Tells of the pending changes and of where the caret and the selection are now.
+  void TellChanges();
+  void TellCaret();
+  // Tells that the whole text was replaced, `removed` being the first piece of the old one.
+  void TellReplacement(const QString& removed);
+
   int update_depth_ = 0;
+  std::unique_ptr<MemoTextIndex> index_;
+  std::deque<PendingChange> pending_;
+  bool tell_posted_ = false;
+  // What the caret and selection events last told, and the positions they were made from.
+  bool text_changed_ = true;
+  long seen_caret_ = -1;
+  long seen_anchor_ = -1;
+  long told_caret_ = -1;
+  long told_selection_start_ = -1;
+  long told_selection_end_ = -1;
 };
 
 // Gives the memo the key bindings of a plain text area (caret moves, selection, Delete,

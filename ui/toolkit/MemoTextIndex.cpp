@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MemoTextIndex.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "LinePieceLimit.h"
+
+namespace mutatesto {
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// Long lines whose pieces are kept: the one a reader is on and a few it came from.
+constexpr std::size_t kLongLinesKept = 8;
+
+// Text() decodes in parts of this many bytes, each moving the component's gap at most that far.
+constexpr long kTextPart = 1L << 20;
+
+// Bytes read past a limit to see where a character that starts before it ends.
+constexpr long kLookahead = 3;
+
+constexpr long kPiece = static_cast<long>(kLinePieceBytes);
+
+}  // namespace
+
+MemoTextIndex::MemoTextIndex(const QsciScintillaBase& editor) : editor_(editor) {
+  FollowDocument();
+}
+
+void MemoTextIndex::FollowDocument() {
+  void* document = editor_.SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER);
+  const MemoCoding coding = editor_.SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8
+                                ? MemoCoding::kUtf8
+                                : MemoCoding::kSingleByte;
+  if (document == document_ && coding == coding_) return;
+  document_ = document;
+  coding_ = coding;
+  long_lines_.clear();
+  line_index_asked_ = false;
+  // Outside UTF-8 the component would still count every line it changes in UTF-8, for nothing.
+  const long indexes = editor_.SendScintilla(Sci::SCI_GETLINECHARACTERINDEX);
+  if (coding == MemoCoding::kSingleByte && (indexes & Sci::SC_LINECHARACTERINDEX_UTF32) != 0) {
+    editor_.SendScintilla(Sci::SCI_RELEASELINECHARACTERINDEX,
+                          static_cast<unsigned long>(Sci::SC_LINECHARACTERINDEX_UTF32));
+  }
+}
+
+MemoCoding MemoTextIndex::Coding() {
+  FollowDocument();
+  return coding_;
+}
+
+long MemoTextIndex::Length() const { return editor_.SendScintilla(Sci::SCI_GETLENGTH); }
+
+long MemoTextIndex::LineStartOffset(long line) {
+  if (coding_ == MemoCoding::kSingleByte) {
+    return editor_.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+  }
+  if (!line_index_asked_) {
+    // The component counts the whole document once here (about 0.3 s for 100 MB), then keeps
+    // the count of each line as the text changes.
+    const long indexes = editor_.SendScintilla(Sci::SCI_GETLINECHARACTERINDEX);
+    if ((indexes & Sci::SC_LINECHARACTERINDEX_UTF32) == 0) {
+      editor_.SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX,
+                            static_cast<unsigned long>(Sci::SC_LINECHARACTERINDEX_UTF32));
+    }
+    line_index_asked_ = true;
+  }
+  // Line == the line count gives the number of characters in the text.
+  return editor_.SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                               static_cast<long>(Sci::SC_LINECHARACTERINDEX_UTF32));
+}
+
+long MemoTextIndex::LineAtOffset(long offset) {
+  if (coding_ == MemoCoding::kSingleByte) {
+    return editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(offset));
+  }
+  (void)LineStartOffset(0);  // makes sure the component keeps its index
+  return editor_.SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(offset),
+                               static_cast<long>(Sci::SC_LINECHARACTERINDEX_UTF32));
+}
+
+long MemoTextIndex::CharacterCount() {
+  FollowDocument();
+  return LineStartOffset(editor_.SendScintilla(Sci::SCI_GETLINECOUNT));
+}
+
+long MemoTextIndex::OffsetAt(long position) {
+  FollowDocument();
+  position = std::clamp(position, 0L, Length());
+  const TextPiece piece = PieceAt(position);
+  const long into = position - piece.start;
+  const CharacterRun run = WalkCharacters(Bytes(piece.start, into + kLookahead),
+                                          static_cast<std::size_t>(into), coding_);
+  // A position inside a character belongs to that character.
+  const long inside = static_cast<long>(run.end) > into ? 1 : 0;
+  return piece.first + static_cast<long>(run.characters) - inside;
+}
+
+long MemoTextIndex::PositionAt(long offset) {
+  FollowDocument();
+  const TextPiece piece = PieceAtOffset(offset);
+  offset = std::clamp(offset, piece.first, piece.last);
+  const CharacterRun run = SkipCharacters(Bytes(piece.start, piece.end - piece.start),
+                                          static_cast<std::size_t>(offset - piece.first), coding_);
+  return piece.start + static_cast<long>(run.end);
+}
+
+TextPiece MemoTextIndex::PieceAt(long position) {
+  FollowDocument();
+  position = std::clamp(position, 0L, Length());
+  const long line =
+      editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+  return PieceOfLine(line, position, false);
+}
+
+TextPiece MemoTextIndex::PieceAtOffset(long offset) {
+  FollowDocument();
+  offset = std::clamp(offset, 0L, CharacterCount());
+  return PieceOfLine(LineAtOffset(offset), offset, true);
+}
+
+TextPiece MemoTextIndex::PieceOfLine(long line, long key, bool key_is_offset) {
+  const auto at = [this](unsigned int message, long line_number) {
+    return editor_.SendScintilla(message, static_cast<unsigned long>(line_number));
+  };
+  const long start = at(Sci::SCI_POSITIONFROMLINE, line);
+  const long end = at(Sci::SCI_POSITIONFROMLINE, line + 1);
+  const long content_end = at(Sci::SCI_GETLINEENDPOSITION, line);
+  const long first = LineStartOffset(line);
+  if (content_end - start <= kPiece) return {start, end, first, LineStartOffset(line + 1)};
+
+  const std::vector<Checkpoint>& pieces = PiecesOf(line, start, content_end, end);
+  const long into = key - (key_is_offset ? first : start);
+  // The first piece start after `into`, among all but the first piece and the line's end.
+  const auto next =
+      std::upper_bound(pieces.begin() + 1, pieces.end() - 1, into,
+                       [key_is_offset](long value, const Checkpoint& point) {
+                         return value < (key_is_offset ? point.offset : point.position);
+                       });
+  const Checkpoint& from = *(next - 1);
+  return {start + from.position, start + next->position, first + from.offset, first + next->offset};
+}
+
+const std::vector<MemoTextIndex::Checkpoint>& MemoTextIndex::PiecesOf(long line, long start,
+                                                                      long content_end, long end) {
+  const auto known = std::find_if(long_lines_.begin(), long_lines_.end(),
+                                  [&](const LongLine& kept) { return kept.line == line; });
+  if (known != long_lines_.end()) {
+    std::rotate(known, known + 1, long_lines_.end());
+    LongLine& kept = long_lines_.back();
+    const Change change = std::exchange(kept.change, Change{});
+    const bool same = kept.start == start && kept.end == end;
+    if (same && change.at < 0) return kept.pieces;
+    // The same line when it kept its start and grew by what the change put in: no line end
+    // came or went.
+    if (kept.start == start && change.at >= 0 &&
+        kept.end + change.inserted - change.removed == end) {
+      std::vector<Checkpoint> old = std::move(kept.pieces);
+      // A piece's end is read from the bytes up to kPiece + kLookahead + 1 past its start.
+      kept.pieces.assign(1, {0, 0});
+      for (std::size_t next = 1; next + 1 < old.size(); ++next) {
+        const long from = old[next - 1].position;
+        if (from + kPiece + kLookahead + 1 > change.at || content_end - start - from <= kPiece) {
+          break;
+        }
+        kept.pieces.push_back(old[next]);
+      }
+      kept.end = end;
+      WalkPieces(start, content_end, end, kept.pieces, &old, change);
+      return kept.pieces;
+    }
+    long_lines_.pop_back();
+  }
+  LongLine entry{line, start, end, {{0, 0}}, {}};
+  WalkPieces(start, content_end, end, entry.pieces, nullptr, {});
+  if (long_lines_.size() == kLongLinesKept) long_lines_.erase(long_lines_.begin());
+  long_lines_.push_back(std::move(entry));
+  return long_lines_.back().pieces;
+}
+
+void MemoTextIndex::WalkPieces(long start, long content_end, long end,
+                               std::vector<Checkpoint>& pieces, const std::vector<Checkpoint>* old,
+                               const Change& change) {
+  const long shift = change.inserted - change.removed;
+  long at = start + pieces.back().position;
+  long offset = pieces.back().offset;
+  while (content_end - at > kPiece) {
+    const CharacterRun piece = FirstPieceEnd(Bytes(at, kPiece + kLookahead + 1), coding_);
+    at += static_cast<long>(piece.end);
+    offset += static_cast<long>(piece.characters);
+    pieces.push_back({at - start, offset});
+    // Past the change, a piece that starts where an old one started (shifted) is followed by the
+    // same pieces as before: the bytes from there on are the same.
+    if (old == nullptr || at - start < change.at + change.inserted) continue;
+    const long before = at - start - shift;
+    const auto same = std::lower_bound(
+        old->begin(), old->end() - 1, before,
+        [](const Checkpoint& point, long position) { return point.position < position; });
+    if (same == old->end() - 1 || same->position != before) continue;
+    const long moved = offset - same->offset;
+    for (auto rest = same + 1; rest != old->end(); ++rest) {
+      pieces.push_back({rest->position + shift, rest->offset + moved});
+    }
+    return;
+  }
+  const CharacterRun rest =
+      WalkCharacters(Bytes(at, end - at), static_cast<std::size_t>(end - at), coding_);
+  pieces.push_back({end - start, offset + static_cast<long>(rest.characters)});
+}
+
+QString MemoTextIndex::Text(long start, long end) {
+  FollowDocument();
+  start = std::clamp(start, 0L, Length());
+  end = std::clamp(end, start, Length());
+  QString text;
+  for (long at = start; at < end;) {
+    const long part = std::min(end - at, kTextPart);
+    const std::string_view bytes = Bytes(at, std::min(end - at, part + kLookahead));
+    const CharacterRun run = WalkCharacters(bytes, static_cast<std::size_t>(part), coding_);
+    text += DecodeCharacters(bytes.substr(0, run.end), coding_);
+    at += static_cast<long>(run.end);
+  }
+  return text;
+}
+
+QString MemoTextIndex::FirstPieceText(long start, long end) {
+  FollowDocument();
+  start = std::clamp(start, 0L, Length());
+  end = std::clamp(end, start, Length());
+  // Up to `end` when it all fits, else enough to cut the piece and see the character at the cut.
+  const long window = end - start <= kPiece ? end - start : kPiece + kLookahead + 1;
+  const std::string_view bytes = Bytes(start, window);
+  return DecodeCharacters(bytes.substr(0, FirstPieceEnd(bytes, coding_).end), coding_);
+}
+
+std::string_view MemoTextIndex::Bytes(long position, long length) const {
+  const long total = Length();
+  position = std::clamp(position, 0L, total);
+  length = std::min(length, total - position);
+  if (length <= 0) return {};
+  // Moves the gap only when the range holds it, and then by at most the range's length.
+  const long pointer =
+      editor_.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), length);
+  return {reinterpret_cast<const char*>(pointer), static_cast<std::size_t>(length)};
+}
+
+void MemoTextIndex::Forget(long position, long removed, long inserted) {
+  FollowDocument();
+  // A line end inserted after a CR changes the line before the position too.
+  const long line = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION,
+                                          static_cast<unsigned long>(std::max(0L, position - 1)));
+  std::erase_if(long_lines_, [line, position](const LongLine& kept) {
+    // A second change before the pieces are read again: found again from the start.
+    return kept.line > line ||
+           (kept.line == line && (kept.change.at >= 0 || position < kept.start));
+  });
+  for (LongLine& kept : long_lines_) {
+    if (kept.line == line) kept.change = {position - kept.start, removed, inserted};
+  }
+}
+
+}  // namespace mutatesto

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Character offsets over the memo's bytes, found at the cost of a logarithm of the document.
+#pragma once
+
+#include <QString>
+#include <string_view>
+#include <vector>
+
+#include "MemoCharacters.h"
+
+class QsciScintillaBase;
+
+namespace mutatesto {
+
+// Bytes [start, end) of the text and the characters [first, last) they hold.
+struct TextPiece {
+  long start = 0;
+  long end = 0;
+  long first = 0;
+  long last = 0;
+};
+
+// Turns byte positions of a text component's text into character offsets and back, and finds
+// the piece of a line that holds a position: a line of at most kLinePieceBytes bytes (not
+// counting its line end) is one piece with its line end, a longer one is cut by FirstPieceEnd
+// from its start, its line end going with the last piece.
+//
+// Lines come from the component: in a UTF-8 document from its line index of characters (asked
+// for the first time it is needed, kept by the component through every change), otherwise a
+// byte is a character. For each long line asked about (the last few) it keeps where its pieces
+// start, in bytes and characters. So every answer costs a logarithm of the document plus the
+// bytes of one piece, except the first answer about a long line: the first time, it walks that
+// line once (a 50 MB line in some tens of milliseconds); after one change in it, it walks from
+// the changed piece until the pieces meet the old ones again, mostly a piece or two.
+class MemoTextIndex final {
+ public:
+  explicit MemoTextIndex(const QsciScintillaBase& editor);
+
+  [[nodiscard]] MemoCoding Coding();
+  // The length of the text in bytes.
+  [[nodiscard]] long Length() const;
+  [[nodiscard]] long CharacterCount();
+  // The offset of the character that holds byte `position` (0..Length(); Length() gives
+  // CharacterCount()).
+  [[nodiscard]] long OffsetAt(long position);
+  // The byte position of the character at `offset` (0..CharacterCount()).
+  [[nodiscard]] long PositionAt(long offset);
+  // The piece that holds byte `position`; Length() belongs to the last piece of the last line,
+  // which is empty when the text ends with a line end.
+  [[nodiscard]] TextPiece PieceAt(long position);
+  // The piece that holds the character at `offset`.
+  [[nodiscard]] TextPiece PieceAtOffset(long offset);
+  // The text of bytes [start, end), both at characters.
+  [[nodiscard]] QString Text(long start, long end);
+  // The first piece of bytes [start, end) (start at a character), by FirstPieceEnd: at most
+  // kLinePieceBytes of it.
+  [[nodiscard]] QString FirstPieceText(long start, long end);
+  // The bytes [position, position + length) of the text, clipped to its end; valid until the
+  // text next changes or the next call. May move the component's gap within that range.
+  [[nodiscard]] std::string_view Bytes(long position, long length) const;
+  // To be called before `removed` bytes at byte `position` give way to `inserted` ones: what was
+  // known of the lines after the one before the position is forgotten; the pieces of that line,
+  // when long, are found again from the changed piece on until they meet the old ones, the rest
+  // shifted by the change.
+  void Forget(long position, long removed, long inserted);
+
+ private:
+  struct Checkpoint {
+    long position;  // bytes from the line's start
+    long offset;    // characters from the line's start
+  };
+  // A change not yet read into a long line's pieces (at < 0: none).
+  struct Change {
+    long at = -1;  // bytes from the line's start
+    long removed = 0;
+    long inserted = 0;
+  };
+  struct LongLine {
+    long line;
+    long start;
+    long end;                        // the next line's start
+    std::vector<Checkpoint> pieces;  // each piece's start, then the line's end
+    Change change;
+  };
+
+  // Forgets everything when the component shows another document or another coding.
+  void FollowDocument();
+  [[nodiscard]] long LineStartOffset(long line);
+  [[nodiscard]] long LineAtOffset(long offset);
+  [[nodiscard]] TextPiece PieceOfLine(long line, long key, bool key_is_offset);
+  [[nodiscard]] const std::vector<Checkpoint>& PiecesOf(long line, long start, long content_end,
+                                                        long end);
+  // The pieces of the line [start, end) from `from` on, `pieces` holding those before it; with
+  // `old` the pieces before `change`, the walk stops where it meets them again.
+  void WalkPieces(long start, long content_end, long end, std::vector<Checkpoint>& pieces,
+                  const std::vector<Checkpoint>* old, const Change& change);
+
+  const QsciScintillaBase& editor_;
+  void* document_ = nullptr;
+  MemoCoding coding_ = MemoCoding::kSingleByte;
+  bool line_index_asked_ = false;
+  std::vector<LongLine> long_lines_;  // the most recently used last
+};
+
+}  // namespace mutatesto
