@@ -6,7 +6,6 @@
 
 #include <string_view>
 
-#include "DocumentText.h"
 #include "KeyRoles.h"
 
 namespace mutatesto {
@@ -16,20 +15,24 @@ namespace mutatesto {
 // code page in a UTF-8 locale, single bytes otherwise) and is read and written only as
 // bytes, so a load and a save keep every byte. Enter inserts CR LF; Tab and Shift+Tab move
 // the focus. Enter, Esc and typed letters are the memo's own, never the window's.
-class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
+class TMemo final : public QsciScintilla, public KeyRoles {
   Q_OBJECT
  public:
   explicit TMemo(QWidget* parent = nullptr);
 
   // The bytes the memo holds; valid until the text next changes.
-  [[nodiscard]] std::string_view Text() const override;
+  [[nodiscard]] std::string_view Text() const;
   // Takes the text up to its first zero byte. Nothing happens when it equals the current
-  // text; otherwise afterwards the caret is at the start, the first line in view and there
-  // is nothing to undo. Throws EInvalidOperation ("Text exceeds memo capacity") when the
-  // memo cannot hold it; the memo then keeps its text, caret and scroll position.
-  void SetText(std::string_view text) override;
-  void BeginUpdate() override;
-  void EndUpdate() override;
+  // text; otherwise it goes in with repainting suspended (TextPieceAdded between its pieces)
+  // and the memo repaints once, however it ends; afterwards the caret is at the start, the
+  // first line in view and there is nothing to undo. Throws EInvalidOperation ("Text
+  // exceeds memo capacity") when the memo cannot hold it; the memo then keeps its text,
+  // caret and scroll position.
+  void SetText(std::string_view text);
+  // Repainting is suspended from the first BeginUpdate to the last EndUpdate, which repaints
+  // once.
+  void BeginUpdate();
+  void EndUpdate();
 
   [[nodiscard]] bool WantsReturn() const override { return true; }
   [[nodiscard]] bool WantsEscape() const override { return true; }
