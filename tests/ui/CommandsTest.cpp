@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -122,6 +123,49 @@ bool FileIsFree(const QString& path) {
   ::close(descriptor);
   return free;
 }
+
+// Lines long and many enough that the memo's view scrolls both ways.
+QByteArray LinesThatScroll() {
+  QByteArray lines;
+  for (int line = 1; line <= 300; ++line) {
+    lines += "riga " + QByteArray::number(line) + ' ' + QByteArray(200, 'x') + "\r\n";
+  }
+  return lines;
+}
+
+// Selects, with the keys, the last two lines of the memo's text and the rest of the one
+// before them, from the end of the text: the view then shows the end, scrolled sideways.
+void SelectTheLastLines(LiveWindow& window) {
+  window.Click(window.form.Memo->viewport());
+  window.Press(Qt::Key_End, Qt::ControlModifier);
+  window.Press(Qt::Key_Up, Qt::ShiftModifier);
+  window.Press(Qt::Key_Up, Qt::ShiftModifier);
+  window.Press(Qt::Key_End, Qt::ShiftModifier);
+}
+
+// A flock lock on the file (LOCK_SH or LOCK_EX; none for 0), taken through an open file
+// description of its own as another copy of the program takes it, and held while the object
+// lives.
+class LockHeldElsewhere final {
+ public:
+  LockHeldElsewhere(const QString& path, int operation)
+      : descriptor_(operation == 0
+                        ? -1
+                        : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {
+    holds_ = descriptor_ >= 0 && ::flock(descriptor_, operation | LOCK_NB) == 0;
+  }
+  ~LockHeldElsewhere() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  LockHeldElsewhere(const LockHeldElsewhere&) = delete;
+  LockHeldElsewhere& operator=(const LockHeldElsewhere&) = delete;
+
+  [[nodiscard]] bool holds() const { return holds_; }
+
+ private:
+  int descriptor_;
+  bool holds_ = false;
+};
 
 // The files every start state can reach: a.txt holds "uno" for the pair uno -> 1, b.txt
 // has a lone LF, vuoto.txt is empty, tubo.txt is a pipe, pieno.txt leads to a full disk and
@@ -758,11 +802,7 @@ class CommandsTest final : public QObject {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("memo_after");
 
-    // Lines long and many enough that the view scrolls both ways.
-    QByteArray lines;
-    for (int line = 1; line <= 300; ++line) {
-      lines += "riga " + QByteArray::number(line) + ' ' + QByteArray(200, 'x') + "\r\n";
-    }
+    const QByteArray lines = LinesThatScroll();
     QByteArray other_letter = lines;
     other_letter[3] = 'A';
     const QByteArray one_line_less = lines.left(lines.lastIndexOf("riga 300"));
@@ -789,14 +829,7 @@ class CommandsTest final : public QObject {
     TForm1& form = window.form;
     window.Open(window.WriteFile(QStringLiteral("prima.txt"), memo_before));
     QCOMPARE(QByteArray::fromStdString(window.MemoText()), memo_before);
-    if (!memo_before.isEmpty()) {
-      // From the end of the text, the last two lines and the rest of the one before them.
-      window.Click(form.Memo->viewport());
-      window.Press(Qt::Key_End, Qt::ControlModifier);
-      window.Press(Qt::Key_Up, Qt::ShiftModifier);
-      window.Press(Qt::Key_Up, Qt::ShiftModifier);
-      window.Press(Qt::Key_End, Qt::ShiftModifier);
-    }
+    if (!memo_before.isEmpty()) SelectTheLastLines(window);
     const MemoView before = ViewOf(*form.Memo);
     if (!memo_before.isEmpty()) {
       QVERIFY(before.anchor != before.caret);
@@ -819,6 +852,91 @@ class CommandsTest final : public QObject {
     QCOMPARE(window.Status(), path);
     QCOMPARE(test::WindowStateOf(form), QStringLiteral("FileLoaded"));
     QCOMPARE(window.BoxTexts(), QStringList());
+  }
+
+  // An open that fails and any save leave the memo as it was: its text, its caret, its
+  // selection and its view, and it repaints; the file is free again afterwards. {path}
+  // stands for the file's path; "lock" is a lock another copy of the program holds on it.
+  void FailedOpenOrAnySaveLeavesTheMemoAlone_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("lock");
+    QTest::addColumn<QString>("box");
+
+    const QString cannot_open = QStringLiteral("Cannot open file {path}.");
+    const QString cannot_create = QStringLiteral("Cannot create file {path}.");
+    const auto row = [](const char* name, const char* command, const char* file, int lock,
+                        const QString& box) {
+      QTest::newRow(name) << command << file << lock << box;
+    };
+    row("open a missing file", "open", "manca.txt", 0, cannot_open);
+    row("open a pipe", "open", "tubo.txt", 0, cannot_open);
+    row("open a file another copy is writing", "open", "scritto.txt", LOCK_EX, cannot_open);
+    row("open a file that ends before its length", "open", "corto.txt", 0, cannot_open);
+    row("open a file too long for the memo", "open", "enorme.txt", 0,
+        QStringLiteral("Text exceeds memo capacity."));
+    row("save", "save", "salvato.txt", 0, QString());
+    row("save over a file another copy is reading", "save", "letto.txt", LOCK_SH, cannot_create);
+    row("save over a file another copy is writing", "save", "scritto.txt", LOCK_EX, cannot_create);
+    row("save to a full disk", "save", "pieno.txt", 0, QStringLiteral("Stream write error."));
+    row("save into a missing folder", "save", "manca/salvato.txt", 0, cannot_create);
+  }
+  void FailedOpenOrAnySaveLeavesTheMemoAlone() {
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    QFETCH(int, lock);
+    QFETCH(QString, box);
+    LiveWindow window;
+    TForm1& form = window.form;
+    WriteTestFiles(window);
+    const QByteArray other_copys("il testo di un'altra copia\r\n");
+    window.WriteFile(QStringLiteral("letto.txt"), other_copys);
+    window.WriteFile(QStringLiteral("scritto.txt"), other_copys);
+    // Files in sysfs report a length of one page and hold far less.
+    const QString sysfs = QStringLiteral("/sys/devices/system/cpu/online");
+    QFile::link(sysfs, window.Path(QStringLiteral("corto.txt")));
+    const QString path = window.Path(name);
+    if (name == QLatin1String("corto.txt") &&
+        (!QFileInfo(sysfs).isFile() ||
+         QFileInfo(sysfs).size() <= LiveWindow::ReadFile(sysfs).size())) {
+      QSKIP("no file here is shorter than its length says");
+    }
+    const QByteArray lines = LinesThatScroll();
+    const QString shown = window.WriteFile(QStringLiteral("prima.txt"), lines);
+    window.Open(shown);
+    SelectTheLastLines(window);
+    const MemoView before = ViewOf(*form.Memo);
+    QVERIFY(before.anchor != before.caret);
+    QVERIFY(before.first_line > 0);
+    QVERIFY(before.x_offset > 0);
+    int text_changes = 0;
+    const QMetaObject::Connection changed =
+        connect(form.Memo, &QsciScintilla::textChanged, this, [&text_changes] { ++text_changes; });
+    const bool open = command == QLatin1String("open");
+
+    {
+      const LockHeldElsewhere other_copy(path, lock);
+      QVERIFY(lock == 0 || other_copy.holds());
+      if (open) {
+        window.Open(path);
+      } else {
+        window.Save(path);
+      }
+    }
+    disconnect(changed);
+
+    QCOMPARE(window.BoxTexts(),
+             box.isEmpty() ? QStringList()
+                           : QStringList{QString(box).replace(QLatin1String("{path}"), path)});
+    QCOMPARE(QByteArray::fromStdString(window.MemoText()), lines);
+    QCOMPARE(text_changes, 0);
+    QCOMPARE(ViewOf(*form.Memo), before);
+    QVERIFY(form.Memo->updatesEnabled());
+    QCOMPARE(test::WindowStateOf(form), QStringLiteral("FileLoaded"));
+    QCOMPARE(window.Status(), box.isEmpty() ? path : shown);
+    if (!open && box.isEmpty()) QCOMPARE(LiveWindow::ReadFile(path), lines);
+    if (lock != 0) QCOMPARE(LiveWindow::ReadFile(path), other_copys);
+    if (QFileInfo(path).isFile()) QVERIFY(FileIsFree(path));
   }
 
   // The memo takes in the text of an open or a pass on the window's thread, in pieces; the
