@@ -28,25 +28,18 @@ void CutAtFirstZeroByte(std::string& text) {
 
 }  // namespace
 
-void RunHere(const std::function<void()>& piece) { piece(); }
-
-std::string ReadDocument(const std::string& path, const CharacterSet& charset,
-                         const PieceRunner& run) {
+std::string ReadDocument(const std::string& path, const CharacterSet& charset) {
   try {
     SourceFile file = SourceFile::Open(FileAt::FromPath(path), SourceFile::Lock::Shared);
     if (file.Size() > static_cast<std::uint64_t>(kMaxDocumentFileLength)) {
       throw EInvalidOperation(kTextExceedsMemoCapacity);
     }
-    std::string text;
-    run([&] {
-      text = file.ReadRest();
-      // A file that ends before the length it reports (sysfs, a failing disk) is no
-      // shorter text.
-      if (text.size() < file.Size()) throw FileError(FileStep::Read, path, EIO);
-      CutAtFirstZeroByte(text);
-      text = NormalizeLineBreaks(std::move(text), charset);
-    });
-    return text;
+    std::string text = file.ReadRest();
+    // A file that ends before the length it reports (sysfs, a failing disk) is no shorter
+    // text.
+    if (text.size() < file.Size()) throw FileError(FileStep::Read, path, EIO);
+    CutAtFirstZeroByte(text);
+    return NormalizeLineBreaks(std::move(text), charset);
   } catch (const FileError&) {
     throw EFOpenError(path);
   } catch (const std::bad_alloc&) {
@@ -54,13 +47,11 @@ std::string ReadDocument(const std::string& path, const CharacterSet& charset,
   }
 }
 
-void SaveDocument(std::string_view text, const std::string& path, const PieceRunner& run) {
+void SaveDocument(std::string_view text, const std::string& path) {
   try {
     FileReplacement file = FileReplacement::Begin(FileAt::FromPath(path));
-    run([&] {
-      file.Append(text);
-      file.Commit();
-    });
+    file.Append(text);
+    file.Commit();
   } catch (const FileError& error) {
     ThrowSaveFailure(error, path);
   } catch (const std::bad_alloc&) {

@@ -223,9 +223,10 @@ void TForm1::OpenDocument(const std::string& path) {
     work.Report(QStringLiteral("Apertura del file…"));
     // A copy: a change of locale while the file is read renews the process's set.
     const CharacterSet charset = ProcessCharacterSet();
-    const std::string text = ReadDocument(
-        path, charset, [&work](const std::function<void()>& piece) { work.Run(piece); });
-    ShowLoadedText(*Memo, text);
+    std::string text;
+    work.Run([&] { text = ReadDocument(path, charset); });
+    // A text equal to the memo's leaves its caret, selection and view where they are.
+    Memo->SetText(text);
   }
   StatusBar1->SetSimpleText(ShownPath(path));
   // "Ann&ulla" stays as it was: a pass of the table is offered back on the new text.
@@ -234,14 +235,16 @@ void TForm1::OpenDocument(const std::string& path) {
 
 void TForm1::BtnSalvaClick() {
   if (!Salva->Execute()) return;
+  const std::string path = Salva->FileName();
   {
     const BusyCursor busy;
     LongWork work(*this, *Progress);
     work.Report(QStringLiteral("Salvataggio del file…"));
-    SaveDocument(Memo->Text(), Salva->FileName(),
-                 [&work](const std::function<void()>& piece) { work.Run(piece); });
+    // The memo cannot change while the work holds the input.
+    const std::string_view text = Memo->Text();
+    work.Run([&] { SaveDocument(text, path); });
   }
-  StatusBar1->SetSimpleText(ShownPath(Salva->FileName()));
+  StatusBar1->SetSimpleText(ShownPath(path));
 }
 
 void TForm1::BtnCancellaClick() {

@@ -2,21 +2,19 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "Exceptions.h"
-#include "FakeMemo.h"
+#include "FileAt.h"
+#include "FileReplacement.h"
 #include "OtherProcess.h"
+#include "SourceFile.h"
 #include "TestFiles.h"
 #include "TextFile.h"
 #include "ThrownMessage.h"
 
 namespace mutatesto {
 namespace {
-
-using Calls = std::vector<std::string>;
 
 class FileLockTest : public ::testing::Test {
  protected:
@@ -25,36 +23,32 @@ class FileLockTest : public ::testing::Test {
   const std::string path_ = folder_.WriteFile("shared.txt", content_);
 };
 
+// Another copy's lock tells which lock a load and a save take: a load fails beside a writer
+// but not beside a reader, so its lock is shared; a save fails beside either.
 TEST_F(FileLockTest, FileBeingWrittenByAnotherCopyCanNeitherBeLoadedNorSaved) {
-  FakeMemo memo("unsaved edits");
   {
     const LockInOtherProcess writer(path_, LOCK_EX);
     ASSERT_TRUE(writer.holds());
 
-    EXPECT_EQ(ThrownMessage<EFOpenError>([&] { OpenIntoMemo(memo, path_, Utf8Text()); }),
+    EXPECT_EQ(ThrownMessage<EFOpenError>([&] { (void)ReadDocument(path_, Utf8Text()); }),
               "Cannot open file " + path_);
-    EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument(memo.Text(), path_); }),
+    EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument("unsaved edits", path_); }),
               "Cannot create file " + path_);
 
-    EXPECT_EQ(memo.Text(), "unsaved edits");
-    EXPECT_EQ(memo.calls, Calls{});
     EXPECT_EQ(ReadFileBytes(path_), content_);
   }
-  SaveDocument(memo.Text(), path_);
+  SaveDocument("unsaved edits", path_);
   EXPECT_EQ(ReadFileBytes(path_), "unsaved edits");
 }
 
 TEST_F(FileLockTest, FileBeingReadByAnotherCopyCanBeLoadedButNotSaved) {
-  FakeMemo memo;
   {
     const LockInOtherProcess reader(path_, LOCK_SH);
     ASSERT_TRUE(reader.holds());
 
-    OpenIntoMemo(memo, path_, Utf8Text());
-    EXPECT_EQ(memo.Text(), content_);
+    EXPECT_EQ(ReadDocument(path_, Utf8Text()), content_);
 
-    const FakeMemo edited("edited");
-    EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument(edited.Text(), path_); }),
+    EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument("edited", path_); }),
               "Cannot create file " + path_);
     EXPECT_EQ(ReadFileBytes(path_), content_);
   }
@@ -62,32 +56,41 @@ TEST_F(FileLockTest, FileBeingReadByAnotherCopyCanBeLoadedButNotSaved) {
   EXPECT_EQ(ReadFileBytes(path_), "edited");
 }
 
+// The lock lasts from the open to the close: a load reads through a SourceFile with a shared
+// lock, a save writes through a FileReplacement; each is probed between its first step and
+// the rest, and the file is free again once the load or the save is over.
 TEST_F(FileLockTest, WhileLoadingOthersMayReadTheFileButNotWriteIt) {
   bool others_may_read = false;
   bool others_may_write = true;
-  const auto while_reading = [&](const std::function<void()>& piece) {
+  {
+    SourceFile file = SourceFile::Open(FileAt::FromPath(path_), SourceFile::Lock::Shared);
     others_may_read = OtherProcessCanLock(path_, LOCK_SH);
     others_may_write = OtherProcessCanLock(path_, LOCK_EX);
-    piece();
-  };
+    EXPECT_EQ(file.ReadRest(), content_);
+  }
+  const int descriptors = OpenDescriptorCount();
 
-  EXPECT_EQ(ReadDocument(path_, Utf8Text(), while_reading), content_);
+  EXPECT_EQ(ReadDocument(path_, Utf8Text()), content_);
 
   EXPECT_TRUE(others_may_read);
   EXPECT_FALSE(others_may_write);
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
   EXPECT_TRUE(OtherProcessCanLock(path_, LOCK_EX));
 }
 
 TEST_F(FileLockTest, WhileSavingNoOtherCopyMayOpenTheFile) {
   bool others_may_read = true;
-  const auto while_writing = [&](const std::function<void()>& piece) {
+  {
+    FileReplacement save = FileReplacement::Begin(FileAt::FromPath(path_));
     others_may_read = OtherProcessCanLock(path_, LOCK_SH);
-    piece();
-  };
+    save.Append("new text");
+    save.Commit();
+  }
 
-  SaveDocument("new text", path_, while_writing);
+  SaveDocument("new text", path_);
 
   EXPECT_FALSE(others_may_read);
+  EXPECT_EQ(ReadFileBytes(path_), "new text");
   EXPECT_TRUE(OtherProcessCanLock(path_, LOCK_EX));
 }
 

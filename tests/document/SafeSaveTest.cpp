@@ -14,11 +14,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "Exceptions.h"
-#include "FakeMemo.h"
 #include "OtherProcess.h"
 #include "TestFiles.h"
 #include "TextFile.h"
@@ -125,7 +125,7 @@ TEST_F(SafeSaveTest, FullDiskLeavesTheFormerBytesAndNoStrayFile) {
 }
 
 // Starts saving text over path in a child process and kills it after the delay.
-void KillWhileSaving(const FakeMemo& memo, const std::string& path,
+void KillWhileSaving(std::string_view text, const std::string& path,
                      std::chrono::microseconds delay) {
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -135,7 +135,7 @@ void KillWhileSaving(const FakeMemo& memo, const std::string& path,
     const char byte = 'r';
     if (::write(ready[1], &byte, 1) != 1) ::_exit(2);
     try {
-      SaveDocument(memo.Text(), path);
+      SaveDocument(text, path);
     } catch (...) {
       ::_exit(3);
     }
@@ -152,10 +152,10 @@ void KillWhileSaving(const FakeMemo& memo, const std::string& path,
 }
 
 TEST_F(SafeSaveTest, ProcessKilledDuringALargeSaveLeavesTheOldOrTheNewTextNeverAMix) {
-  const FakeMemo memo(std::string(std::size_t{64} << 20, 'n'));
+  const std::string text(std::size_t{64} << 20, 'n');
   const std::string path = folder_.WriteFile("large.txt", kFormerContent);
   const auto start = std::chrono::steady_clock::now();
-  SaveDocument(memo.Text(), path);
+  SaveDocument(text, path);
   const auto save_time = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
 
@@ -164,11 +164,11 @@ TEST_F(SafeSaveTest, ProcessKilledDuringALargeSaveLeavesTheOldOrTheNewTextNeverA
     SCOPED_TRACE(tenths);
     folder_.WriteFile("large.txt", kFormerContent);
 
-    KillWhileSaving(memo, path, save_time * tenths / 10);
+    KillWhileSaving(text, path, save_time * tenths / 10);
 
     const std::string content = ReadFileBytes(path);
     const bool former = content == kFormerContent;
-    EXPECT_TRUE(former || content == memo.Text()) << "a file of " << content.size() << " bytes";
+    EXPECT_TRUE(former || content == text) << "a file of " << content.size() << " bytes";
     kept_former += former ? 1 : 0;
     EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"large.txt"});
   }

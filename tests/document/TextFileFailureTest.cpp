@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,10 +11,8 @@
 #include <functional>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "Exceptions.h"
-#include "FakeMemo.h"
 #include "OtherProcess.h"
 #include "TestFiles.h"
 #include "TextFile.h"
@@ -23,8 +20,6 @@
 
 namespace mutatesto {
 namespace {
-
-using Calls = std::vector<std::string>;
 
 class TextFileFailureTest : public ::testing::Test {
  protected:
@@ -52,7 +47,7 @@ struct FailureCase {
   std::function<std::string()> make_path;
 };
 
-TEST_F(TextFileFailureTest, LoadOfWhatIsNoReadableFileFailsBeforeTouchingTheMemo) {
+TEST_F(TextFileFailureTest, LoadOfWhatIsNoReadableFileFailsAndLeavesNothingOpen) {
   const FailureCase cases[] = {
       {"MissingFile", [&] { return MissingFile(); }},
       {"PathInMissingFolder", [&] { return FileInMissingFolder(); }},
@@ -65,14 +60,11 @@ TEST_F(TextFileFailureTest, LoadOfWhatIsNoReadableFileFailsBeforeTouchingTheMemo
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = c.make_path();
-    FakeMemo memo("unsaved edits");
     const int descriptors = OpenDescriptorCount();
 
-    EXPECT_EQ(ThrownMessage<EFOpenError>([&] { OpenIntoMemo(memo, path, Utf8Text()); }),
+    EXPECT_EQ(ThrownMessage<EFOpenError>([&] { (void)ReadDocument(path, Utf8Text()); }),
               "Cannot open file " + path);
 
-    EXPECT_EQ(memo.Text(), "unsaved edits");
-    EXPECT_EQ(memo.calls, Calls{});
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
   }
 }
@@ -85,13 +77,9 @@ TEST_F(TextFileFailureTest, FileThatEndsBeforeItsLengthIsNotTakenForAShorterText
   if (error || length <= ReadFileBytes(path).size()) {
     GTEST_SKIP() << path << " is missing or as long as its length says";
   }
-  FakeMemo memo("unsaved edits");
 
-  EXPECT_EQ(ThrownMessage<EFOpenError>([&] { OpenIntoMemo(memo, path, Utf8Text()); }),
+  EXPECT_EQ(ThrownMessage<EFOpenError>([&] { (void)ReadDocument(path, Utf8Text()); }),
             "Cannot open file " + path);
-
-  EXPECT_EQ(memo.Text(), "unsaved edits");
-  EXPECT_EQ(memo.calls, Calls{});
 }
 
 TEST_F(TextFileFailureTest, SaveWhereNoFileCanBeCreatedFailsAndChangesNothing) {
@@ -105,10 +93,9 @@ TEST_F(TextFileFailureTest, SaveWhereNoFileCanBeCreatedFailsAndChangesNothing) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = c.make_path();
-    const FakeMemo memo("text");
     const int descriptors = OpenDescriptorCount();
 
-    EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument(memo.Text(), path); }),
+    EXPECT_EQ(ThrownMessage<EFCreateError>([&] { SaveDocument("text", path); }),
               "Cannot create file " + path);
 
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
@@ -120,11 +107,11 @@ TEST_F(TextFileFailureTest, SaveWhereNoFileCanBeCreatedFailsAndChangesNothing) {
 }
 
 TEST_F(TextFileFailureTest, SaveToAFullDiskIsAWriteError) {
-  const FakeMemo memo("text that does not fit");
   const int descriptors = OpenDescriptorCount();
 
-  EXPECT_EQ(ThrownMessage<EWriteError>([&] { SaveDocument(memo.Text(), "/dev/full"); }),
-            "Stream write error");
+  EXPECT_EQ(
+      ThrownMessage<EWriteError>([&] { SaveDocument("text that does not fit", "/dev/full"); }),
+      "Stream write error");
 
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
@@ -137,14 +124,11 @@ TEST_F(TextFileFailureTest, FileOfTwoGibibytesIsRefusedAsTooLongForTheMemo) {
   const std::string path = folder_.Path("huge.txt");
   const std::int64_t length = kMaxDocumentFileLength + 1;
   std::filesystem::resize_file(folder_.WriteFile("huge.txt", ""), length);  // sparse
-  FakeMemo memo("unsaved edits");
   const int descriptors = OpenDescriptorCount();
 
-  EXPECT_EQ(ThrownMessage<EInvalidOperation>([&] { OpenIntoMemo(memo, path, Utf8Text()); }),
+  EXPECT_EQ(ThrownMessage<EInvalidOperation>([&] { (void)ReadDocument(path, Utf8Text()); }),
             "Text exceeds memo capacity");
 
-  EXPECT_EQ(memo.Text(), "unsaved edits");
-  EXPECT_EQ(memo.calls, Calls{});
   EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(length));
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
@@ -160,27 +144,12 @@ TEST_F(TextFileFailureTest, LongestFileThatFitsTheLengthButNotTheMemoryIsOutOfMe
   const std::string message = MessageFromChildProcess([&] {
     const rlimit limit{std::uintmax_t{1} << 30, std::uintmax_t{1} << 30};
     ::setrlimit(RLIMIT_AS, &limit);
-    FakeMemo memo;
-    OpenIntoMemo(memo, path, Utf8Text());
+    (void)ReadDocument(path, Utf8Text());
   });
 
   EXPECT_EQ(message, "Out of memory");
 }
 #endif
-
-TEST_F(TextFileFailureTest, MemoThatRefusesTheTextStillRepaintsAndTheFileIsReleased) {
-  const std::string path = folder_.WriteFile("source.txt", "longer than the memo holds");
-  FakeMemo memo("old");
-  memo.capacity = 5;
-  const int descriptors = OpenDescriptorCount();
-
-  EXPECT_EQ(ThrownMessage<EInvalidOperation>([&] { OpenIntoMemo(memo, path, Utf8Text()); }),
-            "Text exceeds memo capacity");
-
-  EXPECT_EQ(memo.calls, (Calls{"BeginUpdate", "SetText", "EndUpdate"}));
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
-  EXPECT_TRUE(OtherProcessCanLock(path, LOCK_EX));
-}
 
 TEST_F(TextFileFailureTest, FilePermissionsHoldEvenForRoot) {
   if (!CanBecomeNobody()) {
@@ -208,11 +177,10 @@ TEST_F(TextFileFailureTest, FilePermissionsHoldEvenForRoot) {
 
     const std::string message = MessageFromChildProcess([&] {
       DropRootPrivileges();
-      FakeMemo memo("new text");
       if (c.save) {
-        SaveDocument(memo.Text(), path);
+        SaveDocument("new text", path);
       } else {
-        OpenIntoMemo(memo, path, Utf8Text());
+        (void)ReadDocument(path, Utf8Text());
       }
     });
 

@@ -5,10 +5,8 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "CharacterSet.h"
-#include "FakeMemo.h"
 #include "TestFiles.h"
 #include "TextFile.h"
 
@@ -16,7 +14,6 @@ namespace mutatesto {
 namespace {
 
 using namespace std::string_literals;
-using Calls = std::vector<std::string>;
 
 class TextFileTest : public ::testing::Test {
  protected:
@@ -41,12 +38,11 @@ TEST_F(TextFileTest, FileWithOnlyCrLfBreaksRoundTripsByteForByte) {
     SCOPED_TRACE(c.name);
     const std::string source = folder_.WriteFile("source.txt", c.bytes);
     const std::string target = folder_.Path("target.txt");
-    FakeMemo memo("text from before");
 
-    OpenIntoMemo(memo, source, Utf8Text());
-    SaveDocument(memo.Text(), target);
+    const std::string text = ReadDocument(source, Utf8Text());
+    SaveDocument(text, target);
 
-    EXPECT_EQ(memo.Text(), c.bytes);
+    EXPECT_EQ(text, c.bytes);
     EXPECT_EQ(ReadFileBytes(target), c.bytes);
     EXPECT_EQ(ReadFileBytes(source), c.bytes);
   }
@@ -73,45 +69,13 @@ TEST_F(TextFileTest, LoadNormalisesBreaksAndEndsTextAtFirstZeroByte) {
     SCOPED_TRACE(c.name);
     const std::string source = folder_.WriteFile("source.txt", c.file);
     const std::string target = folder_.Path("target.txt");
-    FakeMemo memo;
 
-    OpenIntoMemo(memo, source, Utf8Text());
-    SaveDocument(memo.Text(), target);
+    const std::string text = ReadDocument(source, Utf8Text());
+    SaveDocument(text, target);
 
-    EXPECT_EQ(memo.Text(), c.text);
+    EXPECT_EQ(text, c.text);
     EXPECT_EQ(ReadFileBytes(target), c.text);
     EXPECT_EQ(ReadFileBytes(source), c.file);
-  }
-}
-
-TEST_F(TextFileTest, LoadSetsTextOnlyWhenItDiffersAndOnlyWhileRepaintingIsSuspended) {
-  const Calls untouched = {};
-  const Calls replaced = {"BeginUpdate", "SetText", "EndUpdate"};
-  struct Case {
-    const char* name;
-    std::string memo_before;
-    std::string file;
-    std::string memo_after;
-    Calls calls;
-  };
-  const Case cases[] = {
-      {"SameBytesLeaveMemoAlone", "a\r\nb", "a\r\nb", "a\r\nb", untouched},
-      {"SameAfterNormalisingLeavesMemoAlone", "a\r\nb", "a\nb", "a\r\nb", untouched},
-      {"SameUpToZeroByteLeavesMemoAlone", "ab", "ab\0cd"s, "ab", untouched},
-      {"EmptyFileAndEmptyMemoLeaveMemoAlone", "", "", "", untouched},
-      {"OtherTextReplacesMemoText", "old", "new", "new", replaced},
-      {"ShorterFileReplacesMemoText", "abc", "ab", "ab", replaced},
-      {"LongerFileReplacesMemoText", "ab", "abc", "abc", replaced},
-      {"EmptyFileEmptiesMemo", "old", "", "", replaced},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeMemo memo(c.memo_before);
-
-    OpenIntoMemo(memo, folder_.WriteFile("source.txt", c.file), Utf8Text());
-
-    EXPECT_EQ(memo.Text(), c.memo_after);
-    EXPECT_EQ(memo.calls, c.calls);
   }
 }
 
@@ -120,15 +84,13 @@ TEST_F(TextFileTest, LoadKeepsTheTrailByteOfATwoByteCharacterInTheGivenSet) {
   for (std::size_t i = 0; i < upper.size(); ++i) upper[i] = static_cast<unsigned char>(i);
   std::array<bool, 256> lead{};
   lead[0x81] = true;
-  FakeMemo memo;
 
-  OpenIntoMemo(memo, folder_.WriteFile("source.txt", "\x81\nx\n"),
-               CharacterSet::DoubleByte(upper, lead));
-
-  EXPECT_EQ(memo.Text(), "\x81\nx\r\n");
+  EXPECT_EQ(ReadDocument(folder_.WriteFile("source.txt", "\x81\nx\n"),
+                         CharacterSet::DoubleByte(upper, lead)),
+            "\x81\nx\r\n");
 }
 
-TEST_F(TextFileTest, SaveWritesExactlyTheMemoTextAndLeavesTheMemoAlone) {
+TEST_F(TextFileTest, SaveWritesExactlyTheTextItIsGiven) {
   struct Case {
     const char* name;
     std::optional<std::string> existing_file;
@@ -140,7 +102,7 @@ TEST_F(TextFileTest, SaveWritesExactlyTheMemoTextAndLeavesTheMemoAlone) {
       {"ShorterExistingFileIsReplaced", "tiny", "a longer text"},
       {"EmptyTextCreatesEmptyFile", std::nullopt, ""},
       {"EmptyTextEmptiesExistingFile", "former content", ""},
-      {"LoneBreaksInTheMemoAreWrittenAsTheyAre", std::nullopt, "a\nb\rc"},
+      {"LoneBreaksAreWrittenAsTheyAre", std::nullopt, "a\nb\rc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,13 +110,10 @@ TEST_F(TextFileTest, SaveWritesExactlyTheMemoTextAndLeavesTheMemoAlone) {
     if (c.existing_file) {
       folder_.WriteFile(std::string(c.name) + ".txt", *c.existing_file);
     }
-    FakeMemo memo(c.text);
 
-    SaveDocument(memo.Text(), target);
+    SaveDocument(c.text, target);
 
     EXPECT_EQ(ReadFileBytes(target), c.text);
-    EXPECT_EQ(memo.Text(), c.text);
-    EXPECT_EQ(memo.calls, Calls{});
   }
 }
 
@@ -172,10 +131,8 @@ TEST_F(TextFileTest, NewFileGetsReadAndWriteRightsLessTheUmask) {
 
 TEST_F(TextFileTest, FileThatWasLoadedCanBeSavedOver) {
   const std::string path = folder_.WriteFile("document.txt", "first\nsecond");
-  FakeMemo memo;
 
-  OpenIntoMemo(memo, path, Utf8Text());
-  SaveDocument(memo.Text(), path);
+  SaveDocument(ReadDocument(path, Utf8Text()), path);
 
   EXPECT_EQ(ReadFileBytes(path), "first\r\nsecond");
 }

@@ -3,6 +3,7 @@
 // lead to, what they show, and what they leave alone.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +11,12 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <thread>
 #include <utility>
@@ -86,14 +90,94 @@ class PaintCounter final : public QObject {
   }
 };
 
+// Where the memo's caret, selection and view stand.
+struct MemoView {
+  long anchor = 0;
+  long caret = 0;
+  long first_line = 0;
+  long x_offset = 0;
+  friend bool operator==(const MemoView&, const MemoView&) = default;
+};
+
+MemoView ViewOf(const TMemo& memo) {
+  return {memo.SendScintilla(QsciScintillaBase::SCI_GETANCHOR),
+          memo.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS),
+          memo.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE),
+          memo.SendScintilla(QsciScintillaBase::SCI_GETXOFFSET)};
+}
+
+char* toString(const MemoView& view) {
+  return QTest::toString(QStringLiteral("anchor %1, caret %2, first line %3, x offset %4")
+                             .arg(view.anchor)
+                             .arg(view.caret)
+                             .arg(view.first_line)
+                             .arg(view.x_offset));
+}
+
+// Whether another open file description could take an exclusive flock lock on the file now:
+// false while the window still holds it open under its lock.
+bool FileIsFree(const QString& path) {
+  const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool free = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+  ::close(descriptor);
+  return free;
+}
+
+// Lines long and many enough that the memo's view scrolls both ways.
+QByteArray LinesThatScroll() {
+  QByteArray lines;
+  for (int line = 1; line <= 300; ++line) {
+    lines += "riga " + QByteArray::number(line) + ' ' + QByteArray(200, 'x') + "\r\n";
+  }
+  return lines;
+}
+
+// Selects, with the keys, the last two lines of the memo's text and the rest of the one
+// before them, from the end of the text: the view then shows the end, scrolled sideways.
+void SelectTheLastLines(LiveWindow& window) {
+  window.Click(window.form.Memo->viewport());
+  window.Press(Qt::Key_End, Qt::ControlModifier);
+  window.Press(Qt::Key_Up, Qt::ShiftModifier);
+  window.Press(Qt::Key_Up, Qt::ShiftModifier);
+  window.Press(Qt::Key_End, Qt::ShiftModifier);
+}
+
+// A flock lock on the file (LOCK_SH or LOCK_EX; none for 0), taken through an open file
+// description of its own as another copy of the program takes it, and held while the object
+// lives.
+class LockHeldElsewhere final {
+ public:
+  LockHeldElsewhere(const QString& path, int operation)
+      : descriptor_(operation == 0
+                        ? -1
+                        : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {
+    holds_ = descriptor_ >= 0 && ::flock(descriptor_, operation | LOCK_NB) == 0;
+  }
+  ~LockHeldElsewhere() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  LockHeldElsewhere(const LockHeldElsewhere&) = delete;
+  LockHeldElsewhere& operator=(const LockHeldElsewhere&) = delete;
+
+  [[nodiscard]] bool holds() const { return holds_; }
+
+ private:
+  int descriptor_;
+  bool holds_ = false;
+};
+
 // The files every start state can reach: a.txt holds "uno" for the pair uno -> 1, b.txt
-// has a lone LF, vuoto.txt is empty, tubo.txt is a pipe and pieno.txt leads to a full disk.
+// has a lone LF, vuoto.txt is empty, tubo.txt is a pipe, pieno.txt leads to a full disk and
+// enorme.txt is a byte longer than the memo can hold (sparse, so it costs no room).
 void WriteTestFiles(LiveWindow& window) {
   window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n");
   window.WriteFile(QStringLiteral("b.txt"), "tre\nquattro");
   window.WriteFile(QStringLiteral("vuoto.txt"), "");
   ::mkfifo(QFile::encodeName(window.Path(QStringLiteral("tubo.txt"))).constData(), 0600);
   QFile::link(QStringLiteral("/dev/full"), window.Path(QStringLiteral("pieno.txt")));
+  QFile huge(window.WriteFile(QStringLiteral("enorme.txt"), ""));
+  QVERIFY(huge.resize(qint64{std::numeric_limits<std::int32_t>::max()} + 1));
 }
 
 // Selects the whole text in the memo and deletes it, with the keys.
@@ -172,6 +256,7 @@ Command CommandFor(LiveWindow& window, const QString& event) {
       {"open b.txt", "b.txt"},
       {"open a missing file", "manca.txt"},
       {"open a pipe", "tubo.txt"},
+      {"open a file too long for the memo", "enorme.txt"},
       {"save", "salvato.txt"},
       {"save to a full disk", "pieno.txt"},
       {"save into a missing folder", "manca/salvato.txt"},
@@ -314,6 +399,7 @@ class CommandsTest final : public QObject {
     const QByteArray by_hand("a mano");
     const QString missing = QStringLiteral("Cannot open file {dir}/manca.txt.");
     const QString pipe = QStringLiteral("Cannot open file {dir}/tubo.txt.");
+    const QString too_long = QStringLiteral("Text exceeds memo capacity.");
     const QString full = QStringLiteral("Stream write error.");
     const QString no_folder = QStringLiteral("Cannot create file {dir}/manca/salvato.txt.");
     const QString none;
@@ -330,6 +416,7 @@ class CommandsTest final : public QObject {
     row(s, "open a.txt", "Enter", "FileLoaded", a, text_a, none);
     row(s, "open a missing file", "click", "NoFileMemoOn", none, "", missing);
     row(s, "open a pipe", "access key", "NoFileMemoOn", none, "", pipe);
+    row(s, "open a file too long for the memo", "click", "NoFileMemoOn", none, "", too_long);
     row(s, "open, cancelled", "click", "NoFile", none, "", none);
     row(s, "open, cancelled", "Enter", "NoFile", none, "", none);
     row(s, "Salva", "access key", "NoFile", none, "", none);
@@ -380,6 +467,8 @@ class CommandsTest final : public QObject {
     s = QStringLiteral("FileLoadedReverseOn");
     row(s, "open b.txt", "click", "FileLoadedReverseOn", b, text_b, none);
     row(s, "open a missing file", "click", "FileLoadedReverseOn", kReplaced, replaced, missing);
+    row(s, "open a file too long for the memo", "access key", "FileLoadedReverseOn", kReplaced,
+        replaced, too_long);
     row(s, "open, cancelled", "click", "FileLoadedReverseOn", kReplaced, replaced, none);
     row(s, "save", "click", "FileLoadedReverseOn", saved, replaced, none);
     row(s, "save, cancelled", "click", "FileLoadedReverseOn", kReplaced, replaced, none);
@@ -458,6 +547,8 @@ class CommandsTest final : public QObject {
     }
     QVERIFY(test::GridAndTickOf(window.form) == kept);
     QVERIFY(QApplication::overrideCursor() == nullptr);
+    // The memo repaints again, whether its text changed or a command failed.
+    QVERIFY(window.form.Memo->updatesEnabled());
     if (event == QLatin1String("save")) {
       QCOMPARE(LiveWindow::ReadFile(window.Path(QStringLiteral("salvato.txt"))), memo);
     }
@@ -629,6 +720,13 @@ class CommandsTest final : public QObject {
         window.WriteFile(QStringLiteral("grande.txt"),
                          QByteArray("tre\r\n").repeated(static_cast<int>(large_size / 5)));
 
+    window.Click(form.Memo->viewport());
+    window.Press(Qt::Key_Home, Qt::ControlModifier);
+    window.Press(Qt::Key_Right);
+    window.Press(Qt::Key_End, Qt::ShiftModifier);
+    const MemoView view = ViewOf(*form.Memo);
+    QCOMPARE(view, (MemoView{1, 5, 0, 0}));
+
     // Room to read the file, but not for the memo's copy of it beside the edited text.
     {
       const AddressSpaceLimit limit(large_size + large_size / 2);
@@ -637,6 +735,9 @@ class CommandsTest final : public QObject {
 
     QCOMPARE(window.BoxTexts(), QStringList{QStringLiteral("Text exceeds memo capacity.")});
     QCOMPARE(window.MemoText(), std::string("1 due\r\n"));
+    QCOMPARE(ViewOf(*form.Memo), view);
+    QVERIFY(form.Memo->updatesEnabled());
+    QVERIFY(FileIsFree(large));
     QCOMPARE(test::WindowStateOf(form), QStringLiteral("FileLoadedReverseOn"));
     QCOMPARE(window.Status(), kReplaced);
   }
@@ -692,6 +793,152 @@ class CommandsTest final : public QObject {
     QCOMPARE(window.MemoText(), "x" + expected);
   }
 
+  // The memo takes an opened file's text only when it differs from its own text: a text
+  // that equals it, also once its line breaks are made CR LF or once it is cut at its first
+  // zero byte, leaves the caret, the selection and the view where they were; another text
+  // goes in whole, with the caret at the start. Either way the memo repaints afterwards.
+  void OpenedTextReplacesTheMemosOnlyWhenItDiffers_data() {
+    QTest::addColumn<QByteArray>("memo_before");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("memo_after");
+
+    const QByteArray lines = LinesThatScroll();
+    QByteArray other_letter = lines;
+    other_letter[3] = 'A';
+    const QByteArray one_line_less = lines.left(lines.lastIndexOf("riga 300"));
+    const QByteArray one_line_more = lines + "riga 301\r\n";
+
+    QTest::newRow("the same bytes leave the memo alone") << lines << lines << lines;
+    QTest::newRow("the same text once its LF breaks are CR LF leaves the memo alone")
+        << lines << QByteArray(lines).replace("\r\n", "\n") << lines;
+    QTest::newRow("the same text up to a zero byte leaves the memo alone")
+        << lines << lines + QByteArray("\0coda", 5) << lines;
+    QTest::newRow("an empty file leaves an empty memo alone")
+        << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("a letter that differs replaces the text")
+        << lines << other_letter << other_letter;
+    QTest::newRow("a shorter file replaces the text") << lines << one_line_less << one_line_less;
+    QTest::newRow("a longer file replaces the text") << lines << one_line_more << one_line_more;
+    QTest::newRow("an empty file empties the memo") << lines << QByteArray() << QByteArray();
+  }
+  void OpenedTextReplacesTheMemosOnlyWhenItDiffers() {
+    QFETCH(QByteArray, memo_before);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, memo_after);
+    LiveWindow window;
+    TForm1& form = window.form;
+    window.Open(window.WriteFile(QStringLiteral("prima.txt"), memo_before));
+    QCOMPARE(QByteArray::fromStdString(window.MemoText()), memo_before);
+    if (!memo_before.isEmpty()) SelectTheLastLines(window);
+    const MemoView before = ViewOf(*form.Memo);
+    if (!memo_before.isEmpty()) {
+      QVERIFY(before.anchor != before.caret);
+      QVERIFY(before.first_line > 0);
+      QVERIFY(before.x_offset > 0);
+    }
+    int text_changes = 0;
+    const QMetaObject::Connection changed =
+        connect(form.Memo, &QsciScintilla::textChanged, this, [&text_changes] { ++text_changes; });
+    const QString path = window.WriteFile(QStringLiteral("dopo.txt"), file);
+
+    window.Open(path);
+    disconnect(changed);
+
+    const bool alone = memo_after == memo_before;
+    QCOMPARE(QByteArray::fromStdString(window.MemoText()), memo_after);
+    QCOMPARE(text_changes, alone ? 0 : 1);
+    QCOMPARE(ViewOf(*form.Memo), alone ? before : MemoView{});
+    QVERIFY(form.Memo->updatesEnabled());
+    QCOMPARE(window.Status(), path);
+    QCOMPARE(test::WindowStateOf(form), QStringLiteral("FileLoaded"));
+    QCOMPARE(window.BoxTexts(), QStringList());
+  }
+
+  // An open that fails and any save leave the memo as it was: its text, its caret, its
+  // selection and its view, and it repaints; the file is free again afterwards. {path}
+  // stands for the file's path; "lock" is a lock another copy of the program holds on it.
+  void FailedOpenOrAnySaveLeavesTheMemoAlone_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("lock");
+    QTest::addColumn<QString>("box");
+
+    const QString cannot_open = QStringLiteral("Cannot open file {path}.");
+    const QString cannot_create = QStringLiteral("Cannot create file {path}.");
+    const auto row = [](const char* name, const char* command, const char* file, int lock,
+                        const QString& box) {
+      QTest::newRow(name) << command << file << lock << box;
+    };
+    row("open a missing file", "open", "manca.txt", 0, cannot_open);
+    row("open a pipe", "open", "tubo.txt", 0, cannot_open);
+    row("open a file another copy is writing", "open", "scritto.txt", LOCK_EX, cannot_open);
+    row("open a file that ends before its length", "open", "corto.txt", 0, cannot_open);
+    row("open a file too long for the memo", "open", "enorme.txt", 0,
+        QStringLiteral("Text exceeds memo capacity."));
+    row("save", "save", "salvato.txt", 0, QString());
+    row("save over a file another copy is reading", "save", "letto.txt", LOCK_SH, cannot_create);
+    row("save over a file another copy is writing", "save", "scritto.txt", LOCK_EX, cannot_create);
+    row("save to a full disk", "save", "pieno.txt", 0, QStringLiteral("Stream write error."));
+    row("save into a missing folder", "save", "manca/salvato.txt", 0, cannot_create);
+  }
+  void FailedOpenOrAnySaveLeavesTheMemoAlone() {
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    QFETCH(int, lock);
+    QFETCH(QString, box);
+    LiveWindow window;
+    TForm1& form = window.form;
+    WriteTestFiles(window);
+    const QByteArray other_copys("il testo di un'altra copia\r\n");
+    window.WriteFile(QStringLiteral("letto.txt"), other_copys);
+    window.WriteFile(QStringLiteral("scritto.txt"), other_copys);
+    // Files in sysfs report a length of one page and hold far less.
+    const QString sysfs = QStringLiteral("/sys/devices/system/cpu/online");
+    QFile::link(sysfs, window.Path(QStringLiteral("corto.txt")));
+    const QString path = window.Path(name);
+    if (name == QLatin1String("corto.txt") &&
+        (!QFileInfo(sysfs).isFile() ||
+         QFileInfo(sysfs).size() <= LiveWindow::ReadFile(sysfs).size())) {
+      QSKIP("no file here is shorter than its length says");
+    }
+    const QByteArray lines = LinesThatScroll();
+    const QString shown = window.WriteFile(QStringLiteral("prima.txt"), lines);
+    window.Open(shown);
+    SelectTheLastLines(window);
+    const MemoView before = ViewOf(*form.Memo);
+    QVERIFY(before.anchor != before.caret);
+    QVERIFY(before.first_line > 0);
+    QVERIFY(before.x_offset > 0);
+    int text_changes = 0;
+    const QMetaObject::Connection changed =
+        connect(form.Memo, &QsciScintilla::textChanged, this, [&text_changes] { ++text_changes; });
+    const bool open = command == QLatin1String("open");
+
+    {
+      const LockHeldElsewhere other_copy(path, lock);
+      QVERIFY(lock == 0 || other_copy.holds());
+      if (open) {
+        window.Open(path);
+      } else {
+        window.Save(path);
+      }
+    }
+    disconnect(changed);
+
+    QCOMPARE(window.BoxTexts(),
+             box.isEmpty() ? QStringList()
+                           : QStringList{QString(box).replace(QLatin1String("{path}"), path)});
+    QCOMPARE(QByteArray::fromStdString(window.MemoText()), lines);
+    QCOMPARE(text_changes, 0);
+    QCOMPARE(ViewOf(*form.Memo), before);
+    QVERIFY(form.Memo->updatesEnabled());
+    QCOMPARE(test::WindowStateOf(form), QStringLiteral("FileLoaded"));
+    QCOMPARE(window.Status(), box.isEmpty() ? path : shown);
+    if (!open && box.isEmpty()) QCOMPARE(LiveWindow::ReadFile(path), lines);
+    if (lock != 0) QCOMPARE(LiveWindow::ReadFile(path), other_copys);
+    if (QFileInfo(path).isFile()) QVERIFY(FileIsFree(path));
+  }
+
   // The memo takes in the text of an open or a pass on the window's thread, in pieces; the
   // rest of the window repaints between them.
   void WindowRepaintsWhileTheMemoTakesInItsText_data() {
@@ -711,9 +958,11 @@ class CommandsTest final : public QObject {
     PaintCounter paints(*form.BtnChiudi);
     int paints_at_piece = -1;
     int paints_at_text = -1;
+    bool memo_repaints_at_piece = true;
     // Connected before the command's own work, so this runs first after each piece.
     const QMetaObject::Connection piece = connect(form.Memo, &TMemo::TextPieceAdded, this, [&] {
       if (paints_at_piece < 0) paints_at_piece = paints.count;
+      memo_repaints_at_piece = form.Memo->updatesEnabled();
       form.BtnChiudi->update();
     });
     const QMetaObject::Connection text = connect(form.Memo, &QsciScintilla::textChanged, this,
@@ -730,6 +979,9 @@ class CommandsTest final : public QObject {
     QVERIFY(paints_at_piece >= 0);
     QVERIFY2(paints_at_text > paints_at_piece,
              qPrintable(QStringLiteral("%1 -> %2").arg(paints_at_piece).arg(paints_at_text)));
+    // The memo itself waits until the whole text is in, and then repaints.
+    QVERIFY(!memo_repaints_at_piece);
+    QVERIFY(form.Memo->updatesEnabled());
   }
 
   // A close asked for while a file opens waits, like a key, until the open is over: the file

@@ -7,9 +7,8 @@
 // - The thread. Qt's pool (QtConcurrent::run) only logs a thread it cannot make, and the
 //   window would wait for ever; a thread of our own throws, and the user is told why.
 // - A nested event loop. The callers are handlers that go on with what the work gave (a
-//   text read, a pass's outcome) or fail with what it threw, and a file's PieceRunner
-//   returns only once its piece is done; a continuation (QFuture::then) would cut each of
-//   them in two and let the user act in between.
+//   text read, a pass's outcome) or fail with what it threw; a continuation
+//   (QFuture::then) would cut each of them in two and let the user act in between.
 // - The held input. Nothing in Qt holds input until a future ends. The nested loop leaves
 //   the window system's keys and clicks queued, but drops and close requests are not input
 //   to it, and events sent to a widget directly pass no queue at all.

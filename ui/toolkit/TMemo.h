@@ -9,7 +9,6 @@
 #include <memory>
 #include <string_view>
 
-#include "DocumentText.h"
 #include "KeyRoles.h"
 
 namespace mutatesto {
@@ -28,21 +27,25 @@ class MemoTextIndex;
 // everyone itself once the change is made: QsciScintilla's textChanged (once a change, as
 // before), and, while a screen reader listens, the text inserted or removed, the caret moved
 // and the selection changed.
-class TMemo final : public QsciScintilla, public DocumentText, public KeyRoles {
+class TMemo final : public QsciScintilla, public KeyRoles {
   Q_OBJECT
  public:
   explicit TMemo(QWidget* parent = nullptr);
   ~TMemo() override;
 
   // The bytes the memo holds; valid until the text next changes.
-  [[nodiscard]] std::string_view Text() const override;
+  [[nodiscard]] std::string_view Text() const;
   // Takes the text up to its first zero byte. Nothing happens when it equals the current
-  // text; otherwise afterwards the caret is at the start, the first line in view and there
-  // is nothing to undo. Throws EInvalidOperation ("Text exceeds memo capacity") when the
-  // memo cannot hold it; the memo then keeps its text, caret and scroll position.
-  void SetText(std::string_view text) override;
-  void BeginUpdate() override;
-  void EndUpdate() override;
+  // text; otherwise it goes in with repainting suspended (TextPieceAdded between its pieces)
+  // and the memo repaints once, however it ends; afterwards the caret is at the start, the
+  // first line in view and there is nothing to undo. Throws EInvalidOperation ("Text
+  // exceeds memo capacity") when the memo cannot hold it; the memo then keeps its text,
+  // caret and scroll position.
+  void SetText(std::string_view text);
+  // Repainting is suspended from the first BeginUpdate to the last EndUpdate, which repaints
+  // once.
+  void BeginUpdate();
+  void EndUpdate();
 
   [[nodiscard]] bool WantsReturn() const override { return true; }
   [[nodiscard]] bool WantsEscape() const override { return true; }
