@@ -23,7 +23,9 @@ struct WalkSettings {
 // The names in `names` in order, each folder among them (a symbolic link to one too)
 // replaced by the regular files under it: depth first, each folder's entries in byte order
 // of their names, hidden ones included, entries named .git, .hg and .svn left out whatever
-// their type (a .git file points a worktree to its repository). Each folder is opened
+// their type (a .git file points a worktree to its repository), and so are those named as a
+// save names what it leaves beside a file, its staged file and its recovery copy
+// (ReadSaveName), whatever --include says. Each folder is opened
 // relative to its parent without following a link, and its files are named relative to
 // it: the run opens, writes and renames them through the folders the walk opened, so that
 // a folder moved or swapped for a link after the walk saw it is never followed (see

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "InterruptedSave.h"
+
 namespace mutatesto {
 namespace {
 
@@ -61,6 +63,8 @@ bool CopyAttributes(int copy, int original) {
   }
   std::string value;
   for (const std::string& name : wanted) {
+    // The mark of a write in place belongs to the file written, never to its replacement.
+    if (name == kRecoveryMark) continue;
     if (!AttributeValue(original, name, value) ||
         ::fsetxattr(copy, name.c_str(), value.data(), value.size(), 0) != 0) {
       return false;
