@@ -397,9 +397,12 @@ void FileReplacement::KeepRecoveryCopy() {
       throw FileError(FileStep::Recovery, file_.path(), error);
     }
   }
+  // The mark reaches the disk before the copy has its name and before the first byte of
+  // the file changes: a power cut cannot leave a half-written file without its mark.
   const bool kept =
       CopyBytes(readable_.get(), copy.get(), static_cast<std::uint64_t>(status_.st_size)) &&
-      ::fsync(copy.get()) == 0 && (!unnamed || NameUnnamedFile(copy.get(), folder, name));
+      ::fsync(copy.get()) == 0 && (!marked_ || ::fsync(existing_.get()) == 0) &&
+      (!unnamed || NameUnnamedFile(copy.get(), folder, name));
   if (kept && unnamed) recovery_name_ = name;
   if (!kept || !copy.Close() || !FlushFolder(folder)) {
     const int error = errno;

@@ -81,7 +81,7 @@ const TreeCase kTreeCases[] = {
      .options = {"--include=*.txt", "--include=*.md", "--exclude=x*"},
      .visited = {"tree/.hidden/h.txt", "tree/B.txt", "tree/a.txt", "tree/b/c/deep.md"}},
     {.name = "NamesOfWhatSavesLeaveAreLeftOutWhateverTheFilters",
-     .options = {"--include=.*", "--include=*.txt"},
+     .options = {"--include=.*", "--include=?.txt"},
      .visited = {"tree/.hidden/h.txt", "tree/B.txt", "tree/a.txt", "tree/b/x.txt"}},
     {.name = "VersionControlNamesAreLeftOutWhateverTheirType",
      .options = {"--include=.git", "--include=*.txt"},
