@@ -113,7 +113,9 @@ bool RefuseInterruptedSave(const FileAt& file, int descriptor) {
   if (!mark) {
     throw FileError(FileStep::Recovery, file.path(), EEXIST,
                     std::string("marked by an interrupted save (") + kRecoveryMark +
-                        "), but the mark does not say where its recovery copy is");
+                        "), but the mark does not say where its recovery copy is; once the "
+                        "file's bytes are right, remove the mark with setfattr -x " +
+                        kRecoveryMark + " FILE");
   }
   RefuseWhileTheCopyIsThere(file, status, *mark);
   return true;

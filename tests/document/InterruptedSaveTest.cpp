@@ -162,6 +162,41 @@ TEST(InterruptedSave, AMarkWhoseCopysFolderMovedKeepsTheFileRefused) {
   EXPECT_EQ(*report, "");
 }
 
+// A mark that does not say where its copy is (set by hand, or cut) keeps every name
+// refused, by the reader and by a save, and says how to take it away once the copy is
+// dealt with.
+TEST(InterruptedSave, AMarkThatNamesNoCopySaysHowToRemoveIt) {
+  const std::optional<std::string> report =
+      OnAFileSystem(FileSystem::UserAttributes, [](const std::string& root) {
+        const std::string path = root + "/file.txt";
+        WriteFileBytes(path, kOld);
+        if (::setxattr(path.c_str(), kRecoveryMark, "?", 1, 0) != 0)
+          return std::string("<no mark>");
+        const std::string expected =
+            "marked by an interrupted save (user.mutatesto.recovery), but the mark does not say "
+            "where its recovery copy is; once the file's bytes are right, remove the mark with "
+            "setfattr -x user.mutatesto.recovery FILE";
+        std::string wrong;
+        const auto refused = [&](const char* what, const std::function<void()>& action) {
+          try {
+            action();
+            wrong += std::string(what) + ": not refused\n";
+          } catch (const FileError& error) {
+            if (error.step() != FileStep::Recovery || error.Reason() != expected) {
+              wrong += std::string(what) + ": " + error.what() + "\n";
+            }
+          }
+        };
+        refused("read",
+                [&] { (void)SourceFile::Open(FileAt::FromPath(path), SourceFile::Lock::Shared); });
+        refused("save", [&] { (void)FileReplacement::Begin(FileAt::FromPath(path)); });
+        if (ReadFileBytes(path) != kOld) wrong += "written\n";
+        return wrong;
+      });
+  if (!report) GTEST_SKIP() << "cannot mount a file system here";
+  EXPECT_EQ(*report, "");
+}
+
 // Where the file system takes no mark, the name beside the copy is still refused; the other
 // names are not (the man pages say so).
 TEST(InterruptedSave, WithoutAMarkOnlyTheNameBesideTheCopyIsRefused) {
