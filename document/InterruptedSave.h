@@ -23,9 +23,10 @@ inline constexpr char kRecoveryMark[] = "user.mutatesto.recovery";
 // (RecoveryName), or the file carries the mark of a save whose copy is still there, or
 // whose copy cannot be looked for (its folder is no longer where the mark says, or cannot
 // be entered), or a mark that names no copy (then without a copy to name, the reason
-// saying how to take the mark away). Returns true when the file carries a mark whose copy is gone
-// (put back and removed, or dropped): the next save removes it (RemoveInterruptedSaveMark); a read
-// leaves it. A mark this process may not read is not seen. Changes nothing.
+// saying how to take the mark away). Returns true when the file carries a mark whose copy
+// is gone (put back and removed, or dropped): the next save removes it
+// (RemoveInterruptedSaveMark); a read leaves it. A mark this process may not read is not
+// seen. Changes nothing.
 bool RefuseInterruptedSave(const FileAt& file, int descriptor);
 
 // Marks the file open as `descriptor`, reached as `file`, as written in place while its old
