@@ -81,7 +81,8 @@ std::string ReadFailureText(const FileError& error) {
 }
 
 std::string SaveFailureText(const FileError& error) {
-  if (HalfWritten(error)) return HalfWrittenText(error);
+  // Found so when the save began: this run has not touched it.
+  if (HalfWritten(error)) return HalfWrittenText(error) + "; left as it was";
   switch (error.step()) {
     case FileStep::Lock:
       return kLocked;

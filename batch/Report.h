@@ -52,11 +52,12 @@ struct RunSummary {
 
 // Why a save failed, without the file's name, ending in "; left as it was" ("File too
 // large; left as it was"), except where the old bytes are only in the recovery copy
-// (FileError::recovery_copy), when it says so and how to put them back while keeping the
-// file's hard links, e.g.
+// (FileError::recovery_copy) after this save's write in place failed. Where the old bytes
+// are in a recovery copy, it says so and how to put them back while keeping the file's
+// hard links, e.g., for a file an earlier save left so,
 //   may be part new and part old after an interrupted save; its old bytes are whole in
 //   .a.txt.mutatesto-recovery: restore them with cat .a.txt.mutatesto-recovery > a.txt (not
-//   mv, which would break its hard links and identity), then remove the copy
+//   mv, which would break its hard links and identity), then remove the copy; left as it was
 // the command's names quoted for the shell (QuotedForShell).
 [[nodiscard]] std::string SaveFailureText(const FileError& error);
 
