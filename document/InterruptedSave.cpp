@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "FileError.h"
+#include "FileIdentity.h"
 #include "SaveNames.h"
 
 namespace mutatesto {
@@ -26,21 +27,10 @@ struct Mark {
 // (Recovery) when reading it fails otherwise.
 std::optional<std::string> MarkValue(int descriptor, const std::string& path) {
   std::string value;
-  for (;;) {
-    const ssize_t size = ::fgetxattr(descriptor, kRecoveryMark, nullptr, 0);
-    if (size < 0) {
-      // No mark, no such attributes here, or none this process may read.
-      if (errno == ENODATA || errno == ENOTSUP || errno == EACCES || errno == EPERM) return {};
-      ThrowFileError(FileStep::Recovery, path);
-    }
-    value.resize(static_cast<std::size_t>(size));
-    const ssize_t got = ::fgetxattr(descriptor, kRecoveryMark, value.data(), value.size());
-    if (got >= 0) {
-      value.resize(static_cast<std::size_t>(got));
-      return value;
-    }
-    if (errno != ERANGE) ThrowFileError(FileStep::Recovery, path);  // ERANGE: it grew
-  }
+  if (ReadAttribute(descriptor, kRecoveryMark, value)) return value;
+  // No mark, no such attributes here, or none this process may read.
+  if (errno == ENODATA || errno == ENOTSUP || errno == EACCES || errno == EPERM) return {};
+  ThrowFileError(FileStep::Recovery, path);
 }
 
 std::optional<Mark> ReadMark(const std::string& value) {
