@@ -6,11 +6,13 @@
 
 namespace mutatesto {
 
-FileError::FileError(FileStep step, std::string path, int error_number, std::string detail)
+FileError::FileError(FileStep step, std::string path, int error_number, std::string detail,
+                     std::string recovery_copy)
     : std::system_error(error_number, std::generic_category(), path),
       step_(step),
       path_(std::move(path)),
-      detail_(std::move(detail)) {}
+      detail_(std::move(detail)),
+      recovery_copy_(std::move(recovery_copy)) {}
 
 std::string FileError::Reason() const { return detail_.empty() ? code().message() : detail_; }
 

@@ -23,18 +23,24 @@ enum class FileStep {
 // (a file that changed meanwhile), and `detail` then says what happened.
 class FileError : public std::system_error {
  public:
-  FileError(FileStep step, std::string path, int error_number, std::string detail = {});
+  FileError(FileStep step, std::string path, int error_number, std::string detail = {},
+            std::string recovery_copy = {});
 
   [[nodiscard]] FileStep step() const { return step_; }
   [[nodiscard]] const std::string& path() const { return path_; }
   // Why, without the file's name: the detail when there is one, else the system's text
   // ("No space left on device").
   [[nodiscard]] std::string Reason() const;
+  // The recovery copy that holds the file's old bytes, whole, as messages name it, where
+  // the failure leaves the file part new and part old, or finds it so (Recovery, EEXIST: an
+  // interrupted save left it); empty otherwise.
+  [[nodiscard]] const std::string& recovery_copy() const { return recovery_copy_; }
 
  private:
   FileStep step_;
   std::string path_;
   std::string detail_;
+  std::string recovery_copy_;
 };
 
 // Throws FileError(step, path, errno) with the errno of the call that just failed.

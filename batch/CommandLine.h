@@ -15,11 +15,11 @@ struct CommandLine {
   bool reverse = false;
   bool dry_run = false;
   bool diff = false;
-  bool recursive = false;             // -R: folders among the files are walked
-  bool follow = false;                // --follow: links met while walking are followed
-  bool binary = false;                // --binary: walked binary files are run over too
-  std::vector<std::string> include;   // --include=GLOB, repeatable
-  std::vector<std::string> exclude;   // --exclude=GLOB, repeatable
+  bool recursive = false;            // -R: folders among the files are walked
+  bool follow = false;               // --follow: links met while walking are followed
+  bool binary = false;               // --binary: walked binary files are run over too
+  std::vector<std::string> include;  // --include=GLOB, repeatable
+  std::vector<std::string> exclude;  // --exclude=GLOB, repeatable
   bool quiet = false;
   bool crlf = false;
   std::vector<std::string> files;  // "-" for standard input; never empty when running,

@@ -97,8 +97,15 @@ bool StartsBinary(const SourceFile& source) {
   return start.find('\0') < static_cast<std::size_t>(got);
 }
 
+// The file `index` open under `lock`, unless it is what a save leaves beside a file (its
+// recovery copy, its staged file), which is refused (Refusal) before it is read. The name
+// told is the one it has where links lead, so that a link to a recovery copy is refused too.
 SourceFile OpenSource(const RunList& files, std::size_t index, SourceFile::Lock lock) {
-  return SourceFile::Open(files.Locate(index), lock);
+  const FileAt file = files.Locate(index);
+  if (std::string refusal = SaveNameRefusalText(file); !refusal.empty()) {
+    throw Refusal(std::move(refusal));
+  }
+  return SourceFile::Open(file, lock);
 }
 
 void Run(const RunList& files, std::size_t index, const FileToRun& file,
@@ -147,6 +154,8 @@ std::string CaughtFailureText(bool saving) {
     throw;
   } catch (const SaveFailure& failure) {
     return failure.what();
+  } catch (const Refusal& refusal) {
+    return refusal.what();
   } catch (const FileError& error) {
     return saving ? SaveFailureText(error) : ReadFailureText(error);
   } catch (const std::bad_alloc&) {

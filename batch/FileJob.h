@@ -69,9 +69,12 @@ struct StartedFile {
 
 // Runs the pass of `settings` with `charset` over the file `index` of `files`, opened where
 // RunList::Locate finds it (a walked file through the folder the walk opened) and read under
-// an exclusive lock (shared in a dry run), and, unless a dry run, hands the result to a
-// FileReplacement over that file when it differs from the file's bytes. The file's bytes are
-// kept as they are apart from the replacements and, with `crlf`, the line breaks. For
+// an exclusive lock (shared in a dry run, --diff included), and, unless a dry run, hands the
+// result to a FileReplacement over that file when it differs from the file's bytes. A file
+// named as what a save leaves beside another (SaveNameRefusalText), or left part new and
+// part old by a killed save (SourceFile::Open), fails before it is read, in a dry run too.
+// The file's bytes are kept as they are apart from the replacements and, with `crlf`, the
+// line breaks. For
 // kStandardStreams it reads standard input to its end and leaves the result, changed or not,
 // in `output` (none in a dry run). Holds the file's text in memory only until it returns.
 // Never throws: a failure, of the file, of memory or of a thread it starts, is told in the

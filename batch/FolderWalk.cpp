@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "NameQuoting.h"
+#include "SaveNames.h"
 
 namespace mutatesto::batch {
 namespace {
@@ -104,8 +105,10 @@ class Walk final {
 
   void Entry(const OpenFolder& folder, WalkedFolders::Index index, const std::string& folder_path,
              const std::string& name) {
-    // A .git file is the pointer of a worktree or a submodule to its repository.
-    if (IsVersionControl(name)) return;
+    // A .git file is the pointer of a worktree or a submodule to its repository. A recovery
+    // copy may hold the only whole copy of a file's old bytes, and a staged file goes with
+    // the next save of its file.
+    if (IsVersionControl(name) || ReadSaveName(name).kind != SaveName::Kind::None) return;
     struct stat status {};
     if (::fstatat(folder->get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
       // Not known to be a folder: opening it tells why, as for any file.

@@ -23,11 +23,14 @@ struct WalkSettings {
 // The names in `names` in order, each folder among them (a symbolic link to one too)
 // replaced by the regular files under it: depth first, each folder's entries in byte order
 // of their names, hidden ones included, entries named .git, .hg and .svn left out whatever
-// their type (a .git file points a worktree to its repository). Each folder is opened
-// relative to its parent without following a link, and its files are named relative to
-// it: the run opens, writes and renames them through the folders the walk opened, so that
-// a folder moved or swapped for a link after the walk saw it is never followed (see
-// WalkedFolders::Reach). Symbolic links met inside are not followed unless `follow`, which
+// their type (a .git file points a worktree to its repository), and so are those named as a
+// save names what it leaves beside a file, its staged file and its recovery copy
+// (ReadSaveName), whatever --include says. Each folder is opened relative to its parent
+// without following a link, and its files are named relative to it: the run opens, writes
+// and renames them through the folders the walk opened, never by a path looked up again. A
+// folder moved, or swapped for a link or another folder, after the walk saw it is not
+// followed: the files of it not yet done fail and are left as they are
+// (WalkedFolders::Reach). Symbolic links met inside are not followed unless `follow`, which
 // enters a folder once and tells `warn` when it meets it again; special files are left out
 // silently. A folder or entry that cannot be walked is an entry with its walk_error.
 [[nodiscard]] RunList WalkFolders(NamePool names, const WalkSettings& settings,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NameQuoting.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 
@@ -26,6 +27,8 @@ char EscapeLetter(unsigned char byte) {
       return 'r';
     case '"':
       return '"';
+    case '\'':
+      return '\'';
     case '\\':
       return '\\';
     default:
@@ -50,6 +53,47 @@ bool PatchEscapes(unsigned char byte) {
   return IsControlByte(byte) || byte > 0x7F || byte == '"' || byte == '\\';
 }
 
+// Appends `name` to `out` with each control character of the character set of the locale
+// escaped (a multibyte one byte by byte), and each byte of `also`; whether any control
+// character was met.
+bool AppendWithControlsEscaped(std::string& out, std::string_view name, std::string_view also) {
+  bool any_control = false;
+  std::mbstate_t state{};
+  for (std::size_t at = 0; at < name.size();) {
+    wchar_t character = 0;
+    std::size_t length = std::mbrtowc(&character, name.data() + at, name.size() - at, &state);
+    bool control = false;
+    if (length == 0) {  // a zero byte
+      length = 1;
+      control = true;
+    } else if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
+      // Not a character of the set: a byte a terminal does not act on.
+      state = std::mbstate_t{};
+      length = 1;
+      control = IsControlByte(static_cast<unsigned char>(name[at]));
+    } else {
+      control = std::iswcntrl(static_cast<std::wint_t>(character)) != 0;
+    }
+    for (std::size_t k = at; k < at + length; ++k) {
+      const auto byte = static_cast<unsigned char>(name[k]);
+      if (control || also.find(name[k]) != std::string_view::npos) {
+        AppendEscaped(out, byte);
+      } else {
+        out += name[k];
+      }
+    }
+    any_control |= control;
+    at += length;
+  }
+  return any_control;
+}
+
+// Bytes a shell reads as part of a word, outside quotes, wherever they stand.
+bool PlainForTheShell(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("._-/+,:=@%").find(c) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string QuotedForPatch(std::string_view name) {
@@ -70,35 +114,18 @@ std::string QuotedForPatch(std::string_view name) {
 
 std::string QuotedForTerminal(std::string_view name) {
   std::string out = "\"";
-  bool any_control = false;
-  std::mbstate_t state{};
-  for (std::size_t at = 0; at < name.size();) {
-    wchar_t character = 0;
-    std::size_t length = std::mbrtowc(&character, name.data() + at, name.size() - at, &state);
-    bool control = false;
-    if (length == 0) {  // a zero byte
-      length = 1;
-      control = true;
-    } else if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
-      // Not a character of the set: a byte a terminal does not act on.
-      state = std::mbstate_t{};
-      length = 1;
-      control = IsControlByte(static_cast<unsigned char>(name[at]));
-    } else {
-      control = std::iswcntrl(static_cast<std::wint_t>(character)) != 0;
-    }
-    for (std::size_t k = at; k < at + length; ++k) {
-      const auto byte = static_cast<unsigned char>(name[k]);
-      if (control || byte == '"' || byte == '\\') {
-        AppendEscaped(out, byte);
-      } else {
-        out += name[k];
-      }
-    }
-    any_control |= control;
-    at += length;
+  return AppendWithControlsEscaped(out, name, "\"\\") ? out + "\"" : std::string(name);
+}
+
+std::string QuotedForShell(std::string_view name) {
+  if (!name.empty() && std::all_of(name.begin(), name.end(), PlainForTheShell)) {
+    return std::string(name);
   }
-  return any_control ? out + "\"" : std::string(name);
+  std::string escaped = "$'";
+  if (AppendWithControlsEscaped(escaped, name, "'\\")) return escaped + "'";
+  std::string quoted = "'";
+  for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 }  // namespace mutatesto::batch

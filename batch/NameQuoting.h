@@ -22,4 +22,11 @@ namespace mutatesto::batch {
 // else, spaces, accents and bytes the set does not take among it, as it is.
 [[nodiscard]] std::string QuotedForTerminal(std::string_view name);
 
+// `name` as a POSIX shell reads it back as one word, for a command told to a person: as it
+// is when it holds only letters, digits and ._-/+,:=@% ; else in single quotes, each single
+// quote written '\'' ; and where it holds a control character (as QuotedForTerminal tells
+// them), as $'...' with C escapes, which bash, ksh and zsh read, so that it cannot drive the
+// terminal either.
+[[nodiscard]] std::string QuotedForShell(std::string_view name);
+
 }  // namespace mutatesto::batch

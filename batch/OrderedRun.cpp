@@ -18,8 +18,7 @@ namespace {
 class WorkerThreads final {
  public:
   // Room for `count` threads is made at once, so that only a thread's own start can fail.
-  WorkerThreads(std::atomic<std::size_t>& next, std::counting_semaphore<>& room,
-                std::size_t count)
+  WorkerThreads(std::atomic<std::size_t>& next, std::counting_semaphore<>& room, std::size_t count)
       : next_(next), room_(room) {
     threads_.reserve(count);
   }

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Report.h"
 
+#include <cerrno>
+
 #include "NameQuoting.h"
+#include "SaveNames.h"
 
 namespace mutatesto::batch {
 
@@ -48,13 +51,38 @@ namespace {
 
 constexpr char kLocked[] = "locked by another run of mutatesto-batch";
 
+// Where the old bytes of the file `path` are, in its recovery copy `copy`, and how to put
+// them back so that its other names and its identity stay.
+std::string RestoreText(const std::string& path, const std::string& copy) {
+  // A name that starts with a dash would be taken for an option of cat.
+  const std::string readable = copy.starts_with('-') ? "./" + copy : copy;
+  return "its old bytes are whole in " + QuotedForTerminal(copy) + ": restore them with cat " +
+         QuotedForShell(readable) + " > " + QuotedForShell(path) +
+         " (not mv, which would break its hard links and identity), then remove the copy";
+}
+
+// A file that a killed write in place left part new and part old, its old bytes in the
+// recovery copy the failure names.
+bool HalfWritten(const FileError& error) {
+  return error.step() == FileStep::Recovery && error.code().value() == EEXIST &&
+         !error.recovery_copy().empty();
+}
+
+std::string HalfWrittenText(const FileError& error) {
+  return "may be part new and part old after an interrupted save; " +
+         RestoreText(error.path(), error.recovery_copy());
+}
+
 }  // namespace
 
 std::string ReadFailureText(const FileError& error) {
+  if (HalfWritten(error)) return HalfWrittenText(error);
   return error.step() == FileStep::Lock ? kLocked : error.Reason();
 }
 
 std::string SaveFailureText(const FileError& error) {
+  // Found so when the save began: this run has not touched it.
+  if (HalfWritten(error)) return HalfWrittenText(error) + "; left as it was";
   switch (error.step()) {
     case FileStep::Lock:
       return kLocked;
@@ -63,13 +91,33 @@ std::string SaveFailureText(const FileError& error) {
     case FileStep::Stage:
       return "no file can be made for the new content: " + error.Reason() + "; left as it was";
     case FileStep::Write:
-      // A reason of its own says where the old bytes are.
-      if (error.Reason() != error.code().message()) return error.Reason();
+      // A write in place that failed and could not be undone.
+      if (!error.recovery_copy().empty()) {
+        return error.code().message() + "; it may be part new and part old; " +
+               RestoreText(error.path(), error.recovery_copy());
+      }
       break;
     default:
       break;
   }
   return error.Reason() + "; left as it was";
+}
+
+std::string SaveNameRefusalText(const FileAt& file) {
+  const SaveName name = ReadSaveName(file.name());
+  const std::string whose =
+      name.cut ? "a file whose name begins with " + QuotedForTerminal(file.ShownBeside(name.file))
+               : QuotedForTerminal(file.ShownBeside(name.file));
+  switch (name.kind) {
+    case SaveName::Kind::Recovery:
+      return "is a recovery copy of " + whose + "; restore or remove it first";
+    case SaveName::Kind::Staged:
+      return "is a staged file of an interrupted save of " + whose + "; the next save of " +
+             (name.cut ? "that file" : whose) + " removes it";
+    case SaveName::Kind::None:
+      break;
+  }
+  return "";
 }
 
 std::string NoThreadText(const std::system_error& error) {

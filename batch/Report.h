@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "FileAt.h"
 #include "FileError.h"
 #include "FileJob.h"
 
@@ -44,13 +45,32 @@ struct RunSummary {
 [[nodiscard]] std::string SummaryLine(const RunSummary& summary, bool dry_run);
 
 // Why a file could not be read, without its name: the system's reason ("No such file or
-// directory"), or "locked by another run of mutatesto-batch".
+// directory"), "locked by another run of mutatesto-batch", or, for a file that a killed
+// write in place left part new and part old, where its old bytes are and how to put them
+// back (see SaveFailureText).
 [[nodiscard]] std::string ReadFailureText(const FileError& error);
 
 // Why a save failed, without the file's name, ending in "; left as it was" ("File too
-// large; left as it was"), except where the old bytes are only in the recovery copy, which
-// the reason then names.
+// large; left as it was"), except where the old bytes are only in the recovery copy
+// (FileError::recovery_copy) after this save's write in place failed. Where the old bytes
+// are in a recovery copy, it says so and how to put them back while keeping the file's
+// hard links, e.g., for a file an earlier save left so,
+//   may be part new and part old after an interrupted save; its old bytes are whole in
+//   .a.txt.mutatesto-recovery: restore them with cat .a.txt.mutatesto-recovery > a.txt (not
+//   mv, which would break its hard links and identity), then remove the copy; left as it was
+// the command's names quoted for the shell (QuotedForShell).
 [[nodiscard]] std::string SaveFailureText(const FileError& error);
+
+// Why `file` is not run over when its name is one a save gives a file beside another, its
+// staged file or its recovery copy (ReadSaveName), without its name, e.g. "is a recovery
+// copy of docs/a.txt; restore or remove it first"; empty when its name is no such name.
+[[nodiscard]] std::string SaveNameRefusalText(const FileAt& file);
+
+// A file refused before it is read, already in words.
+class Refusal final : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Why a file failed when memory ran out; a failed file whose error is empty failed so.
 inline constexpr char kOutOfMemoryText[] = "out of memory; left as it was";

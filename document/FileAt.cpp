@@ -99,6 +99,15 @@ FileAt FileAt::Followed(OpenFolder folder, std::string name, std::string path, s
 
 std::string FileAt::ShownBeside(std::string_view name) const { return beside_ + std::string(name); }
 
+std::string FileAt::FolderPath() const {
+  std::string path;
+  const std::string self = "/proc/self/fd/" + std::to_string(folder());
+  if (!ReadLink(AT_FDCWD, self, path) || !path.starts_with('/') || path.ends_with(" (deleted)")) {
+    return "";
+  }
+  return path;
+}
+
 Descriptor FileAt::Open(int flags, mode_t mode) const {
   return OpenWithoutWaiting(folder(), name_, flags | (links_ == Links::Follow ? 0 : O_NOFOLLOW),
                             mode);

@@ -54,6 +54,9 @@ class FileAt final {
   [[nodiscard]] const std::string& path() const { return path_; }
   // How messages name the file `name` in the same folder.
   [[nodiscard]] std::string ShownBeside(std::string_view name) const;
+  // The whole path of the folder as the system finds it now (through /proc/self/fd), links
+  // resolved; empty when it cannot be told or the folder was removed.
+  [[nodiscard]] std::string FolderPath() const;
 
   // Opens the file with `flags` as OpenWithoutWaiting does, never through a link in its
   // place unless links are followed. Not open on failure; errno tells.

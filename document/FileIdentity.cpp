@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "InterruptedSave.h"
+
 namespace mutatesto {
 namespace {
 
@@ -35,20 +37,6 @@ bool AttributeNames(int descriptor, std::vector<std::string>& names) {
   return true;
 }
 
-bool AttributeValue(int descriptor, const std::string& name, std::string& value) {
-  for (;;) {
-    const ssize_t size = ::fgetxattr(descriptor, name.c_str(), nullptr, 0);
-    if (size < 0) return false;
-    value.resize(static_cast<std::size_t>(size));
-    const ssize_t got = ::fgetxattr(descriptor, name.c_str(), value.data(), value.size());
-    if (got >= 0) {
-      value.resize(static_cast<std::size_t>(got));
-      return true;
-    }
-    if (errno != ERANGE) return false;
-  }
-}
-
 bool CopyAttributes(int copy, int original) {
   std::vector<std::string> wanted;
   std::vector<std::string> present;
@@ -61,7 +49,9 @@ bool CopyAttributes(int copy, int original) {
   }
   std::string value;
   for (const std::string& name : wanted) {
-    if (!AttributeValue(original, name, value) ||
+    // The mark of a write in place belongs to the file written, never to its replacement.
+    if (name == kRecoveryMark) continue;
+    if (!ReadAttribute(original, name, value) ||
         ::fsetxattr(copy, name.c_str(), value.data(), value.size(), 0) != 0) {
       return false;
     }
@@ -70,6 +60,20 @@ bool CopyAttributes(int copy, int original) {
 }
 
 }  // namespace
+
+bool ReadAttribute(int descriptor, const std::string& name, std::string& value) {
+  for (;;) {
+    const ssize_t size = ::fgetxattr(descriptor, name.c_str(), nullptr, 0);
+    if (size < 0) return false;
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::fgetxattr(descriptor, name.c_str(), value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;  // ERANGE: it grew meanwhile
+  }
+}
 
 bool TakeIdentity(int copy, int original, const struct stat& status) {
   struct stat now {};

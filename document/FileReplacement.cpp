@@ -17,6 +17,7 @@
 #include "DirectWrite.h"
 #include "FileError.h"
 #include "FileIdentity.h"
+#include "InterruptedSave.h"
 #include "SaveNames.h"
 #include "SourceFile.h"
 
@@ -157,10 +158,13 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       held_beside_(other.held_beside_),
       staged_name_(std::exchange(other.staged_name_, {})),
       recovery_name_(std::exchange(other.recovery_name_, {})),
+      marked_(std::exchange(other.marked_, false)),
+      stale_mark_(other.stale_mark_),
       size_(other.size_) {}
 
 FileReplacement::~FileReplacement() {
-  // A recovery copy is never removed here: it may hold the only whole copy of the old bytes.
+  // A recovery copy, and the mark that names it, are never removed here: the copy may hold
+  // the only whole copy of the old bytes.
   if (!staged_name_.empty()) ::unlinkat(file_.folder(), staged_name_.c_str(), 0);
 }
 
@@ -222,14 +226,8 @@ void FileReplacement::Prepare() {
     way_ = Way::Stream;
     return;
   }
-  const std::string recovery = RecoveryName(file_.name());
-  struct stat left {};
-  if (::fstatat(file_.folder(), recovery.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0) {
-    throw FileError(FileStep::Recovery, file_.path(), EEXIST,
-                    "a recovery copy of an interrupted save is there (" +
-                        file_.ShownBeside(recovery) +
-                        "); compare the two, keep the right bytes, then remove the copy");
-  }
+  // A mark left without its copy goes with the write (its ctime would tell a change now).
+  stale_mark_ = RefuseInterruptedSave(file_, exists_ ? existing_.get() : -1);
   RemoveStaleStagedFile(file_.folder(), StagedName(file_.name()), file_.path());
   HoldBeside();
   if (!exists_) {
@@ -341,7 +339,12 @@ void FileReplacement::NameStagedFile() {
   staged_name_ = name;
 }
 
-void FileReplacement::RemoveRecoveryCopy() {
+// Once the file's bytes are whole again (old or new) and flushed: the mark first (this
+// save's, or one left by an earlier save whose copy is gone), then the copy.
+void FileReplacement::DropRecoveryCopy() {
+  if (std::exchange(marked_, false) | std::exchange(stale_mark_, false)) {
+    RemoveInterruptedSaveMark(existing_.get());
+  }
   if (!recovery_name_.empty()) {
     ::unlinkat(file_.folder(), std::exchange(recovery_name_, {}).c_str(), 0);
   }
@@ -349,18 +352,18 @@ void FileReplacement::RemoveRecoveryCopy() {
 
 void FileReplacement::CommitInPlace() {
   CheckUnchanged();
+  // Before the room is reserved: a copy that does not fit fails before the file is touched.
   KeepRecoveryCopy();
   try {
     ReserveRoom(existing_.get(), size_, file_.path());
   } catch (...) {
-    RemoveRecoveryCopy();
+    DropRecoveryCopy();
     throw;
   }
   WriteHeldContentInPlace();
-  if (!recovery_name_.empty()) {
-    RemoveRecoveryCopy();
-    FlushFolder(file_.folder());
-  }
+  const bool copied = !recovery_name_.empty();
+  DropRecoveryCopy();
+  if (copied) FlushFolder(file_.folder());
   held_.Close();
   readable_.Close();
   if (!existing_.Close()) ThrowFileError(FileStep::Flush, file_.path());
@@ -369,29 +372,41 @@ void FileReplacement::CommitInPlace() {
 // Where a file can be made beside the one written in place, the old bytes go there first,
 // flushed, so that a kill in the middle of the write leaves them whole somewhere. The copy
 // gets its name only once it is whole: a kill while it is made leaves no partial copy to be
-// taken for the old bytes.
+// taken for the old bytes. The file is marked as naming its copy before the copy has its
+// name, so that whenever the copy is there, every name of the file is refused (where the
+// file system takes the mark); a mark left without its copy refuses nothing.
 void FileReplacement::KeepRecoveryCopy() {
   if (!readable_.is_open()) return;
   const std::string name = RecoveryName(file_.name());
   const int folder = file_.folder();
-  bool unnamed = true;
   Descriptor copy = UnnamedFileIn(folder, O_WRONLY, 0600);
-  if (!copy.is_open() && Unsupported(errno)) {
-    unnamed = false;
-    copy = OpenWithoutWaiting(folder, name, O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (copy.is_open()) recovery_name_ = name;
-  }
-  if (!copy.is_open()) {
+  const bool unnamed = copy.is_open() || !Unsupported(errno);
+  if (unnamed && !copy.is_open()) {
     if (errno == EACCES || errno == EPERM || errno == EROFS) return;  // no file can be made
     ThrowFileError(FileStep::Recovery, file_.path());
   }
+  marked_ = MarkInterruptedSave(existing_.get(), file_, name);
+  if (!unnamed) {
+    copy = OpenWithoutWaiting(folder, name, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (copy.is_open()) {
+      recovery_name_ = name;
+    } else {
+      const int error = errno;
+      DropRecoveryCopy();
+      if (error == EACCES || error == EPERM || error == EROFS) return;
+      throw FileError(FileStep::Recovery, file_.path(), error);
+    }
+  }
+  // The mark reaches the disk before the copy has its name and before the first byte of
+  // the file changes: a power cut cannot leave a half-written file without its mark.
   const bool kept =
       CopyBytes(readable_.get(), copy.get(), static_cast<std::uint64_t>(status_.st_size)) &&
-      ::fsync(copy.get()) == 0 && (!unnamed || NameUnnamedFile(copy.get(), folder, name));
+      ::fsync(copy.get()) == 0 && (!marked_ || ::fsync(existing_.get()) == 0) &&
+      (!unnamed || NameUnnamedFile(copy.get(), folder, name));
   if (kept && unnamed) recovery_name_ = name;
   if (!kept || !copy.Close() || !FlushFolder(folder)) {
     const int error = errno;
-    RemoveRecoveryCopy();
+    DropRecoveryCopy();
     throw FileError(FileStep::Recovery, file_.path(), error);
   }
 }
@@ -407,9 +422,11 @@ void FileReplacement::WriteHeldContentInPlace() {
   if (recovery_name_.empty()) throw FileError(FileStep::Write, file_.path(), error);
   UndoFromRecoveryCopy();
   if (recovery_name_.empty()) throw FileError(FileStep::Write, file_.path(), error);
+  const std::string copy = file_.ShownBeside(recovery_name_);
   throw FileError(FileStep::Write, file_.path(), error,
-                  std::string(std::generic_category().message(error)) + "; the old bytes are in " +
-                      file_.ShownBeside(recovery_name_));
+                  std::string(std::generic_category().message(error)) +
+                      "; it may be part new and part old; its old bytes are whole in " + copy,
+                  copy);
 }
 
 // Puts the old bytes back after a failed write in place; the recovery copy goes once they
@@ -420,7 +437,7 @@ void FileReplacement::UndoFromRecoveryCopy() {
   const auto old_size = static_cast<std::uint64_t>(status_.st_size);
   if (copy.is_open() && CopyBytes(copy.get(), file, old_size) &&
       ::ftruncate(file, static_cast<off_t>(old_size)) == 0 && ::fsync(file) == 0) {
-    RemoveRecoveryCopy();
+    DropRecoveryCopy();
   }
 }
 

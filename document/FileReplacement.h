@@ -29,8 +29,10 @@ class SourceFile;
 // else in memory) and Commit writes it over the file in place: it reserves room for all of
 // it, so that a full disk, a quota or the file-size limit fails before the first byte
 // changes, and, where a file can be made beside it, keeps a flushed copy of the old bytes
-// (RecoveryName) until the new ones are flushed. A device or a named pipe takes the pieces
-// as they come.
+// (RecoveryName) until the new ones are flushed, the file marked meanwhile as naming that
+// copy (MarkInterruptedSave) where its file system takes the mark. After the write: flush,
+// remove the mark, remove the copy. A device or a named pipe takes the pieces as they
+// come.
 //
 // Every step, on the file and on the files made beside it, acts relative to the folder the
 // FileAt holds open: the file is opened there (never through a link in its place where the
@@ -39,14 +41,16 @@ class SourceFile;
 // FileAt::FromPath followed stays a link: the file it names gets the content. The file is
 // held under an exclusive flock lock from Begin on. A named staged file that a killed save
 // left is removed by the next save of the same file; a recovery copy never is: a save that
-// finds one refuses the file. Every failure is a FileError with the FileAt's path.
+// finds one beside the name, or finds the file marked while its copy is there, refuses the
+// file (RefuseInterruptedSave), and removes a mark whose copy is gone. Every failure is a
+// FileError with the FileAt's path.
 class FileReplacement final {
  public:
   // Starts a save to `file`, which need not exist: a new file gets read and write rights
   // for everyone less the umask. Throws FileError: Open (read-only, a folder, a link where
   // `file` follows none), Lock (another copy of the program holds it), Recovery (a recovery
-  // copy is left from an interrupted save), Stage (no file can be made for the content of a
-  // new file).
+  // copy is left from an interrupted save, beside this name or, by the file's mark, another
+  // of its names), Stage (no file can be made for the content of a new file).
   [[nodiscard]] static FileReplacement Begin(const FileAt& file);
 
   // Starts a save over the file that `source` read, under the exclusive lock it holds,
@@ -71,8 +75,8 @@ class FileReplacement final {
 
   // Makes the content the file's, flushed to the disk. Throws FileError: Unchanged, Write,
   // Flush or Recovery; the file then holds its old bytes, except after a failed write in
-  // place that could not be undone, when the recovery copy holds them and the message says
-  // so.
+  // place that could not be undone, when the recovery copy holds them, whole, and the
+  // failure names it (FileError::recovery_copy; the file keeps its mark).
   void Commit();
 
  private:
@@ -87,7 +91,7 @@ class FileReplacement final {
   void CheckUnchanged() const;
   void NameStagedFile();
   void KeepRecoveryCopy();
-  void RemoveRecoveryCopy();
+  void DropRecoveryCopy();
   void WriteHeldContentInPlace();
   void UndoFromRecoveryCopy();
 
@@ -103,6 +107,8 @@ class FileReplacement final {
   bool held_beside_ = false;   // held_ is in the file's folder
   std::string staged_name_;    // the name held_ has in the folder, while it has one
   std::string recovery_name_;  // the recovery copy's name in the folder, while there is one
+  bool marked_ = false;        // the file carries the mark that names the copy
+  bool stale_mark_ = false;    // the file carries a mark whose copy is gone
   std::uint64_t size_ = 0;
 };
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The names a save gives files beside the one it replaces.
+// The names a save gives files beside the one it replaces, and telling them back.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace mutatesto {
 
@@ -14,5 +15,21 @@ namespace mutatesto {
 // ".NAME.mutatesto-recovery" beside `file`: the copy of the old bytes kept while a file is
 // written in place.
 [[nodiscard]] std::string RecoveryName(const std::string& file);
+
+// What a name that StagedName or RecoveryName gives is: whose, and of which kind.
+struct SaveName {
+  enum class Kind { None, Staged, Recovery };
+  Kind kind = Kind::None;  // None: a name neither gives
+  // The name of the file it belongs to; where that name was too long to keep whole
+  // (`cut`), its start.
+  std::string file;
+  bool cut = false;
+};
+
+// Whether `name`, one entry of a folder (no slash), has the form StagedName or RecoveryName
+// gives some file's name, and whose. A name of the cut form (as long as a name may be, with
+// "~" and 16 hexadecimal digits before its ending) is taken as cut, though a file's own
+// name that long may end so too.
+[[nodiscard]] SaveName ReadSaveName(std::string_view name);
 
 }  // namespace mutatesto

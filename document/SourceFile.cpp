@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "FileError.h"
+#include "InterruptedSave.h"
 #include "LargeBuffer.h"
 
 namespace mutatesto {
@@ -72,6 +73,9 @@ SourceFile SourceFile::Open(const FileAt& file, Lock lock) {
   }
   // The status taken under the lock is the one later compared against.
   if (::fstat(descriptor.get(), &status) != 0) ThrowFileError(FileStep::Open, path);
+  // Under the lock, a save of the file that is still running is not taken for a killed
+  // one. A mark whose copy is gone is the next save's to remove.
+  static_cast<void>(RefuseInterruptedSave(file, descriptor.get()));
   return {std::move(descriptor), file, lock, status};
 }
 

@@ -27,7 +27,10 @@ class SourceFile final {
   // Opens an existing regular file and takes the lock without waiting. Throws FileError:
   // Open when the file is missing, unreadable or no regular file (a folder, a pipe, a
   // device), or a symbolic link where `file` does not follow links; Lock when another copy
-  // of the program holds a lock that excludes this one.
+  // of the program holds a lock that excludes this one; Recovery when a killed write in
+  // place left it part new and part old, under this name or another, and its recovery
+  // copy is still there (RefuseInterruptedSave), which no read for a run or a save may
+  // take.
   [[nodiscard]] static SourceFile Open(const FileAt& file, Lock lock);
 
   [[nodiscard]] const FileAt& file() const { return file_; }

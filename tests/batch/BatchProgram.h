@@ -13,11 +13,13 @@ namespace mutatesto::batch::test {
 using mutatesto::test::BecomeNobody;
 using mutatesto::test::CanBecomeNobody;
 using mutatesto::test::Files;
+using mutatesto::test::FileSystem;
 using mutatesto::test::kNobody;
 using mutatesto::test::NamesIn;
 using mutatesto::test::ReadFileBytes;
 using mutatesto::test::ReportOnASmallFileSystem;
 using mutatesto::test::ScratchFolder;
+using mutatesto::test::TakesUserAttributes;
 using mutatesto::test::WriteFileBytes;
 
 // What a run of the program gave.

@@ -15,6 +15,7 @@
 
 #include "BatchProgram.h"
 #include "CharacterSet.h"
+#include "SaveNames.h"
 #include "TestCharsets.h"
 
 namespace mutatesto::batch::test {
@@ -49,6 +50,21 @@ constexpr char kQuoteOrTabs[] =
     ": put a text that holds a comma or a semicolon in double quotes, or use the tab format";
 
 constexpr char kTryHelp[] = "Try 'mutatesto-batch --help' for more information.\n";
+
+// A name too long to take ".NAME.mutatesto-recovery" whole: its copy's name is cut and
+// hashed, and keeps this much of it.
+const std::string kLongName = std::string(240, 'l') + ".txt";
+const std::string kLongNameKept(218, 'l');
+
+// What the program says of a file that a save killed in the middle of a write in place
+// left, with its recovery copy: named `file` and `copy` here.
+std::string HalfWritten(const std::string& file, const std::string& copy) {
+  return "mutatesto-batch: " + file +
+         ": may be part new and part old after an interrupted save; its old bytes are whole "
+         "in " +
+         copy + ": restore them with cat " + copy + " > " + file +
+         " (not mv, which would break its hard links and identity), then remove the copy\n";
+}
 
 const Case kCases[] = {
     {.name = "ForwardRunsEachRowOnTheOutputOfTheRowBefore",
@@ -478,6 +494,82 @@ const Case kCases[] = {
      .after = {{"t", "a\tb\n"}, {"a.txt", "a"}},
      .out = "",
      .err = "mutatesto-batch: unknown option --whole-words\n"s + kTryHelp,
+     .status = 2},
+    // What a killed save leaves beside a file is never run over: its recovery copy holds the
+    // only whole copy of the old bytes, and its staged file goes with the next save.
+    {.name = "RecoveryCopyNamedIsRefused",
+     .before = {{"t", "a\tb\n"}, {"d/a.txt", "b"}, {"d/.a.txt.mutatesto-recovery", "a"}},
+     .args = {"-t", "t", "d/.a.txt.mutatesto-recovery"},
+     .after = {{"t", "a\tb\n"}, {"d/a.txt", "b"}, {"d/.a.txt.mutatesto-recovery", "a"}},
+     .out = "",
+     .err = "mutatesto-batch: d/.a.txt.mutatesto-recovery: is a recovery copy of d/a.txt; "
+            "restore or remove it first\n",
+     .status = 2},
+    {.name = "RecoveryCopyOfALongNameIsRefused",
+     .before = {{"t", "a\tb\n"}, {RecoveryName(kLongName), "a"}},
+     .args = {"-n", "-t", "t", RecoveryName(kLongName)},
+     .after = {{"t", "a\tb\n"}, {RecoveryName(kLongName), "a"}},
+     .out = "",
+     .err = "mutatesto-batch: " + RecoveryName(kLongName) +
+            ": is a recovery copy of a file whose name begins with " + kLongNameKept +
+            "; restore or remove it first\n",
+     .status = 2},
+    {.name = "StagedFileNamedIsRefused",
+     .before = {{"t", "a\tb\n"}, {".a.txt.mutatesto-staged", "a"}},
+     .args = {"--diff", "-t", "t", ".a.txt.mutatesto-staged"},
+     .after = {{"t", "a\tb\n"}, {".a.txt.mutatesto-staged", "a"}},
+     .out = "",
+     .err = "mutatesto-batch: .a.txt.mutatesto-staged: is a staged file of an interrupted save "
+            "of a.txt; the next save of a.txt removes it\n",
+     .status = 2},
+    {.name = "FileWithARecoveryCopyBesideIsRefused",
+     .before = {{"t", "a\tb\n"}, {"a.txt", "b a"}, {".a.txt.mutatesto-recovery", "a a"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "a\tb\n"}, {"a.txt", "b a"}, {".a.txt.mutatesto-recovery", "a a"}},
+     .out = "",
+     .err = HalfWritten("a.txt", ".a.txt.mutatesto-recovery"),
+     .status = 2},
+    {.name = "DryRunOnAFileWithARecoveryCopyBesideIsRefused",
+     .before = {{"t", "a\tb\n"}, {"a.txt", "b a"}, {".a.txt.mutatesto-recovery", "a a"}},
+     .args = {"-n", "-t", "t", "a.txt"},
+     .after = {{"t", "a\tb\n"}, {"a.txt", "b a"}, {".a.txt.mutatesto-recovery", "a a"}},
+     .out = "",
+     .err = HalfWritten("a.txt", ".a.txt.mutatesto-recovery"),
+     .status = 2},
+    {.name = "DiffOnAFileWithARecoveryCopyBesideIsRefused",
+     .before = {{"t", "a\tb\n"}, {"a.txt", "b a"}, {".a.txt.mutatesto-recovery", "a a"}},
+     .args = {"--diff", "-t", "t", "a.txt"},
+     .after = {{"t", "a\tb\n"}, {"a.txt", "b a"}, {".a.txt.mutatesto-recovery", "a a"}},
+     .out = "",
+     .err = HalfWritten("a.txt", ".a.txt.mutatesto-recovery"),
+     .status = 2},
+    {.name = "RestoreCommandQuotesNamesForTheShell",
+     .before = {{"t", "a\tb\n"}, {"it's.txt", "b"}, {".it's.txt.mutatesto-recovery", "a"}},
+     .args = {"-t", "t", "it's.txt"},
+     .after = {{"t", "a\tb\n"}, {"it's.txt", "b"}, {".it's.txt.mutatesto-recovery", "a"}},
+     .out = "",
+     .err = "mutatesto-batch: it's.txt: may be part new and part old after an interrupted save; "
+            "its old bytes are whole in .it's.txt.mutatesto-recovery: restore them with cat "
+            "'.it'\\''s.txt.mutatesto-recovery' > 'it'\\''s.txt' (not mv, which would break its "
+            "hard links and identity), then remove the copy\n",
+     .status = 2},
+    {.name = "WalkLeavesOutRecoveryCopiesAndStagedFilesAndRefusesTheirFile",
+     .before = {{"t", "a\tb\n"},
+                {"d/a.txt", "b a"},
+                {"d/.a.txt.mutatesto-recovery", "a a"},
+                {"d/.gone.txt.mutatesto-staged", "a"},
+                {"d/" + RecoveryName(kLongName), "a"},
+                {"d/x.txt", "a"}},
+     .args = {"-R", "-t", "t", "d"},
+     .after = {{"t", "a\tb\n"},
+               {"d/a.txt", "b a"},
+               {"d/.a.txt.mutatesto-recovery", "a a"},
+               {"d/.gone.txt.mutatesto-staged", "a"},
+               {"d/" + RecoveryName(kLongName), "a"},
+               {"d/x.txt", "b"}},
+     .out = "d/x.txt: 1 replacement (row 1: 1); written\n"
+            "total: 2 files looked at, 1 written, 1 replacement, 1 failed\n",
+     .err = HalfWritten("d/a.txt", "d/.a.txt.mutatesto-recovery"),
      .status = 2},
     {.name = "VersionIsTheProjectVersion",
      .before = {},

@@ -3,17 +3,22 @@
 // its filter) against files of every kind and size under real faults: a full disk, the
 // file-size limit, a kill, another program writing meanwhile. Whatever happens, the file
 // holds its old bytes or the whole new ones, keeps its identity, and no stray file stays
-// once the next save has run.
+// once the next save has run. A kill in the middle of a write in place leaves the old bytes
+// whole in a recovery copy, and the file, under each name that is guarded, is refused by
+// every way and by -R, -n and --diff until the copy is put back as the man pages say.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +50,7 @@ enum class Way { WindowSave, Streamed, IgnoreCase, Crlf, Reverse, Filter, LongTa
 enum class Identity {
   Plain,
   HardLink,
+  HardLinkElsewhere,  // its second name in another folder
   SymbolicLink,
   ReadOnlyFolder,  // an ordinary user's file in a folder where no file can be made
   Acl,
@@ -53,6 +59,10 @@ enum class Identity {
   FolderDefaultAcl,  // a file without an ACL in a folder with a default one
 };
 enum class Fault { None, FullDisk, FileSizeLimit, Kill, AnotherWriter };
+// Where the cell's folder is: the scratch folder as it is, or a file system of its own on it
+// that takes user.* attributes (a file that a write in place was killed on is marked) or
+// takes none (only the name beside the recovery copy is guarded).
+enum class Mounted { Nothing, UserAttributes, NoUserAttributes };
 
 struct Cell {
   Way way;
@@ -60,6 +70,8 @@ struct Cell {
   Fault fault;
   std::size_t size;
   std::chrono::microseconds kill_after{0};
+  bool kill_at_the_copy = false;  // killed as soon as the recovery copy is there
+  Mounted mounted = Mounted::Nothing;
 };
 
 std::string NameOf(Way way) {
@@ -68,8 +80,9 @@ std::string NameOf(Way way) {
   return names[static_cast<int>(way)];
 }
 std::string NameOf(Identity identity) {
-  const char* names[] = {"Plain", "HardLink",          "SymbolicLink", "ReadOnlyFolder",
-                         "Acl",   "ExtendedAttribute", "OtherOwner",   "FolderDefaultAcl"};
+  const char* names[] = {"Plain",           "HardLink", "HardLinkElsewhere", "SymbolicLink",
+                         "ReadOnlyFolder",  "Acl",      "ExtendedAttribute", "OtherOwner",
+                         "FolderDefaultAcl"};
   return names[static_cast<int>(identity)];
 }
 std::string NameOf(Fault fault) {
@@ -153,6 +166,13 @@ Layout MakeLayout(const Cell& cell, const std::string& root, const std::string& 
       WriteFileBytes(layout.path, old);
       fs::create_hard_link(layout.path, root + "/second name.txt");
       layout.names.push_back("second name.txt");
+      break;
+    case Identity::HardLinkElsewhere:
+      // After file.txt in a walk's order.
+      WriteFileBytes(layout.path, old);
+      fs::create_directory(root + "/other");
+      fs::create_hard_link(layout.path, root + "/other/second name.txt");
+      layout.names.push_back("other/second name.txt");
       break;
     case Identity::SymbolicLink:
       layout.real_file = root + "/real.txt";
@@ -261,12 +281,105 @@ pid_t Start(const Cell& cell, const Layout& layout, const std::string& tables,
   ::_exit(127);
 }
 
+// Kills the child as soon as the file `path` is there, or once it has ended; whether the
+// file is still there once the child is gone. The child is left to be waited for.
+bool KillWhenThere(pid_t child, const std::string& path) {
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ::inotify_add_watch(watch, fs::path(path).parent_path().c_str(), IN_CREATE | IN_MOVED_TO);
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  siginfo_t ended{};
+  while (!fs::exists(path) && std::chrono::steady_clock::now() < give_up &&
+         ::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         ended.si_pid == 0) {
+    // Woken by each new name in the folder; the child's end is looked at now and then.
+    pollfd event{watch, POLLIN, 0};
+    if (::poll(&event, 1, 10) > 0) {
+      char names[4096];
+      (void)::read(watch, names, sizeof names);
+    }
+  }
+  ::kill(child, SIGKILL);
+  ::close(watch);
+  ::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT);
+  return fs::exists(path);
+}
+
 Outcome Wait(pid_t child, const std::string& err) {
   int status = 0;
   ::waitpid(child, &status, 0);
   // A child killed early may not have made its error file yet.
   const std::string message = fs::exists(err) ? ReadFileBytes(err) : "";
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, message};
+}
+
+// The folders that hold the names of the file.
+std::vector<std::string> FoldersOf(const Layout& layout) {
+  std::vector<std::string> folders{layout.folder};
+  for (const std::string& name : layout.names) {
+    const std::string folder = fs::path(layout.folder + "/" + name).parent_path().string();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  return folders;
+}
+
+std::vector<std::vector<std::string>> NamesInEach(const std::vector<std::string>& folders) {
+  std::vector<std::vector<std::string>> names;
+  for (const std::string& folder : folders) names.push_back(NamesIn(folder));
+  return names;
+}
+
+// What a kill in the middle of a write in place left: the file part new and part old, its
+// old bytes in the recovery copy `copy`. Every name of the file that is guarded (the one
+// the copy is beside; every name where the file system takes the file's mark) is refused by
+// the way, by -n and by --diff, naming the copy and how to put it back; -R over the folder
+// leaves the copy alone and refuses the file; nothing changes the file or the copy.
+std::string CheckRefusals(const Cell& cell, const Layout& layout, const std::string& tables,
+                          const std::string& copy, const std::string& old) {
+  std::ostringstream wrong;
+  const std::string out = tables + "/out";
+  const std::string err = tables + "/err";
+  const std::string left = ReadFileBytes(layout.path);
+  const bool marked = TakesUserAttributes(layout.folder);
+  std::vector<std::string> guarded{layout.path};
+  for (std::size_t i = 1; marked && i < layout.names.size(); ++i) {
+    guarded.push_back(layout.folder + "/" + layout.names[i]);
+  }
+  const auto refused = [&](const std::string& what, int status, const std::string& message,
+                           const std::string& name) {
+    const bool told = cell.way == Way::WindowSave && what == "the way"
+                          ? message.find("Cannot create file " + name) != std::string::npos
+                          : message.find(copy) != std::string::npos &&
+                                message.find("part new and part old") != std::string::npos &&
+                                message.find("cat ") != std::string::npos;
+    if (status != 2 || !told) {
+      wrong << what << " by " << name << " was not refused: status " << status << ": " << message
+            << "\n";
+    }
+  };
+  for (const std::string& name : guarded) {
+    Layout by_name = layout;
+    by_name.path = name;
+    by_name.folder = fs::path(name).parent_path().string();
+    const Outcome way = Wait(Start(cell, by_name, tables, out, err, false), err);
+    refused("the way", way.status, way.message, name);
+    for (const char* option : {"-n", "--diff"}) {
+      const ProgramRun run =
+          RunBatchProgram(layout.folder, {option, "-t", tables + "/table.tsv", name});
+      refused(option, run.status, run.err, name);
+      if (!run.out.empty() && std::string(option) == "--diff") {
+        wrong << "--diff by " << name << " told a change\n";
+      }
+    }
+  }
+  const ProgramRun walk = RunBatchProgram(layout.folder, {"-R", "-t", tables + "/table.tsv", "."});
+  if (walk.status != 2 || walk.out.find(fs::path(copy).filename().string()) != std::string::npos) {
+    wrong << "-R: status " << walk.status << ": " << walk.out << walk.err << "\n";
+  }
+  if (ReadFileBytes(copy) != old) wrong << "the recovery copy was written\n";
+  if (ReadFileBytes(layout.path) != left) wrong << "the file was written again\n";
+  return wrong.str();
 }
 
 // The whole cell: makes the file, runs the way under the fault, runs it again where the
@@ -279,12 +392,22 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
   const bool changes = fresh != old;
   const Layout layout = MakeLayout(cell, root, old);
   const std::string identity_before = IdentityOf(layout.real_file);
-  const std::vector<std::string> names_before = NamesIn(layout.folder);
+  const std::vector<std::string> folders = FoldersOf(layout);
+  const std::vector<std::vector<std::string>> names_before = NamesInEach(folders);
+  const std::string recovery = layout.folder + "/.file.txt.mutatesto-recovery";
   const std::string out = tables + "/out";
   const std::string err = tables + "/err";
 
-  const pid_t child = Start(cell, layout, tables, out, err, true);
-  if (cell.fault == Fault::Kill) {
+  pid_t child = Start(cell, layout, tables, out, err, true);
+  if (cell.fault == Fault::Kill && cell.kill_at_the_copy) {
+    // A save that ends before the kill lands leaves no copy: it starts again from the old
+    // bytes, a few times.
+    for (int attempt = 1; !KillWhenThere(child, recovery) && attempt < 5; ++attempt) {
+      (void)Wait(child, err);
+      WriteFileBytes(layout.real_file, old);
+      child = Start(cell, layout, tables, out, err, true);
+    }
+  } else if (cell.fault == Fault::Kill) {
     std::this_thread::sleep_for(cell.kill_after);
     ::kill(child, SIGKILL);
   }
@@ -302,7 +425,6 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
   }
   const Outcome outcome = Wait(child, err);
   const std::string after = ReadFileBytes(layout.path);
-  const std::string recovery = layout.folder + "/.file.txt.mutatesto-recovery";
   const bool recovery_left = fs::exists(recovery);
 
   // What the fault left.
@@ -333,6 +455,8 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
         if (ReadFileBytes(recovery) != old) {
           wrong << "the recovery copy does not hold the old bytes\n";
         }
+      } else if (cell.kill_at_the_copy) {
+        wrong << "killed while the recovery copy was there, but none is left\n";
       } else if (after != old && after != fresh) {
         wrong << "a mix of old and new bytes (" << after.size() << " bytes)\n";
       }
@@ -352,17 +476,12 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
       break;
   }
 
-  // The next save: a recovery copy stops it, naming the copy, until the person removes it.
+  // The next save: a recovery copy stops it, naming the copy, until the person puts the old
+  // bytes back as the man pages say, keeping the file's links, and removes the copy.
   if (cell.fault == Fault::Kill && !filter) {
     if (recovery_left) {
-      const Outcome refused = Wait(Start(cell, layout, tables, out, err, false), err);
-      // The window's fixed text names the file; the batch names the copy.
-      const std::string named = window ? "Cannot create file " + layout.path : recovery;
-      if (refused.status != 2 || refused.message.find(named) == std::string::npos) {
-        wrong << "a save over a recovery copy: status " << refused.status << ": " << refused.message
-              << "\n";
-      }
-      WriteFileBytes(layout.real_file, ReadFileBytes(recovery));
+      wrong << CheckRefusals(cell, layout, tables, recovery, old);
+      if (!Run("cat '" + recovery + "' > '" + layout.path + "'")) wrong << "cat failed\n";
       fs::remove(recovery);
     }
     const Outcome next = Wait(Start(cell, layout, tables, out, err, false), err);
@@ -383,7 +502,7 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
       identity_after != identity_before) {
     wrong << "identity " << identity_before << " became " << identity_after << "\n";
   }
-  if (NamesIn(layout.folder) != names_before) wrong << "a stray file is left\n";
+  if (NamesInEach(folders) != names_before) wrong << "a stray file is left\n";
   return wrong.str();
 }
 
@@ -417,7 +536,15 @@ TEST_P(SaveFault, LeavesOldOrNewBytesWholeTheIdentityAndNoStrayFile) {
   const ScratchFolder folder;
 
   std::string wrong;
-  if (cell.fault == Fault::FullDisk && cell.way != Way::Filter) {
+  if (cell.mounted != Mounted::Nothing) {
+    // Room for the old bytes, their copy and the new ones beside them, twice over.
+    const std::optional<std::string> report = ReportOnASmallFileSystem(
+        folder.path(), 64 * kMiB, [&] { return CheckCell(cell, folder.path(), tables.path()); },
+        cell.mounted == Mounted::UserAttributes ? FileSystem::UserAttributes
+                                                : FileSystem::NoUserAttributes);
+    if (!report) GTEST_SKIP() << "cannot mount a file system here";
+    wrong = *report;
+  } else if (cell.fault == Fault::FullDisk && cell.way != Way::Filter) {
     // Room for the old bytes and a little more, never for the new ones beside them.
     const std::optional<std::string> report =
         ReportOnASmallFileSystem(folder.path(), cell.size + 64 * kKiB,
@@ -467,9 +594,8 @@ std::vector<Cell> Cells() {
         continue;
       if (identity != Identity::Plain) cells.push_back({way, identity, Fault::None, 100 * kKiB});
       // Without a folder to keep a recovery copy in, a kill in the middle of a write in
-      // place leaves a mix: the man pages say so. A walk over a folder that holds a
-      // recovery copy would take the copy for a file to run over.
-      if (identity == Identity::ReadOnlyFolder || way == Way::Walked) continue;
+      // place leaves a mix: the man pages say so.
+      if (identity == Identity::ReadOnlyFolder) continue;
       // Kills early, in the middle and late in a save of a few megabytes; one will do for
       // the identities that take no other path.
       const bool own_path = identity == Identity::Plain || identity == Identity::HardLink ||
@@ -477,6 +603,18 @@ std::vector<Cell> Cells() {
       for (const auto after : {1ms, 8ms, 30ms}) {
         if (own_path || after == 8ms)
           cells.push_back({way, identity, Fault::Kill, 8 * kMiB, after});
+      }
+      if (identity == Identity::HardLink) {
+        cells.push_back({way, identity, Fault::Kill, 8 * kMiB, 0ms, true});
+      }
+    }
+    // A write in place killed while its recovery copy is there, on a file system that
+    // takes the file's mark and on one that takes none, the second name beside the first
+    // and in another folder.
+    for (const Mounted mounted : {Mounted::UserAttributes, Mounted::NoUserAttributes}) {
+      if (filter) break;
+      for (const Identity identity : {Identity::HardLink, Identity::HardLinkElsewhere}) {
+        cells.push_back({way, identity, Fault::Kill, 8 * kMiB, 0ms, true, mounted});
       }
     }
     if (batch) {
@@ -492,7 +630,12 @@ std::string CellName(const testing::TestParamInfo<Cell>& info) {
   const Cell& cell = info.param;
   std::string name = NameOf(cell.way) + "_" + NameOf(cell.identity) + "_" + NameOf(cell.fault) +
                      "_" + std::to_string(cell.size) + "Bytes";
-  if (cell.fault == Fault::Kill) name += "_After" + std::to_string(cell.kill_after.count()) + "us";
+  if (cell.fault == Fault::Kill) {
+    name += cell.kill_at_the_copy ? std::string("_AtTheCopy")
+                                  : "_After" + std::to_string(cell.kill_after.count()) + "us";
+  }
+  if (cell.mounted == Mounted::UserAttributes) name += "_OnUserAttributes";
+  if (cell.mounted == Mounted::NoUserAttributes) name += "_OnNoUserAttributes";
   return name;
 }
 

@@ -16,6 +16,7 @@
 #include "FolderWalk.h"
 #include "NamePool.h"
 #include "RunList.h"
+#include "SaveNames.h"
 #include "WalkedFolders.h"
 
 namespace mutatesto::batch::test {
@@ -23,10 +24,18 @@ namespace {
 
 using namespace std::string_literals;
 
+// What killed saves left in the tree: recovery copies and staged files, one of a name so
+// long that its copy's name was cut and hashed. No walk runs over them.
+const std::string kLongName = std::string(240, 'l') + ".txt";
+const Files kLeftBySaves = {{"tree/b/.gone.txt.mutatesto-recovery", "a"},
+                            {"tree/.gone.md.mutatesto-staged", "a"},
+                            {"tree/b/c/" + RecoveryName(kLongName), "a"},
+                            {"tree/b/c/" + StagedName(kLongName), "a"}};
+
 // tree/ holds files at two depths, a hidden folder, version-control folders and the .git
-// file of a worktree (a pointer to its repository), a binary file, a FIFO and links to a
-// folder and a file outside the tree (and, for --follow, back up to the tree itself);
-// "outside" sits beside it.
+// file of a worktree (a pointer to its repository), what killed saves left, a binary file,
+// a FIFO and links to a folder and a file outside the tree (and, for --follow, back up to
+// the tree itself); "outside" sits beside it.
 void MakeTree(const ScratchFolder& folder) {
   for (const char* sub : {"tree", "tree/b", "tree/b/c", "tree/.hidden", "tree/.git", "tree/.svn",
                           "tree/.hg", "outside"}) {
@@ -44,6 +53,7 @@ void MakeTree(const ScratchFolder& folder) {
                      {"tree/b/.git", "gitdir: /srv/a/.git/worktrees/b\n"},
                      {"tree/binary.dat", "a\0"s},
                      {"outside/o.txt", "a"}});
+  folder.WriteFiles(kLeftBySaves);
   ASSERT_EQ(::mkfifo(folder.Path("tree/fifo").c_str(), 0644), 0);
   ASSERT_EQ(::symlink("../outside", folder.Path("tree/linked-folder").c_str()), 0);
   ASSERT_EQ(::symlink("../outside/o.txt", folder.Path("tree/linked-file.txt").c_str()), 0);
@@ -70,6 +80,9 @@ const TreeCase kTreeCases[] = {
     {.name = "IncludeAndExcludeMatchTheFilesName",
      .options = {"--include=*.txt", "--include=*.md", "--exclude=x*"},
      .visited = {"tree/.hidden/h.txt", "tree/B.txt", "tree/a.txt", "tree/b/c/deep.md"}},
+    {.name = "NamesOfWhatSavesLeaveAreLeftOutWhateverTheFilters",
+     .options = {"--include=.*", "--include=?.txt"},
+     .visited = {"tree/.hidden/h.txt", "tree/B.txt", "tree/a.txt", "tree/b/x.txt"}},
     {.name = "VersionControlNamesAreLeftOutWhateverTheirType",
      .options = {"--include=.git", "--include=*.txt"},
      .visited = {"tree/.hidden/h.txt", "tree/B.txt", "tree/a.txt", "tree/b/x.txt"}},
@@ -81,6 +94,9 @@ const TreeCase kTreeCases[] = {
             "mutatesto-batch: tree/linked-folder/o.txt: the same file as one before it; done "
             "once\n"},
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const TreeCase& tree_case, std::ostream* out) { *out << tree_case.name; }
 
 class TreeCaseTest : public ::testing::TestWithParam<TreeCase> {};
 
@@ -125,6 +141,7 @@ TEST(Tree, WritesOnlyInsideTheTreeAndNeedsR) {
   EXPECT_EQ(ReadFileBytes(folder.Path("tree/.git/config")), "a");
   EXPECT_EQ(ReadFileBytes(folder.Path("tree/b/.git")), "gitdir: /srv/a/.git/worktrees/b\n");
   EXPECT_EQ(ReadFileBytes(folder.Path("tree/binary.dat")), "a\0"s);
+  for (const auto& [name, bytes] : kLeftBySaves) EXPECT_EQ(ReadFileBytes(folder.Path(name)), bytes);
 }
 
 // What a folder of the tree becomes between the walk and the writing of its files.

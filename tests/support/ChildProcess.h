@@ -23,11 +23,27 @@ inline constexpr uid_t kNobody = 65534;
 // Whether BecomeNobody can work here, tried in a child process.
 [[nodiscard]] bool CanBecomeNobody();
 
-// Runs `check` in a child process with a file system of its own, `size` bytes large and
-// open to every user, mounted on `folder`; returns the text it returned, or a text in angle
-// brackets when the child did not end normally. Nothing when such a mount is not allowed
-// here.
+// The file systems a test can mount for itself.
+enum class FileSystem {
+  Tmpfs,  // in memory, of the size asked for; takes user.* attributes from Linux 6.6 on
+  // An ext4 image of the size asked for, which takes user.* extended attributes. Where no
+  // image can be mounted here (no loop device, no mkfs.ext4), the folder as it is, when its
+  // own file system takes them.
+  UserAttributes,
+  // ramfs, which takes no user.* extended attribute, on every kernel; it has no size limit.
+  NoUserAttributes,
+};
+
+// Runs `check` in a child process with a file system of its own (`kind`, `size` bytes large
+// where it has a size), open to every user and empty, mounted on `folder`; returns the text
+// it returned, or a text in angle brackets when the child did not end normally. Nothing
+// when such a mount is not allowed here. What the check leaves on a mounted file system is
+// gone with the child.
 [[nodiscard]] std::optional<std::string> ReportOnASmallFileSystem(
-    const std::string& folder, std::size_t size, const std::function<std::string()>& check);
+    const std::string& folder, std::size_t size, const std::function<std::string()>& check,
+    FileSystem kind = FileSystem::Tmpfs);
+
+// Whether a file made in `folder` takes a user.* extended attribute.
+[[nodiscard]] bool TakesUserAttributes(const std::string& folder);
 
 }  // namespace mutatesto::test
