@@ -672,7 +672,9 @@ TEST_P(ReportStream, ThatCannotBeWrittenFailsTheRun) {
   const int status = std::system(command.c_str());
 
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
-  if (stream.err != nullptr) EXPECT_EQ(folder.ReadFiles().at("err"), stream.err);
+  if (stream.err != nullptr) {
+    EXPECT_EQ(folder.ReadFiles().at("err"), stream.err);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ReportStream, testing::ValuesIn(kFullStreams),
