@@ -64,6 +64,8 @@ int RunFiles(const std::vector<FileToRun>& files, const BatchSettings& settings,
   bool reports_failed = false;
   RunSummary summary;
   const std::vector<bool> named_before = NamedBefore(files);
+  // Once for the run: every file's pass shares it.
+  const CompiledTable table(settings.table, settings.direction, settings.match, charset);
 
   // As many files read and passed at once as there are processors (a file passed whole has
   // its text in memory meanwhile); the flushes to the disk, which mostly wait, overlap on
@@ -77,7 +79,7 @@ int RunFiles(const std::vector<FileToRun>& files, const BatchSettings& settings,
     }
     files_being_passed.acquire();
     StartedFile started =
-        StartFile(files[i], settings, charset, [&](std::size_t bytes) { bytes_done += bytes; });
+        StartFile(files[i], settings, table, [&](std::size_t bytes) { bytes_done += bytes; });
     files_being_passed.release();
     outcomes[i] = FinishFile(std::move(started));
     ++files_done;

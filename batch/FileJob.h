@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CharacterSet.h"
+#include "Case.h"
+#include "CompiledTable.h"
 #include "FileReplacement.h"
 #include "FolderWalk.h"
 #include "SubstitutionPass.h"
@@ -19,7 +20,7 @@ namespace mutatesto::batch {
 // What is done to every file of a run.
 struct BatchSettings {
   SubstitutionTable table;
-  bool ignore_case = false;
+  Case match = Case::Exact;
   PassDirection direction = PassDirection::Forward;
   bool crlf = false;     // line breaks made CR LF before the pass, as the window does
   bool dry_run = false;  // nothing written
@@ -67,7 +68,8 @@ struct StartedFile {
   std::optional<FileReplacement> replacement;
 };
 
-// Runs the pass of `settings` over the file `file` names with `charset`, read under an
+// Runs the pass of `table` (compiled once for the run from the table, direction and case of
+// `settings` and the run's character set) over the file `file` names, read under an
 // exclusive lock (shared in a dry run), and, unless a dry run, hands the result to a
 // FileReplacement over that file when it differs from the file's bytes. The file's bytes are kept
 // as they are apart from the replacements and, with `crlf`, the line breaks. For kStandardStreams
@@ -76,7 +78,7 @@ struct StartedFile {
 // the file, of memory or of a thread it starts, is told in the outcome, and the file is then
 // left as it was.
 [[nodiscard]] StartedFile StartFile(const FileToRun& file, const BatchSettings& settings,
-                                    const CharacterSet& charset,
+                                    const CompiledTable& table,
                                     const ReadProgress& read_progress = nullptr);
 
 // Makes the new bytes of a started file its own (FileReplacement::Commit), unless another

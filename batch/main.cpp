@@ -59,7 +59,7 @@ int RunCommandLine(int argc, char** argv) {
     std::fprintf(stderr, "mutatesto-batch: %s\n", error.what());
     return 2;
   }
-  settings.ignore_case = line.ignore_case;
+  settings.match = line.ignore_case ? Case::Ignore : Case::Exact;
   settings.direction = line.reverse ? PassDirection::Reverse : PassDirection::Forward;
   settings.crlf = line.crlf;
   settings.diff = line.diff;

@@ -23,8 +23,8 @@ std::uint32_t KeyAt(const unsigned char* at, std::size_t width) {
 
 // The literals whose key is `width` bytes wide: all of at least four bytes, keyed by the
 // four of theirs that the fewest other literals share, or all of one shorter length, keyed
-// by their whole bytes. A literal found once is unlinked, so that a key the text holds
-// often costs nothing once its literals are found.
+// by their whole bytes. Read only once linked: a literal found once is passed over by its
+// mark, not unlinked, so that threads share the table.
 class KeyTable final {
  public:
   explicit KeyTable(std::size_t width) : width_(width) {}
@@ -48,21 +48,19 @@ class KeyTable final {
   }
 
   void Scan(const std::vector<std::string>& literals, std::string_view text,
-            std::vector<char>& found) {
+            std::vector<char>& found) const {
     if (text.size() < width_) return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t last = text.size() - width_;
     for (std::size_t at = 0; at <= last; ++at) {
       const std::uint32_t key = KeyAt(bytes + at, width_);
-      std::uint32_t* link = &heads_[Slot(key)];
-      while (*link != kNone) {
-        Entry& entry = entries_[*link];
-        if (entry.key == key && Matches(literals[entry.literal], text, at, entry.offset)) {
+      for (std::uint32_t link = heads_[Slot(key)]; link != kNone;) {
+        const Entry& entry = entries_[link];
+        if (entry.key == key && found[entry.literal] == 0 &&
+            Matches(literals[entry.literal], text, at, entry.offset)) {
           found[entry.literal] = 1;
-          *link = entry.next;  // found: never looked for again
-          continue;
         }
-        link = &entry.next;
+        link = entry.next;
       }
     }
   }
@@ -127,8 +125,10 @@ class HashedLiteralScan final : public LiteralScan {
     for (KeyTable& table : tables_) table.Link();
   }
 
-  void MarkOccurring(std::string_view text, std::vector<char>& found) override {
-    for (KeyTable& table : tables_) table.Scan(literals_, text, found);
+  [[nodiscard]] std::unique_ptr<Scratch> MakeScratch() const override { return nullptr; }
+
+  void MarkOccurring(std::string_view text, Scratch*, std::vector<char>& found) const override {
+    for (const KeyTable& table : tables_) table.Scan(literals_, text, found);
   }
 
  private:

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Case.h"
 #include "CharacterSet.h"
 #include "InternalOnly.h"
 #include "OccurrenceBatches.h"
@@ -14,9 +15,6 @@
 namespace mutatesto {
 
 inline constexpr std::size_t kCountNotKnown = static_cast<std::size_t>(-1);
-
-// How letters compare: byte for byte, or through the upper-case images.
-enum class Case { Exact, Ignore };
 
 // Where occurrences are looked for: in the text itself, or in its upper-case image. The
 // image is made a window at a time, except for character sets with lead bytes, whose

@@ -202,7 +202,7 @@ TEST_P(RunFailure, FailsTheFileOrStopsTheRunWithItsReason) {
   }
   BatchSettings settings;
   settings.table = failure.table;
-  settings.ignore_case = failure.ignore_case;
+  settings.match = failure.ignore_case ? Case::Ignore : Case::Exact;
   RunOutput output;
   output.reports = std::tmpfile();
   output.errors = std::tmpfile();

@@ -42,6 +42,17 @@ struct Case {
 constexpr ReplaceFlags kAll = ReplaceAll;
 constexpr ReplaceFlags kAllNoCase = ReplaceAll | IgnoreCase;
 
+std::string Repeated(std::string_view unit, std::size_t times) {
+  std::string text;
+  text.reserve(unit.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += unit;
+  return text;
+}
+
+// Past a million occurrences of a longer replacement the text is grown another way than
+// below it.
+constexpr std::size_t kMillions = 1200000;
+
 const Case kCases[] = {
     // Texts and patterns at their limits.
     {"EmptyTextGivesEmptyResult", Set::Utf8, "", "a", "b", kAll, ""},
@@ -138,6 +149,10 @@ const Case kCases[] = {
      kAllNoCase, "x \xB0\xA1 x"},
     {"DoubleByteWithoutLeadBytesSkipsNothing", Set::DoubleByteWithoutLeadBytes, "\x81\x41", "A",
      "x", kAll, "\x81x"},
+    {"MillionsOfOccurrencesOfALongerReplacement", Set::Utf8, Repeated("xé", kMillions), "x", "yz",
+     kAll, Repeated("yzé", kMillions)},
+    {"MillionsOfOccurrencesOfALongerReplacementIgnoringCase", Set::Utf8, Repeated("xé", kMillions),
+     "X", "yz", kAllNoCase, Repeated("yzé", kMillions)},
 };
 
 // Failure messages name the row instead of dumping its bytes.

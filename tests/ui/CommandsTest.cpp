@@ -661,7 +661,7 @@ class CommandsTest final : public QObject {
       form.Ricerca->SetCell(0, static_cast<int>(row) + 1, table[row].FindText);
       form.Ricerca->SetCell(1, static_cast<int>(row) + 1, table[row].ReplaceText);
     }
-    const std::string expected = RunSubstitutionPass(text.toStdString(), table, false,
+    const std::string expected = RunSubstitutionPass(text.toStdString(), table, Case::Exact,
                                                      PassDirection::Forward, CharacterSet::Utf8())
                                      .Text;
     PaintCounter paints(*form.Progress);
