@@ -54,7 +54,7 @@ bool TellLine(std::FILE* stream, const std::string& line) {
 
 // RunBatch, for memory and threads that are there.
 int RunFiles(const std::vector<FileToRun>& files, const BatchSettings& settings,
-             const CharacterSet& charset, const RunOutput& output) {
+             const CompiledTable& table, const RunOutput& output) {
   std::vector<FileOutcome> outcomes(files.size());
   std::atomic<std::size_t> files_done{0};
   std::atomic<std::uint64_t> bytes_done{0};
@@ -64,8 +64,6 @@ int RunFiles(const std::vector<FileToRun>& files, const BatchSettings& settings,
   bool reports_failed = false;
   RunSummary summary;
   const std::vector<bool> named_before = NamedBefore(files);
-  // Once for the run: every file's pass shares it.
-  const CompiledTable table(settings.table, settings.direction, settings.match, charset);
 
   // As many files read and passed at once as there are processors (a file passed whole has
   // its text in memory meanwhile); the flushes to the disk, which mostly wait, overlap on
@@ -153,10 +151,10 @@ int RunFiles(const std::vector<FileToRun>& files, const BatchSettings& settings,
 }  // namespace
 
 int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
-             const CharacterSet& charset, const RunOutput& output) {
+             const CompiledTable& table, const RunOutput& output) {
   // The words here take no memory of their own.
   try {
-    return RunFiles(files, settings, charset, output);
+    return RunFiles(files, settings, table, output);
   } catch (const std::bad_alloc&) {
     std::fputs("mutatesto-batch: out of memory; the run stopped\n", output.errors);
   } catch (const std::length_error&) {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "Case.h"
 #include "CompiledTable.h"
 #include "FileReplacement.h"
 #include "FolderWalk.h"
@@ -17,11 +16,8 @@
 
 namespace mutatesto::batch {
 
-// What is done to every file of a run.
+// What is done to every file of a run, besides its pass.
 struct BatchSettings {
-  SubstitutionTable table;
-  Case match = Case::Exact;
-  PassDirection direction = PassDirection::Forward;
   bool crlf = false;     // line breaks made CR LF before the pass, as the window does
   bool dry_run = false;  // nothing written
   bool diff = false;     // nothing written; each change told as a unified diff
@@ -68,8 +64,8 @@ struct StartedFile {
   std::optional<FileReplacement> replacement;
 };
 
-// Runs the pass of `table` (compiled once for the run from the table, direction and case of
-// `settings` and the run's character set) over the file `file` names, read under an
+// Runs the pass of `table` (compiled once for the run, with the run's character set) over
+// the file `file` names, read under an
 // exclusive lock (shared in a dry run), and, unless a dry run, hands the result to a
 // FileReplacement over that file when it differs from the file's bytes. The file's bytes are kept
 // as they are apart from the replacements and, with `crlf`, the line breaks. For kStandardStreams

@@ -15,6 +15,11 @@ them, and writing the copies to the disk, is not timed. Wall times are of whole 
 ignoring case the results must be byte-identical to sed's and Python's; ignoring case,
 sed I and Python's ASCII-only upper() are not the same rule, so the results are only shown.
 The peak memory of ours on the big file comes from the child's resource usage.
+
+Then -R over a tree of 10,000 files of 5 KB, as a dry run and writing, with the ten rows and
+with the same ten among ten thousand (table_10000.tsv): a long table is compiled once for
+the run, so it should cost at most five times the ten rows and no more than 64 MiB more
+memory. --only-long-table runs this alone.
 """
 
 import argparse

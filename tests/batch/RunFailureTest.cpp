@@ -200,9 +200,9 @@ TEST_P(RunFailure, FailsTheFileOrStopsTheRunWithItsReason) {
           0);
     }
   }
-  BatchSettings settings;
-  settings.table = failure.table;
-  settings.match = failure.ignore_case ? Case::Ignore : Case::Exact;
+  const BatchSettings settings;
+  const CompiledTable table(failure.table, PassDirection::Forward,
+                            failure.ignore_case ? Case::Ignore : Case::Exact, *charset);
   RunOutput output;
   output.reports = std::tmpfile();
   output.errors = std::tmpfile();
@@ -216,18 +216,18 @@ TEST_P(RunFailure, FailsTheFileOrStopsTheRunWithItsReason) {
       case Shortage::MemoryOnRunsThread: {
         const AllocationsFail no_memory(failure.limit,
                                         failure.shortage == Shortage::MemoryOnRunsThread);
-        status = RunBatch(files, settings, *charset, output);
+        status = RunBatch(files, settings, table, output);
         break;
       }
       case Shortage::ThreadsForAFile: {
         const ThreadStartsFail no_threads(ThreadStartsFail::Which::OnOtherThreads);
-        status = RunBatch(files, settings, *charset, output);
+        status = RunBatch(files, settings, table, output);
         break;
       }
       case Shortage::ThreadsForTheRun: {
         const ThreadStartsFail no_threads(ThreadStartsFail::Which::AfterTheFirst,
                                           static_cast<int>(failure.limit));
-        status = RunBatch(files, settings, *charset, output);
+        status = RunBatch(files, settings, table, output);
         break;
       }
     }

@@ -13,22 +13,6 @@ namespace {
 
 using namespace std::string_literals;
 
-enum class Set { Utf8, Latin9, GbkLike, DoubleByteWithoutLeadBytes };
-
-CharacterSet Make(Set set) {
-  switch (set) {
-    case Set::Utf8:
-      return CharacterSet::Utf8();
-    case Set::Latin9:
-      return Latin9Set();
-    case Set::GbkLike:
-      return GbkLikeSet();
-    case Set::DoubleByteWithoutLeadBytes:
-      return CharacterSet::DoubleByte(AsciiUpperTable(), {});
-  }
-  return CharacterSet::Utf8();
-}
-
 struct Case {
   const char* name;
   Set set;
@@ -41,13 +25,6 @@ struct Case {
 
 constexpr ReplaceFlags kAll = ReplaceAll;
 constexpr ReplaceFlags kAllNoCase = ReplaceAll | IgnoreCase;
-
-std::string Repeated(std::string_view unit, std::size_t times) {
-  std::string text;
-  text.reserve(unit.size() * times);
-  for (std::size_t i = 0; i < times; ++i) text += unit;
-  return text;
-}
 
 // Past a million occurrences of a longer replacement the text is grown another way than
 // below it.

@@ -35,27 +35,6 @@ constexpr PassOutcome kNotFound = PassOutcome::NotFound;
 constexpr Case kExact = Case::Exact;
 constexpr Case kIgnore = Case::Ignore;
 
-enum class Set { Utf8, Latin9, GbkLike };
-
-CharacterSet Make(Set set) {
-  switch (set) {
-    case Set::Utf8:
-      return CharacterSet::Utf8();
-    case Set::Latin9:
-      return Latin9Set();
-    case Set::GbkLike:
-      return GbkLikeSet();
-  }
-  return CharacterSet::Utf8();
-}
-
-std::string Repeated(std::string_view unit, std::size_t times) {
-  std::string text;
-  text.reserve(unit.size() * times);
-  for (std::size_t i = 0; i < times; ++i) text += unit;
-  return text;
-}
-
 // A text large enough for the exact pass to run its rows on two threads, and what the rows
 // of kTwoThreadsTable make of it: rows that occur only after others ran, and whose
 // occurrences straddle the pieces.
