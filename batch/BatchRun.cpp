@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <map>
 #include <new>
 #include <semaphore>
 #include <stdexcept>
@@ -27,21 +26,43 @@ namespace {
 
 // Enough files waiting on the disk at once for their flushes to share its commits.
 constexpr unsigned kFlushingThreads = 16;
+// The files done or being done but not yet told, at the most: their outcomes are held
+// meanwhile.
+constexpr std::size_t kMostUntold = 256;
+
+// A file of the run by its device and inode, 16 bytes, for finding the files named twice.
+struct Identity {
+  ino_t inode;
+  std::uint32_t device;  // an index into the devices met
+  std::uint32_t file;
+  auto operator<=>(const Identity&) const = default;
+};
+static_assert(sizeof(Identity) == 16);
 
 // For each file, whether an earlier name of the run leads to the same file (device and
-// inode), so that it is done once. Standard input and names that lead nowhere are never
+// inode), so that it is done once. Each file is found as its run finds it (RunList::Status);
+// standard input, names that lead nowhere and folders that could not be walked are never
 // the same as another.
-std::vector<bool> NamedBefore(const std::vector<FileToRun>& files) {
-  std::vector<bool> named_before(files.size(), false);
-  std::map<std::pair<dev_t, ino_t>, std::size_t> seen;
+std::vector<bool> NamedBefore(const RunList& files) {
+  std::vector<dev_t> devices;
+  std::vector<Identity> identities;
+  identities.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
+    const FileToRun file = files.At(i);
+    if (file.name == kStandardStreams || !file.walk_error.empty()) continue;
     struct stat status {};
-    const std::string& name = files[i].name;
-    if (name == kStandardStreams || !files[i].walk_error.empty() ||
-        ::stat(name.c_str(), &status) != 0) {
-      continue;
-    }
-    named_before[i] = !seen.emplace(std::make_pair(status.st_dev, status.st_ino), i).second;
+    if (!files.Status(i, status)) continue;
+    auto device = std::find(devices.begin(), devices.end(), status.st_dev);
+    if (device == devices.end()) device = devices.insert(devices.end(), status.st_dev);
+    identities.push_back({status.st_ino, static_cast<std::uint32_t>(device - devices.begin()),
+                          static_cast<std::uint32_t>(i)});
+  }
+  std::sort(identities.begin(), identities.end());
+  std::vector<bool> named_before(files.size(), false);
+  for (std::size_t at = 1; at < identities.size(); ++at) {
+    const Identity& before = identities[at - 1];
+    const Identity& now = identities[at];
+    named_before[now.file] = now.inode == before.inode && now.device == before.device;
   }
   return named_before;
 }
@@ -53,9 +74,10 @@ bool TellLine(std::FILE* stream, const std::string& line) {
 }
 
 // RunBatch, for memory and threads that are there.
-int RunFiles(const std::vector<FileToRun>& files, const BatchSettings& settings,
-             const CompiledTable& table, const RunOutput& output) {
-  std::vector<FileOutcome> outcomes(files.size());
+int RunFiles(const RunList& files, const BatchSettings& settings, const CompiledTable& table,
+             const RunOutput& output) {
+  // Outcome i is held in place i % kMostUntold from its file's end until it is told.
+  std::vector<FileOutcome> outcomes(std::min(files.size(), kMostUntold));
   std::atomic<std::size_t> files_done{0};
   std::atomic<std::uint64_t> bytes_done{0};
   ProgressLine progress(output.progress, files.size());
@@ -77,27 +99,28 @@ int RunFiles(const std::vector<FileToRun>& files, const BatchSettings& settings,
     }
     files_being_passed.acquire();
     StartedFile started =
-        StartFile(files[i], settings, table, [&](std::size_t bytes) { bytes_done += bytes; });
+        StartFile(files, i, settings, table, [&](std::size_t bytes) { bytes_done += bytes; });
     files_being_passed.release();
-    outcomes[i] = FinishFile(std::move(started));
+    outcomes[i % kMostUntold] = FinishFile(std::move(started));
     ++files_done;
   };
   const auto finished = [&](std::size_t i) {
-    FileOutcome outcome = std::move(outcomes[i]);
+    FileOutcome outcome = std::move(outcomes[i % kMostUntold]);
     progress.Clear();
-    const std::string& name = files[i].name;
+    const FileToRun file = files.At(i);
+    const std::string& name = file.name;
     if (named_before[i]) {
       std::fprintf(
           output.errors, "mutatesto-batch: %s: %s; done once\n", ShownName(name).c_str(),
-          files[i].walked ? "the same file as one before it" : "named twice on the command line");
+          file.walked ? "the same file as one before it" : "named twice on the command line");
       return;
     }
     if (outcome.skipped_as_binary) return;
-    if (!files[i].walk_error.empty()) {
+    if (!file.walk_error.empty()) {
       any_failed = true;
       ++summary.folders_not_walked;
       std::fprintf(output.errors, "mutatesto-batch: %s\n",
-                   FolderNotWalkedLine(name, files[i].walk_error).c_str());
+                   FolderNotWalkedLine(name, file.walk_error).c_str());
       return;
     }
     ++summary.looked_at;
@@ -140,7 +163,7 @@ int RunFiles(const std::vector<FileToRun>& files, const BatchSettings& settings,
   const auto idle = [&] { progress.Show(files_done, bytes_done); };
 
   RunInOrder(files.size(), std::max(processors, kFlushingThreads), work, finished, idle,
-             std::chrono::milliseconds(100));
+             std::chrono::milliseconds(100), kMostUntold);
   progress.Clear();
   if (summary.looked_at > 1 && output.reports != nullptr && !reports_failed) {
     if (!TellLine(output.reports, SummaryLine(summary, settings.dry_run))) any_failed = true;
@@ -150,8 +173,8 @@ int RunFiles(const std::vector<FileToRun>& files, const BatchSettings& settings,
 
 }  // namespace
 
-int RunBatch(const std::vector<FileToRun>& files, const BatchSettings& settings,
-             const CompiledTable& table, const RunOutput& output) {
+int RunBatch(const RunList& files, const BatchSettings& settings, const CompiledTable& table,
+             const RunOutput& output) {
   // The words here take no memory of their own.
   try {
     return RunFiles(files, settings, table, output);

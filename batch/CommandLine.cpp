@@ -118,7 +118,10 @@ and writes the result to standard output.
   -t, --table=TABLE    the rows: one a line, find text TAB replacement;
                        \t \n \r \\ stand for tab, line feed, carriage return, backslash;
                        a TABLE whose name ends in .csv is CSV, as spreadsheets export
-                       it: two fields a row, separated by commas or semicolons
+                       it: two fields a row, separated by whichever of comma and
+                       semicolon gives two on every row (refused when both or neither
+                       do); a table is text in the locale's character set: a zero byte,
+                       bytes not valid there, UTF-16 or UTF-32 refuse it
   -i, --ignore-case    letters match in any case (the character set of the locale)
   -r, --reverse        run the rows the other way: each replacement becomes its find text
   -n, --dry-run        write nothing; report what would change

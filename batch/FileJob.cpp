@@ -94,13 +94,12 @@ bool StartsBinary(const SourceFile& source) {
   return start.find('\0') < static_cast<std::size_t>(got);
 }
 
-SourceFile OpenSource(const FileToRun& file, SourceFile::Lock lock) {
-  return SourceFile::Open(file.name, lock,
-                          file.follow_links ? SourceFile::Links::Follow
-                                            : SourceFile::Links::DoNotFollow);
+SourceFile OpenSource(const RunList& files, std::size_t index, SourceFile::Lock lock) {
+  return SourceFile::Open(files.Locate(index), lock);
 }
 
-void Run(const FileToRun& file, const BatchSettings& settings, const CompiledTable& table,
+void Run(const RunList& files, std::size_t index, const FileToRun& file,
+         const BatchSettings& settings, const CompiledTable& table,
          const ReadProgress& read_progress, StartedFile& started) {
   const std::string& name = file.name;
   if (settings.diff) {
@@ -111,13 +110,13 @@ void Run(const FileToRun& file, const BatchSettings& settings, const CompiledTab
                   read_progress, started.outcome);
       return;
     }
-    SourceFile source = OpenSource(file, SourceFile::Lock::Shared);
+    SourceFile source = OpenSource(files, index, SourceFile::Lock::Shared);
     if (file.walked && !settings.binary && StartsBinary(source)) {
       started.outcome.skipped_as_binary = true;
       return;
     }
-    PassForDiff(source.ReadRest(), name, source.status().st_mtim, settings, table,
-                read_progress, started.outcome);
+    PassForDiff(source.ReadRest(), name, source.status().st_mtim, settings, table, read_progress,
+                started.outcome);
     return;
   }
   if (name == kStandardStreams) {
@@ -126,8 +125,8 @@ void Run(const FileToRun& file, const BatchSettings& settings, const CompiledTab
   }
   // Exclusive from the first read to the rename, so that no other copy writes the file in
   // between; a dry run only reads.
-  SourceFile source =
-      OpenSource(file, settings.dry_run ? SourceFile::Lock::Shared : SourceFile::Lock::Exclusive);
+  SourceFile source = OpenSource(
+      files, index, settings.dry_run ? SourceFile::Lock::Shared : SourceFile::Lock::Exclusive);
   if (file.walked && !settings.binary && StartsBinary(source)) {
     started.outcome.skipped_as_binary = true;
     return;
@@ -183,16 +182,17 @@ std::vector<RowReplacements> RowsThatReplaced(const std::vector<std::size_t>& ro
   return replaced;
 }
 
-StartedFile StartFile(const FileToRun& file, const BatchSettings& settings,
+StartedFile StartFile(const RunList& files, std::size_t index, const BatchSettings& settings,
                       const CompiledTable& table, const ReadProgress& read_progress) {
   StartedFile started;
   try {
+    const FileToRun file = files.At(index);
     if (!file.walk_error.empty()) {
       started.outcome.failed = true;
       started.outcome.error = file.walk_error;
       return started;
     }
-    Run(file, settings, table, read_progress, started);
+    Run(files, index, file, settings, table, read_progress, started);
   } catch (const std::exception&) {
     started.replacement.reset();
     TellCaughtFailure(started.outcome, false);

@@ -11,7 +11,7 @@
 
 #include "CompiledTable.h"
 #include "FileReplacement.h"
-#include "FolderWalk.h"
+#include "RunList.h"
 #include "SubstitutionPass.h"
 
 namespace mutatesto::batch {
@@ -65,16 +65,16 @@ struct StartedFile {
 };
 
 // Runs the pass of `table` (compiled once for the run, with the run's character set) over
-// the file `file` names, read under an
-// exclusive lock (shared in a dry run), and, unless a dry run, hands the result to a
-// FileReplacement over that file when it differs from the file's bytes. The file's bytes are kept
-// as they are apart from the replacements and, with `crlf`, the line breaks. For kStandardStreams
-// it reads standard input to its end and leaves the result, changed or not, in `output` (none in a
-// dry run). Holds the file's text in memory only until it returns. Never throws: a failure, of
-// the file, of memory or of a thread it starts, is told in the outcome, and the file is then
-// left as it was.
-[[nodiscard]] StartedFile StartFile(const FileToRun& file, const BatchSettings& settings,
-                                    const CompiledTable& table,
+// the file `index` of `files`, opened where RunList::Locate finds it (a walked file through
+// the folder the walk opened) and read under an exclusive lock (shared in a dry run), and,
+// unless a dry run, hands the result to a FileReplacement over that file when it differs from
+// the file's bytes. The file's bytes are kept as they are apart from the replacements and,
+// with `crlf`, the line breaks. For kStandardStreams it reads standard input to its end and
+// leaves the result, changed or not, in `output` (none in a dry run). Holds the file's text in
+// memory only until it returns. Never throws: a failure, of the file, of memory or of a thread
+// it starts, is told in the outcome, and the file is then left as it was.
+[[nodiscard]] StartedFile StartFile(const RunList& files, std::size_t index,
+                                    const BatchSettings& settings, const CompiledTable& table,
                                     const ReadProgress& read_progress = nullptr);
 
 // Makes the new bytes of a started file its own (FileReplacement::Commit), unless another

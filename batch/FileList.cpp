@@ -3,43 +3,92 @@
 
 #include <unistd.h>
 
+#include <optional>
+#include <string_view>
+#include <utility>
+
 #include "FileError.h"
 #include "FileJob.h"
+#include "PosixFile.h"
 #include "SourceFile.h"
 
 namespace mutatesto::batch {
 namespace {
 
-// Far more names than any folder tree holds; an endless stream stops here.
-constexpr std::size_t kMostListBytes = std::size_t{1} << 30;
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+
+// The names of a list as its pieces come: a name may be cut between two pieces. Remembers
+// the first fault of the list rather than stopping at it, so that a list over its limit is
+// told as such whatever it holds.
+class ListOfNames final {
+ public:
+  ListOfNames(std::string shown, bool from_standard_input)
+      : shown_(std::move(shown)), from_standard_input_(from_standard_input) {}
+
+  void Take(std::string_view piece) {
+    for (std::size_t end; (end = piece.find('\0')) != std::string_view::npos;) {
+      if (partial_.empty()) {
+        Name(piece.substr(0, end));
+      } else {
+        partial_.append(piece.substr(0, end));
+        Name(partial_);
+        partial_.clear();
+      }
+      piece.remove_prefix(end + 1);
+    }
+    if (!fault_) partial_.append(piece);
+  }
+
+  // The names, once the list has ended.
+  NamePool Finish() {
+    if (!partial_.empty()) Name(std::exchange(partial_, {}));
+    if (fault_) throw FileListError(*fault_);
+    return std::move(names_);
+  }
+
+ private:
+  void Name(std::string_view name) {
+    ++entries_;
+    if (fault_) return;
+    if (name.empty()) {
+      fault_ = shown_ + ": invalid zero-length file name at entry " + std::to_string(entries_);
+    } else if (from_standard_input_ && name == kStandardStreams) {
+      fault_ = "when reading file names from standard input, no file name of '-' allowed";
+    } else {
+      names_.Add(name);
+    }
+  }
+
+  std::string shown_;
+  bool from_standard_input_;
+  NamePool names_;
+  std::string partial_;
+  std::size_t entries_ = 0;
+  std::optional<std::string> fault_;
+};
 
 }  // namespace
 
-std::vector<std::string> ReadFileList(const std::string& list) {
+NamePool ReadFileList(const std::string& list) {
   const bool from_standard_input = list == kStandardStreams;
-  std::string names;
+  const std::string shown = from_standard_input ? "(standard input)" : list;
+  ListOfNames names(shown, from_standard_input);
   try {
-    names = from_standard_input ? ReadToEnd(STDIN_FILENO, "(standard input)", kMostListBytes)
-                                : ReadAnyFile(list, kMostListBytes);
+    Descriptor opened;
+    if (!from_standard_input) opened = OpenAnyFile(list);
+    const int descriptor = from_standard_input ? STDIN_FILENO : opened.get();
+    std::string piece(kReadPiece, '\0');
+    std::size_t read = 0;
+    for (std::size_t got;
+         (got = ReadSomeFrom(descriptor, piece.data(), piece.size(), shown)) > 0;) {
+      read += got;
+      if (read > kMostListBytes) throw FileListError(shown + ": list of names over 256 MiB");
+      names.Take(std::string_view(piece.data(), got));
+    }
   } catch (const FileError& error) {
     throw FileListError(error.path() + ": " + error.Reason());
   }
-  std::vector<std::string> files;
-  const std::string shown = from_standard_input ? "(standard input)" : list;
-  for (std::size_t start = 0; start < names.size();) {
-    std::size_t end = names.find('\0', start);
-    if (end == std::string::npos) end = names.size();
-    if (end == start) {
-      throw FileListError(shown + ": invalid zero-length file name at entry " +
-                          std::to_string(files.size() + 1));
-    }
-    files.emplace_back(names, start, end - start);
-    if (from_standard_input && files.back() == kStandardStreams) {
-      throw FileListError("when reading file names from standard input, no file name of '-' allowed");
-    }
-    start = end + 1;
-  }
-  return files;
+  return names.Finish();
 }
 
 }  // namespace mutatesto::batch

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "NameQuoting.h"
@@ -35,29 +37,52 @@ std::string Joined(const std::string& folder, const std::string& name) {
 class Walk final {
  public:
   Walk(const WalkSettings& settings, const std::function<void(const std::string&)>& warn,
-       std::vector<FileToRun>& files)
+       RunList& files)
       : settings_(settings), warn_(warn), files_(files) {}
 
-  // Walks the folder open as `folder` (which this takes over), named `path`.
-  void Folder(int folder, const std::string& path) {
+  // A name given by the user: a folder (a link to one too) is walked, anything else is a
+  // file to run as named.
+  void Given(std::string_view given, NamePool::Ref ref) {
+    const std::string name(given);
     struct stat status {};
-    if (::fstat(folder, &status) == 0 && !entered_.emplace(status.st_dev, status.st_ino).second) {
-      ::close(folder);
+    if (name == "-" || ::stat(name.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+      files_.AddNamed(ref);
+      return;
+    }
+    auto folder = std::make_shared<const Descriptor>(
+        ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder->is_open()) {
+      files_.AddUnwalkable(WalkedFolders::kNone, ref, std::strerror(errno));
+      return;
+    }
+    Folder(folder, WalkedFolders::kNone, ref, false, name);
+  }
+
+ private:
+  // Walks the folder open as `folder`, the entry `name` of `parent` (a name given by the
+  // user where `parent` is kNone), shown as `path`.
+  void Folder(const OpenFolder& folder, WalkedFolders::Index parent, NamePool::Ref name,
+              bool through_link, const std::string& path) {
+    struct stat status {};
+    if (::fstat(folder->get(), &status) != 0) {
+      files_.AddUnwalkable(parent, name, std::strerror(errno));
+      return;
+    }
+    if (!entered_.emplace(status.st_dev, status.st_ino).second) {
       warn_(QuotedForTerminal(path) + ": already walked; skipped");
       return;
     }
     std::vector<std::string> names;
-    if (!Names(folder, names)) {
-      files_.push_back({.name = path, .walk_error = std::strerror(errno)});
-      ::close(folder);
+    if (!Names(folder->get(), names)) {
+      files_.AddUnwalkable(parent, name, std::strerror(errno));
       return;
     }
+    const WalkedFolders::Index index =
+        files_.folders().Add(parent, name, through_link, status, folder);
     std::sort(names.begin(), names.end());  // by unsigned bytes
-    for (const std::string& name : names) Entry(folder, path, name);
-    ::close(folder);
+    for (const std::string& entry : names) Entry(folder, index, path, entry);
   }
 
- private:
   // The names in the folder but . and ..; false when it cannot be read.
   static bool Names(int folder, std::vector<std::string>& names) {
     const int reading = ::dup(folder);
@@ -77,12 +102,14 @@ class Walk final {
     return read;
   }
 
-  void Entry(int folder, const std::string& folder_path, const std::string& name) {
-    const std::string path = Joined(folder_path, name);
+  void Entry(const OpenFolder& folder, WalkedFolders::Index index, const std::string& folder_path,
+             const std::string& name) {
+    // A .git file is the pointer of a worktree or a submodule to its repository.
+    if (IsVersionControl(name)) return;
     struct stat status {};
-    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(folder->get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
       // Not known to be a folder: opening it tells why, as for any file.
-      files_.push_back({.name = path, .walked = true, .follow_links = false});
+      files_.AddWalked(index, files_.names().Add(name), Links::DoNotFollow);
       return;
     }
     const bool link = S_ISLNK(status.st_mode);
@@ -90,53 +117,38 @@ class Walk final {
       // A link inside a tree may lead anywhere: writing through it would change a file
       // outside the tree.
       if (!settings_.follow) return;
-      if (::fstatat(folder, name.c_str(), &status, 0) != 0) return;  // a dangling link
+      if (::fstatat(folder->get(), name.c_str(), &status, 0) != 0) return;  // a dangling link
     }
     if (S_ISDIR(status.st_mode)) {
-      if (IsVersionControl(name)) return;
-      const int child = ::openat(folder, name.c_str(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
-      if (child < 0) {
-        files_.push_back({.name = path, .walked = true, .walk_error = std::strerror(errno)});
+      auto child = std::make_shared<const Descriptor>(
+          ::openat(folder->get(), name.c_str(),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW)));
+      if (!child->is_open()) {
+        files_.AddUnwalkable(index, files_.names().Add(name), std::strerror(errno));
         return;
       }
-      Folder(child, path);
+      Folder(child, index, files_.names().Add(name), link, Joined(folder_path, name));
       return;
     }
     if (!S_ISREG(status.st_mode)) return;  // a pipe, a socket, a device
     if (!settings_.include.empty() && !AnyMatches(settings_.include, name)) return;
     if (AnyMatches(settings_.exclude, name)) return;
-    // A followed link is opened through its name; without --follow none gets here.
-    files_.push_back({.name = path, .walked = true, .follow_links = link});
+    files_.AddWalked(index, files_.names().Add(name), link ? Links::Follow : Links::DoNotFollow);
   }
 
   const WalkSettings& settings_;
   const std::function<void(const std::string&)>& warn_;
-  std::vector<FileToRun>& files_;
+  RunList& files_;
   std::set<std::pair<dev_t, ino_t>> entered_;
 };
 
 }  // namespace
 
-std::vector<FileToRun> WalkFolders(const std::vector<std::string>& names,
-                                   const WalkSettings& settings,
-                                   const std::function<void(const std::string&)>& warn) {
-  std::vector<FileToRun> files;
+RunList WalkFolders(NamePool names, const WalkSettings& settings,
+                    const std::function<void(const std::string&)>& warn) {
+  RunList files = RunList::Named(std::move(names), settings.most_folders_open);
   Walk walk(settings, warn, files);
-  for (const std::string& name : names) {
-    struct stat status {};
-    // A name on the command line is taken as it leads, a link to a folder included.
-    if (name == "-" || ::stat(name.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-      files.push_back({name});
-      continue;
-    }
-    const int folder = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-      files.push_back({.name = name, .walk_error = std::strerror(errno)});
-      continue;
-    }
-    walk.Folder(folder, name);
-  }
+  files.ReplaceEach([&](std::string_view name, NamePool::Ref ref) { walk.Given(name, ref); });
   return files;
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <semaphore>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -12,17 +13,21 @@
 namespace mutatesto::batch {
 namespace {
 
-// Joins the threads on every way out, after telling them to take no more work.
+// Joins the threads on every way out, after telling them to take no more work and letting
+// any that wait for room go.
 class WorkerThreads final {
  public:
   // Room for `count` threads is made at once, so that only a thread's own start can fail.
-  WorkerThreads(std::atomic<std::size_t>& next, std::size_t count) : next_(next) {
+  WorkerThreads(std::atomic<std::size_t>& next, std::counting_semaphore<>& room,
+                std::size_t count)
+      : next_(next), room_(room) {
     threads_.reserve(count);
   }
   WorkerThreads(const WorkerThreads&) = delete;
   WorkerThreads& operator=(const WorkerThreads&) = delete;
   ~WorkerThreads() {
     next_.store(static_cast<std::size_t>(-1) / 2);
+    room_.release(static_cast<std::ptrdiff_t>(threads_.size()));
     for (std::thread& thread : threads_) thread.join();
   }
   template <typename Body>
@@ -32,6 +37,7 @@ class WorkerThreads final {
 
  private:
   std::atomic<std::size_t>& next_;
+  std::counting_semaphore<>& room_;
   std::vector<std::thread> threads_;
 };
 
@@ -39,19 +45,29 @@ class WorkerThreads final {
 
 void RunInOrder(std::size_t count, unsigned workers, const std::function<void(std::size_t)>& work,
                 const std::function<void(std::size_t)>& finished, const std::function<void()>& idle,
-                std::chrono::milliseconds tick) {
+                std::chrono::milliseconds tick, std::size_t most_ahead) {
   std::mutex mutex;
   std::condition_variable one_done;
   std::vector<char> done(count, 0);
   std::atomic<std::size_t> next{0};
+  const std::size_t thread_count =
+      std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1));
+  // A piece is taken with a place, given back once it is finished: no more than
+  // `most_ahead` are taken and not finished. The stop gives each thread one more, which
+  // must not take the count past the semaphore's most.
+  const std::size_t most_places =
+      static_cast<std::size_t>(std::counting_semaphore<>::max()) - thread_count;
+  std::counting_semaphore<> room(
+      static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(most_ahead, 1, most_places)));
   {
-    const std::size_t thread_count =
-        std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1));
-    WorkerThreads threads(next, thread_count);
+    WorkerThreads threads(next, room, thread_count);
     for (std::size_t t = 0; t < thread_count; ++t) {
       try {
         threads.Start([&] {
-          for (std::size_t i = next++; i < count; i = next++) {
+          for (;;) {
+            room.acquire();
+            const std::size_t i = next++;
+            if (i >= count) return;
             work(i);
             const std::lock_guard<std::mutex> lock(mutex);
             done[i] = 1;
@@ -75,6 +91,7 @@ void RunInOrder(std::size_t count, unsigned workers, const std::function<void(st
       }
       lock.unlock();
       finished(i);
+      room.release();
     }
   }
 }

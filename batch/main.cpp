@@ -3,19 +3,21 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "BatchRun.h"
 #include "CommandLine.h"
 #include "FileList.h"
 #include "FolderWalk.h"
+#include "NamePool.h"
 #include "ProcessCharacterSet.h"
+#include "RunList.h"
 #include "TableFile.h"
 
 using namespace mutatesto;
@@ -55,7 +57,7 @@ int RunCommandLine(int argc, char** argv) {
 
   SubstitutionTable rows;
   try {
-    rows = ReadTableFile(line.table_path);
+    rows = ReadTableFile(line.table_path, ProcessCharacterSet());
   } catch (const TableError& error) {
     std::fprintf(stderr, "mutatesto-batch: %s\n", error.what());
     return 2;
@@ -69,29 +71,32 @@ int RunCommandLine(int argc, char** argv) {
   settings.diff = line.diff;
   settings.dry_run = line.dry_run || line.diff;
 
-  std::vector<std::string> files = line.files;
-  if (!line.files0_from.empty()) {
+  NamePool names;
+  if (line.files0_from.empty()) {
+    for (const std::string& name : line.files) names.Add(name);
+  } else {
     try {
-      files = ReadFileList(line.files0_from);
+      names = ReadFileList(line.files0_from);
     } catch (const FileListError& error) {
       std::fprintf(stderr, "mutatesto-batch: %s\n", error.what());
       return 2;
     }
   }
+  // Standard output carries the text when standard input is among the files.
+  bool filter = false;
+  names.ForEach([&](NamePool::Ref, std::string_view name) { filter |= name == kStandardStreams; });
 
-  std::vector<FileToRun> to_run;
+  RunList to_run;
   if (line.recursive) {
     const WalkSettings walk{line.follow, line.include, line.exclude};
-    to_run = WalkFolders(files, walk, [](const std::string& warning) {
+    to_run = WalkFolders(std::move(names), walk, [](const std::string& warning) {
       std::fprintf(stderr, "mutatesto-batch: %s\n", warning.c_str());
     });
   } else {
-    for (const std::string& name : files) to_run.push_back({name});
+    to_run = RunList::Named(std::move(names));
   }
   settings.binary = line.binary;
 
-  // Standard output carries the text when standard input is among the files.
-  const bool filter = std::find(files.begin(), files.end(), kStandardStreams) != files.end();
   RunOutput output;
   // With --diff standard output carries the diffs.
   output.reports = line.quiet ? nullptr : filter || line.diff ? stderr : stdout;

@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -73,6 +74,29 @@ std::array<bool, 256> IncompleteLeadBytes() {
     lead[byte] = std::mbrlen(&c, 1, &state) == static_cast<std::size_t>(-2);
   }
   return lead;
+}
+
+// Bytes that the thread's locale takes after one of the lead bytes, completing a character
+// or going on with a longer one (GB18030's four-byte characters).
+std::array<bool, 256> TrailBytes(const std::array<bool, 256>& lead_bytes) {
+  std::array<bool, 256> trail{};
+  for (int lead = 0; lead < 256; ++lead) {
+    if (!lead_bytes[lead]) continue;
+    for (int byte = 0; byte < 256; ++byte) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(byte)};
+      std::mbstate_t state{};
+      const std::size_t length = std::mbrlen(pair, 2, &state);
+      trail[byte] = trail[byte] || length == 2 || length == static_cast<std::size_t>(-2);
+    }
+  }
+  return trail;
+}
+
+// GBK's second bytes: what a double-byte set built from tables takes after a lead byte.
+std::array<bool, 256> GbkTrailBytes() {
+  std::array<bool, 256> trail{};
+  for (int byte = 0x40; byte <= 0xFE; ++byte) trail[byte] = byte != 0x7F;
+  return trail;
 }
 
 // Upper-case forms of the two-byte characters of the thread's locale that stay two bytes
@@ -181,9 +205,65 @@ CharacterSet CharacterSet::DoubleByte(const std::array<unsigned char, 256>& uppe
   set.kind_ = Kind::DoubleByte;
   set.upper_ = upper;
   set.lead_bytes_ = lead_bytes;
+  set.trail_bytes_ = GbkTrailBytes();
   for (bool lead : lead_bytes) set.has_lead_bytes_ = set.has_lead_bytes_ || lead;
   set.plain_ascii_upper_ = MapsPlainAscii(upper) && !HasAsciiLeadByte(lead_bytes);
   return set;
+}
+
+std::size_t CharacterSet::ValidCharacterLength(std::string_view text) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  switch (kind_) {
+    case Kind::Utf8:
+      return utf8::WellFormedLength(bytes, text.size());
+    case Kind::DoubleByte:
+      if (!lead_bytes_[bytes[0]]) return 1;
+      return text.size() > 1 && trail_bytes_[bytes[1]] ? 2 : 0;
+    case Kind::SingleByte:
+      break;
+  }
+  return 1;
+}
+
+std::size_t CharacterSet::FirstInvalidByte(std::string_view text) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  std::size_t at = 0;
+  switch (kind_) {
+    case Kind::SingleByte:
+      return std::string_view::npos;
+    case Kind::DoubleByte:
+      while (at < size) {
+        if (!lead_bytes_[bytes[at]]) {
+          ++at;
+        } else if (at + 1 < size && trail_bytes_[bytes[at + 1]]) {
+          at += 2;
+        } else {
+          return at;
+        }
+      }
+      return std::string_view::npos;
+    case Kind::Utf8:
+      break;
+  }
+  while (at < size) {
+    // Runs of ASCII, most of a table, eight bytes at a time.
+    std::uint64_t word = 0;
+    while (at + sizeof word <= size) {
+      std::memcpy(&word, bytes + at, sizeof word);
+      if ((word & 0x8080808080808080u) != 0) break;
+      at += sizeof word;
+    }
+    if (at == size) break;
+    if (bytes[at] < 0x80) {
+      ++at;
+      continue;
+    }
+    const std::size_t length = utf8::WellFormedLength(bytes + at, size - at);
+    if (length == 0) return at;
+    at += length;
+  }
+  return std::string_view::npos;
 }
 
 std::optional<CharacterSet> CharacterSet::FromLocale(const char* locale_name) {
@@ -202,6 +282,7 @@ std::optional<CharacterSet> CharacterSet::FromLocale(const char* locale_name) {
   // ones: their lead bytes are the bytes that do not make a character on their own.
   const std::array<bool, 256> lead_bytes = IncompleteLeadBytes();
   CharacterSet set = DoubleByte(upper, lead_bytes);
+  set.trail_bytes_ = TrailBytes(lead_bytes);
   set.wide_upper_ = TwoByteUpperMap(handle, lead_bytes);
   return set;
 }

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -25,44 +24,27 @@ namespace mutatesto {
 
 namespace {
 
-// As many links as the kernel follows in one path.
-constexpr int kMaxLinksFollowed = 40;
 constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
 
 constexpr char kChangedMeanwhile[] = "changed by another program while it was processed";
-
-// The file that a save to path writes: symbolic links are followed to the file they name,
-// which need not exist yet.
-std::string FollowSymbolicLinks(const std::string& path) {
-  std::filesystem::path current = path;
-  for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) {
-      return current.string();
-    }
-    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
-    if (error) throw FileError(FileStep::Open, path, error.value());
-    current = target.is_absolute() ? target : current.parent_path() / target;
-  }
-  throw FileError(FileStep::Open, path, ELOOP);
-}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes the named staged file that a killed save of the same file left: nobody holds its
-// lock. Throws FileError (Lock) when a save that is still running holds it.
-void RemoveStaleStagedFile(const std::string& staged, const std::string& path) {
-  const Descriptor stale(
-      ::open(staged.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+// Removes the named staged file `staged` in `folder` that a killed save of the same file
+// left: nobody holds its lock. Throws FileError (Lock) when a save that is still running
+// holds it.
+void RemoveStaleStagedFile(int folder, const std::string& staged, const std::string& path) {
+  const Descriptor stale = OpenWithoutWaiting(folder, staged, O_RDONLY | O_NOFOLLOW);
   if (!stale.is_open()) return;
   if (!LockWithoutWaiting(stale.get(), LOCK_EX)) throw FileError(FileStep::Lock, path, EWOULDBLOCK);
   struct stat opened {};
   struct stat named {};
   if (::fstat(stale.get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
-      ::lstat(staged.c_str(), &named) == 0 && SameFile(opened, named)) {
-    ::unlink(staged.c_str());
+      ::fstatat(folder, staged.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFile(opened, named)) {
+    ::unlinkat(folder, staged.c_str(), 0);
   }
 }
 
@@ -85,8 +67,9 @@ void ReserveRoom(int descriptor, std::uint64_t count, const std::string& path) {
   }
 }
 
-bool FlushFolder(const std::string& folder) {
-  const Descriptor descriptor = OpenWithoutWaiting(folder, O_RDONLY | O_DIRECTORY);
+// Flushes the folder open as `folder`, which may be open only to name files in it.
+bool FlushFolder(int folder) {
+  const Descriptor descriptor = OpenWithoutWaiting(folder, ".", O_RDONLY | O_DIRECTORY);
   if (!descriptor.is_open()) return false;
   // Some file systems cannot flush a folder and say so with EINVAL.
   return ::fsync(descriptor.get()) == 0 || errno == EINVAL;
@@ -145,14 +128,24 @@ bool CopyBytes(int from, int to, std::uint64_t count) {
 
 bool Unsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
+// An unnamed file in the folder open as `folder` (O_TMPFILE); not open where the file
+// system cannot make one or the folder takes no new file (errno tells).
+Descriptor UnnamedFileIn(int folder, int flags, mode_t mode) {
+  return OpenWithoutWaiting(folder, ".", O_TMPFILE | flags, mode);
+}
+
+// Gives the unnamed file open as `file` the name `name` in `folder`.
+bool NameUnnamedFile(int file, int folder, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(file);
+  return ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 }  // namespace
 
-FileReplacement::FileReplacement(std::string path, std::string target)
-    : path_(std::move(path)), target_(std::move(target)) {}
+FileReplacement::FileReplacement(FileAt file) : file_(std::move(file)) {}
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
-    : path_(std::move(other.path_)),
-      target_(std::move(other.target_)),
+    : file_(std::move(other.file_)),
       way_(other.way_),
       exists_(other.exists_),
       existing_(std::move(other.existing_)),
@@ -168,15 +161,15 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
 
 FileReplacement::~FileReplacement() {
   // A recovery copy is never removed here: it may hold the only whole copy of the old bytes.
-  if (!staged_name_.empty()) ::unlink(staged_name_.c_str());
+  if (!staged_name_.empty()) ::unlinkat(file_.folder(), staged_name_.c_str(), 0);
 }
 
-FileReplacement FileReplacement::Begin(const std::string& path) {
-  if (path.empty()) throw FileError(FileStep::Open, path, ENOENT);
-  FileReplacement replacement(path, FollowSymbolicLinks(path));
+FileReplacement FileReplacement::Begin(const FileAt& file) {
+  const std::string& path = file.path();
+  FileReplacement replacement(file);
   // Opening for writing, without cutting, is what tells a read-only file; a named pipe with
   // no reader fails here rather than blocking.
-  replacement.existing_ = OpenWithoutWaiting(replacement.target_, O_WRONLY);
+  replacement.existing_ = file.Open(O_WRONLY);
   if (!replacement.existing_.is_open()) {
     if (errno != ENOENT) ThrowFileError(FileStep::Open, path);
     replacement.Prepare();
@@ -188,7 +181,7 @@ FileReplacement FileReplacement::Begin(const std::string& path) {
   replacement.exists_ = true;
   if (S_ISREG(replacement.status_.st_mode)) {
     // For the recovery copy of a write in place; a file that cannot be read has none.
-    replacement.readable_ = OpenWithoutWaiting(replacement.target_, O_RDONLY);
+    replacement.readable_ = file.Open(O_RDONLY);
     struct stat readable {};
     if (replacement.readable_.is_open() && (::fstat(replacement.readable_.get(), &readable) != 0 ||
                                             !SameFile(readable, replacement.status_))) {
@@ -203,7 +196,7 @@ FileReplacement FileReplacement::Begin(const SourceFile& source) {
   if (source.lock() != SourceFile::Lock::Exclusive) {
     throw std::logic_error("a save over a file read needs its exclusive lock");
   }
-  FileReplacement replacement(source.path(), FollowSymbolicLinks(source.path()));
+  FileReplacement replacement(source.file());
   // The same open file as the source's descriptor, and so the same lock, for as long as
   // the replacement lasts.
   replacement.readable_ = Descriptor(::fcntl(source.descriptor(), F_DUPFD_CLOEXEC, 0));
@@ -211,7 +204,7 @@ FileReplacement FileReplacement::Begin(const SourceFile& source) {
   replacement.status_ = source.status();
   replacement.exists_ = true;
   replacement.check_unchanged_ = true;
-  replacement.existing_ = OpenWithoutWaiting(replacement.target_, O_WRONLY);
+  replacement.existing_ = source.file().Open(O_WRONLY);
   if (!replacement.existing_.is_open()) ThrowFileError(FileStep::Open, source.path());
   struct stat opened {};
   if (::fstat(replacement.existing_.get(), &opened) != 0) {
@@ -229,17 +222,18 @@ void FileReplacement::Prepare() {
     way_ = Way::Stream;
     return;
   }
-  const std::string recovery = RecoveryName(target_);
+  const std::string recovery = RecoveryName(file_.name());
   struct stat left {};
-  if (::lstat(recovery.c_str(), &left) == 0) {
-    throw FileError(FileStep::Recovery, path_, EEXIST,
-                    "a recovery copy of an interrupted save is there (" + recovery +
+  if (::fstatat(file_.folder(), recovery.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0) {
+    throw FileError(FileStep::Recovery, file_.path(), EEXIST,
+                    "a recovery copy of an interrupted save is there (" +
+                        file_.ShownBeside(recovery) +
                         "); compare the two, keep the right bytes, then remove the copy");
   }
-  RemoveStaleStagedFile(StagedName(target_), path_);
+  RemoveStaleStagedFile(file_.folder(), StagedName(file_.name()), file_.path());
   HoldBeside();
   if (!exists_) {
-    if (!held_.is_open()) ThrowFileError(FileStep::Stage, path_);
+    if (!held_.is_open()) ThrowFileError(FileStep::Stage, file_.path());
     way_ = Way::Rename;
     return;
   }
@@ -256,17 +250,18 @@ void FileReplacement::HoldBeside() {
   // A new file gets the usual rights; a file that replaces another is private to this
   // process until it has that file's identity.
   const mode_t mode = exists_ ? 0600 : 0666;
-  held_ = OpenWithoutWaiting(FolderOf(target_), O_TMPFILE | O_RDWR, mode);
+  held_ = UnnamedFileIn(file_.folder(), O_RDWR, mode);
   if (!held_.is_open() && Unsupported(errno)) {
-    std::string name = StagedName(target_);
-    held_ = OpenWithoutWaiting(name, O_RDWR | O_CREAT | O_EXCL, mode);
+    std::string name = StagedName(file_.name());
+    held_ = OpenWithoutWaiting(file_.folder(), name, O_RDWR | O_CREAT | O_EXCL, mode);
     if (held_.is_open()) staged_name_ = std::move(name);
   }
   if (!held_.is_open()) return;
   if (!LockWithoutWaiting(held_.get(), LOCK_EX)) {
     const int error = errno;
     held_.Close();
-    if (!staged_name_.empty()) ::unlink(std::exchange(staged_name_, {}).c_str());
+    if (!staged_name_.empty())
+      ::unlinkat(file_.folder(), std::exchange(staged_name_, {}).c_str(), 0);
     errno = error;
     return;
   }
@@ -282,11 +277,11 @@ void FileReplacement::HoldElsewhere() {
 
 void FileReplacement::Append(std::string_view bytes) {
   if (way_ == Way::Stream) {
-    if (!WriteAll(existing_.get(), bytes)) ThrowFileError(FileStep::Write, path_);
+    if (!WriteAll(existing_.get(), bytes)) ThrowFileError(FileStep::Write, file_.path());
     return;
   }
   if (held_.is_open()) {
-    if (!WriteAllPastTheCache(held_.get(), bytes)) ThrowFileError(FileStep::Write, path_);
+    if (!WriteAllPastTheCache(held_.get(), bytes)) ThrowFileError(FileStep::Write, file_.path());
   } else {
     held_in_memory_.append(bytes);
   }
@@ -296,7 +291,7 @@ void FileReplacement::Append(std::string_view bytes) {
 void FileReplacement::Commit() {
   switch (way_) {
     case Way::Stream:
-      if (!existing_.Close()) ThrowFileError(FileStep::Flush, path_);
+      if (!existing_.Close()) ThrowFileError(FileStep::Flush, file_.path());
       return;
     case Way::Rename:
       CommitByRename();
@@ -308,8 +303,8 @@ void FileReplacement::Commit() {
 }
 
 void FileReplacement::CheckUnchanged() const {
-  if (check_unchanged_ && !UnchangedSince(readable_.get(), path_, status_)) {
-    throw FileError(FileStep::Unchanged, path_, 0, kChangedMeanwhile);
+  if (check_unchanged_ && !UnchangedSince(readable_.get(), file_, status_)) {
+    throw FileError(FileStep::Unchanged, file_.path(), 0, kChangedMeanwhile);
   }
 }
 
@@ -320,12 +315,16 @@ void FileReplacement::CommitByRename() {
     CommitInPlace();
     return;
   }
-  if (::fsync(held_.get()) != 0) ThrowFileError(FileStep::Flush, path_);
+  const int folder = file_.folder();
+  if (::fsync(held_.get()) != 0) ThrowFileError(FileStep::Flush, file_.path());
   CheckUnchanged();
   NameStagedFile();
-  if (::rename(staged_name_.c_str(), target_.c_str()) != 0) ThrowFileError(FileStep::Flush, path_);
+  // renameat follows no link in the place of either name.
+  if (::renameat(folder, staged_name_.c_str(), folder, file_.name().c_str()) != 0) {
+    ThrowFileError(FileStep::Flush, file_.path());
+  }
   staged_name_.clear();
-  if (!FlushFolder(FolderOf(target_)) || !held_.Close()) ThrowFileError(FileStep::Flush, path_);
+  if (!FlushFolder(folder) || !held_.Close()) ThrowFileError(FileStep::Flush, file_.path());
   existing_.Close();
   readable_.Close();
 }
@@ -333,33 +332,38 @@ void FileReplacement::CommitByRename() {
 // The unnamed file gets its name only now, for the instant until the rename.
 void FileReplacement::NameStagedFile() {
   if (!staged_name_.empty()) return;
-  const std::string name = StagedName(target_);
-  const std::string self = "/proc/self/fd/" + std::to_string(held_.get());
+  const std::string name = StagedName(file_.name());
   for (bool retried = false;; retried = true) {
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-    if (errno != EEXIST || retried) ThrowFileError(FileStep::Flush, path_);
-    RemoveStaleStagedFile(name, path_);
+    if (NameUnnamedFile(held_.get(), file_.folder(), name)) break;
+    if (errno != EEXIST || retried) ThrowFileError(FileStep::Flush, file_.path());
+    RemoveStaleStagedFile(file_.folder(), name, file_.path());
   }
   staged_name_ = name;
+}
+
+void FileReplacement::RemoveRecoveryCopy() {
+  if (!recovery_name_.empty()) {
+    ::unlinkat(file_.folder(), std::exchange(recovery_name_, {}).c_str(), 0);
+  }
 }
 
 void FileReplacement::CommitInPlace() {
   CheckUnchanged();
   KeepRecoveryCopy();
   try {
-    ReserveRoom(existing_.get(), size_, path_);
+    ReserveRoom(existing_.get(), size_, file_.path());
   } catch (...) {
-    if (!recovery_name_.empty()) ::unlink(std::exchange(recovery_name_, {}).c_str());
+    RemoveRecoveryCopy();
     throw;
   }
   WriteHeldContentInPlace();
   if (!recovery_name_.empty()) {
-    ::unlink(std::exchange(recovery_name_, {}).c_str());
-    FlushFolder(FolderOf(target_));
+    RemoveRecoveryCopy();
+    FlushFolder(file_.folder());
   }
   held_.Close();
   readable_.Close();
-  if (!existing_.Close()) ThrowFileError(FileStep::Flush, path_);
+  if (!existing_.Close()) ThrowFileError(FileStep::Flush, file_.path());
 }
 
 // Where a file can be made beside the one written in place, the old bytes go there first,
@@ -368,30 +372,27 @@ void FileReplacement::CommitInPlace() {
 // taken for the old bytes.
 void FileReplacement::KeepRecoveryCopy() {
   if (!readable_.is_open()) return;
-  const std::string name = RecoveryName(target_);
-  const std::string folder = FolderOf(target_);
+  const std::string name = RecoveryName(file_.name());
+  const int folder = file_.folder();
   bool unnamed = true;
-  Descriptor copy = OpenWithoutWaiting(folder, O_TMPFILE | O_WRONLY, 0600);
+  Descriptor copy = UnnamedFileIn(folder, O_WRONLY, 0600);
   if (!copy.is_open() && Unsupported(errno)) {
     unnamed = false;
-    copy = OpenWithoutWaiting(name, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    copy = OpenWithoutWaiting(folder, name, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (copy.is_open()) recovery_name_ = name;
   }
   if (!copy.is_open()) {
     if (errno == EACCES || errno == EPERM || errno == EROFS) return;  // no file can be made
-    ThrowFileError(FileStep::Recovery, path_);
+    ThrowFileError(FileStep::Recovery, file_.path());
   }
-  const std::string self = "/proc/self/fd/" + std::to_string(copy.get());
   const bool kept =
       CopyBytes(readable_.get(), copy.get(), static_cast<std::uint64_t>(status_.st_size)) &&
-      ::fsync(copy.get()) == 0 &&
-      (!unnamed ||
-       ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0);
+      ::fsync(copy.get()) == 0 && (!unnamed || NameUnnamedFile(copy.get(), folder, name));
   if (kept && unnamed) recovery_name_ = name;
   if (!kept || !copy.Close() || !FlushFolder(folder)) {
     const int error = errno;
-    if (!recovery_name_.empty()) ::unlink(std::exchange(recovery_name_, {}).c_str());
-    throw FileError(FileStep::Recovery, path_, error);
+    RemoveRecoveryCopy();
+    throw FileError(FileStep::Recovery, file_.path(), error);
   }
 }
 
@@ -403,23 +404,23 @@ void FileReplacement::WriteHeldContentInPlace() {
       ::ftruncate(file, static_cast<off_t>(size_)) == 0 && ::fsync(file) == 0;
   if (written) return;
   const int error = errno;
-  if (recovery_name_.empty()) throw FileError(FileStep::Write, path_, error);
+  if (recovery_name_.empty()) throw FileError(FileStep::Write, file_.path(), error);
   UndoFromRecoveryCopy();
-  if (recovery_name_.empty()) throw FileError(FileStep::Write, path_, error);
-  throw FileError(FileStep::Write, path_, error,
+  if (recovery_name_.empty()) throw FileError(FileStep::Write, file_.path(), error);
+  throw FileError(FileStep::Write, file_.path(), error,
                   std::string(std::generic_category().message(error)) + "; the old bytes are in " +
-                      recovery_name_);
+                      file_.ShownBeside(recovery_name_));
 }
 
 // Puts the old bytes back after a failed write in place; the recovery copy goes once they
 // are flushed, and stays otherwise.
 void FileReplacement::UndoFromRecoveryCopy() {
-  const Descriptor copy = OpenWithoutWaiting(recovery_name_, O_RDONLY);
+  const Descriptor copy = OpenWithoutWaiting(file_.folder(), recovery_name_, O_RDONLY | O_NOFOLLOW);
   const int file = existing_.get();
   const auto old_size = static_cast<std::uint64_t>(status_.st_size);
   if (copy.is_open() && CopyBytes(copy.get(), file, old_size) &&
       ::ftruncate(file, static_cast<off_t>(old_size)) == 0 && ::fsync(file) == 0) {
-    ::unlink(std::exchange(recovery_name_, {}).c_str());
+    RemoveRecoveryCopy();
   }
 }
 

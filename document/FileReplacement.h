@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "FileAt.h"
 #include "PosixFile.h"
 
 namespace mutatesto {
@@ -31,22 +32,26 @@ class SourceFile;
 // (RecoveryName) until the new ones are flushed. A device or a named pipe takes the pieces
 // as they come.
 //
-// A symbolic link stays a link: the file it names gets the content. The file is held under
-// an exclusive flock lock from Begin on. A named staged file that a killed save left is
-// removed by the next save of the same file; a recovery copy never is: a save that finds
-// one refuses the file. Every failure is a FileError with the path as the user gave it.
+// Every step, on the file and on the files made beside it, acts relative to the folder the
+// FileAt holds open: the file is opened there (never through a link in its place where the
+// FileAt follows none), and the staged file and the recovery copy are made, named, renamed
+// and removed there, so that no folder on the way is looked up again. A symbolic link that
+// FileAt::FromPath followed stays a link: the file it names gets the content. The file is
+// held under an exclusive flock lock from Begin on. A named staged file that a killed save
+// left is removed by the next save of the same file; a recovery copy never is: a save that
+// finds one refuses the file. Every failure is a FileError with the FileAt's path.
 class FileReplacement final {
  public:
-  // Starts a save to `path`, which need not exist: a new file gets read and write rights
-  // for everyone less the umask. Throws FileError: Open (read-only, a folder, a missing
-  // folder, a loop of links), Lock (another copy of the program holds it), Recovery (a
-  // recovery copy is left from an interrupted save), Stage (no file can be made for the
-  // content of a new file).
-  [[nodiscard]] static FileReplacement Begin(const std::string& path);
+  // Starts a save to `file`, which need not exist: a new file gets read and write rights
+  // for everyone less the umask. Throws FileError: Open (read-only, a folder, a link where
+  // `file` follows none), Lock (another copy of the program holds it), Recovery (a recovery
+  // copy is left from an interrupted save), Stage (no file can be made for the content of a
+  // new file).
+  [[nodiscard]] static FileReplacement Begin(const FileAt& file);
 
   // Starts a save over the file that `source` read, under the exclusive lock it holds,
   // which the replacement keeps from now on. Commit refuses (FileError, Unchanged) when
-  // the file changed or was replaced since it was opened. Throws as Begin(path), and
+  // the file changed or was replaced since it was opened. Throws as Begin(file), and
   // Unchanged when the name no longer leads to the file that was read.
   [[nodiscard]] static FileReplacement Begin(const SourceFile& source);
 
@@ -73,7 +78,7 @@ class FileReplacement final {
  private:
   enum class Way { Rename, InPlace, Stream };
 
-  FileReplacement(std::string path, std::string target);
+  explicit FileReplacement(FileAt file);
   void Prepare();
   void HoldBeside();
   void HoldElsewhere();
@@ -82,11 +87,11 @@ class FileReplacement final {
   void CheckUnchanged() const;
   void NameStagedFile();
   void KeepRecoveryCopy();
+  void RemoveRecoveryCopy();
   void WriteHeldContentInPlace();
   void UndoFromRecoveryCopy();
 
-  std::string path_;    // as the user gave it, for messages
-  std::string target_;  // the file that takes the content, symbolic links followed
+  FileAt file_;  // the file that takes the content, in the folder where all is done
   Way way_ = Way::Rename;
   bool exists_ = false;
   Descriptor existing_;  // the file, open for writing
@@ -96,8 +101,8 @@ class FileReplacement final {
   Descriptor held_;        // the file that takes the content; not open when in memory
   std::string held_in_memory_;
   bool held_beside_ = false;   // held_ is in the file's folder
-  std::string staged_name_;    // the name held_ has, while it has one
-  std::string recovery_name_;  // the recovery copy, while there is one
+  std::string staged_name_;    // the name held_ has in the folder, while it has one
+  std::string recovery_name_;  // the recovery copy's name in the folder, while there is one
   std::uint64_t size_ = 0;
 };
 

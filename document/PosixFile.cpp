@@ -30,7 +30,12 @@ bool Descriptor::Close() {
 }
 
 Descriptor OpenWithoutWaiting(const std::string& path, int flags, mode_t mode) {
-  Descriptor descriptor(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode));
+  return OpenWithoutWaiting(AT_FDCWD, path, flags, mode);
+}
+
+Descriptor OpenWithoutWaiting(int folder, const std::string& name, int flags, mode_t mode) {
+  Descriptor descriptor(
+      ::openat(folder, name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode));
   if (!descriptor.is_open()) return descriptor;
   const int status = ::fcntl(descriptor.get(), F_GETFL);
   if (status < 0 || ::fcntl(descriptor.get(), F_SETFL, status & ~O_NONBLOCK) < 0) {

@@ -32,9 +32,13 @@ class Descriptor final {
   int descriptor_ = -1;
 };
 
-// Opens without blocking, so that a pipe with no one at its other end fails or returns at
-// once instead of hanging the window, then makes the descriptor blocking again. Never a
-// controlling terminal, closed on exec. On failure the result is not open and errno tells.
+// Opens `name` relative to the folder open as `folder` (AT_FDCWD: the working folder; an
+// absolute name ignores it) without blocking, so that a pipe with no one at its other end
+// fails or returns at once instead of hanging the window, then makes the descriptor
+// blocking again. Never a controlling terminal, closed on exec. On failure the result is
+// not open and errno tells.
+[[nodiscard]] Descriptor OpenWithoutWaiting(int folder, const std::string& name, int flags,
+                                            mode_t mode = 0666);
 [[nodiscard]] Descriptor OpenWithoutWaiting(const std::string& path, int flags, mode_t mode = 0666);
 
 // Takes a flock lock (LOCK_SH or LOCK_EX) without waiting; false when another holds one.

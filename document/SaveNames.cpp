@@ -25,12 +25,6 @@ std::string HiddenNameBeside(const std::string& file, const std::string& suffix)
 
 }  // namespace
 
-std::string FolderOf(const std::string& file) {
-  const std::size_t slash = file.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : file.substr(0, slash);
-}
-
 std::string StagedName(const std::string& file) {
   return HiddenNameBeside(file, ".mutatesto-staged");
 }

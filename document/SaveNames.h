@@ -6,9 +6,6 @@
 
 namespace mutatesto {
 
-// The folder of `file`: "." for a bare name, "/" for a file in the root.
-[[nodiscard]] std::string FolderOf(const std::string& file);
-
 // ".NAME.mutatesto-staged" beside `file`: the name the new content takes for the instant
 // before the rename. One such name a file: two saves of one file never run at once, since
 // each holds the file's exclusive lock.

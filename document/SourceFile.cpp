@@ -19,15 +19,6 @@ namespace {
 
 constexpr std::size_t kMostCompared = std::size_t{1} << 20;
 
-std::size_t ReadSomeOf(int descriptor, char* buffer, std::size_t capacity,
-                       const std::string& path) {
-  for (;;) {
-    const ssize_t got = ::read(descriptor, buffer, capacity);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) ThrowFileError(FileStep::Read, path);
-  }
-}
-
 // Reads to the end of the descriptor, expecting about `expected` bytes: one byte more is
 // asked for at first, so that the end shows at once when the expectation holds. More than
 // `most` bytes fail with EFBIG.
@@ -46,7 +37,7 @@ std::string ReadUntilEnd(int descriptor, const std::string& path, std::size_t ex
       bytes.resize(std::min(filled + std::max<std::size_t>(filled, 65536), room));
     }
     const std::size_t got =
-        ReadSomeOf(descriptor, bytes.data() + filled, bytes.size() - filled, path);
+        ReadSomeFrom(descriptor, bytes.data() + filled, bytes.size() - filled, path);
     if (got == 0) break;
     filled += got;
   }
@@ -61,13 +52,12 @@ bool SameTime(const timespec& a, const timespec& b) {
 
 }  // namespace
 
-SourceFile::SourceFile(Descriptor descriptor, std::string path, Lock lock,
-                       const struct stat& status)
-    : descriptor_(std::move(descriptor)), path_(std::move(path)), lock_(lock), status_(status) {}
+SourceFile::SourceFile(Descriptor descriptor, FileAt file, Lock lock, const struct stat& status)
+    : descriptor_(std::move(descriptor)), file_(std::move(file)), lock_(lock), status_(status) {}
 
-SourceFile SourceFile::Open(const std::string& path, Lock lock, Links links) {
-  Descriptor descriptor =
-      OpenWithoutWaiting(path, O_RDONLY | (links == Links::DoNotFollow ? O_NOFOLLOW : 0));
+SourceFile SourceFile::Open(const FileAt& file, Lock lock) {
+  const std::string& path = file.path();
+  Descriptor descriptor = file.Open(O_RDONLY);
   if (!descriptor.is_open()) ThrowFileError(FileStep::Open, path);
   struct stat status {};
   if (::fstat(descriptor.get(), &status) != 0) ThrowFileError(FileStep::Open, path);
@@ -82,18 +72,18 @@ SourceFile SourceFile::Open(const std::string& path, Lock lock, Links links) {
   }
   // The status taken under the lock is the one later compared against.
   if (::fstat(descriptor.get(), &status) != 0) ThrowFileError(FileStep::Open, path);
-  return {std::move(descriptor), path, lock, status};
+  return {std::move(descriptor), file, lock, status};
 }
 
 std::size_t SourceFile::ReadSome(char* buffer, std::size_t capacity) {
-  return ReadSomeOf(descriptor_.get(), buffer, capacity, path_);
+  return ReadSomeFrom(descriptor_.get(), buffer, capacity, path());
 }
 
 std::string SourceFile::ReadRest(std::size_t growth) {
   const off_t at = ::lseek(descriptor_.get(), 0, SEEK_CUR);
   const std::size_t expected =
       at >= 0 && status_.st_size > at ? static_cast<std::size_t>(status_.st_size - at) : 0;
-  return ReadUntilEnd(descriptor_.get(), path_, expected, growth,
+  return ReadUntilEnd(descriptor_.get(), path(), expected, growth,
                       std::numeric_limits<std::size_t>::max());
 }
 
@@ -120,15 +110,23 @@ bool SourceFile::Holds(std::string_view bytes) const {
          ::pread(descriptor_.get(), &beyond, 1, static_cast<off_t>(bytes.size())) == 0;
 }
 
-bool SourceFile::Unchanged() const { return UnchangedSince(descriptor_.get(), path_, status_); }
+bool SourceFile::Unchanged() const { return UnchangedSince(descriptor_.get(), file_, status_); }
 
-bool UnchangedSince(int descriptor, const std::string& path, const struct stat& then) {
+bool UnchangedSince(int descriptor, const FileAt& file, const struct stat& then) {
   struct stat now {};
   struct stat named {};
   return ::fstat(descriptor, &now) == 0 && now.st_size == then.st_size &&
          SameTime(now.st_mtim, then.st_mtim) && SameTime(now.st_ctim, then.st_ctim) &&
-         ::stat(path.c_str(), &named) == 0 && named.st_dev == then.st_dev &&
-         named.st_ino == then.st_ino;
+         file.Status(named) && named.st_dev == then.st_dev && named.st_ino == then.st_ino;
+}
+
+std::size_t ReadSomeFrom(int descriptor, char* buffer, std::size_t capacity,
+                         const std::string& path) {
+  for (;;) {
+    const ssize_t got = ::read(descriptor, buffer, capacity);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) ThrowFileError(FileStep::Read, path);
+  }
 }
 
 std::string ReadToEnd(int descriptor, const std::string& path, std::size_t most) {
@@ -141,14 +139,18 @@ std::string ReadToEnd(int descriptor, const std::string& path, std::size_t most)
   return ReadUntilEnd(descriptor, path, expected, 0, most);
 }
 
-std::string ReadAnyFile(const std::string& path, std::size_t most) {
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+Descriptor OpenAnyFile(const std::string& path) {
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!file.is_open()) ThrowFileError(FileStep::Open, path);
   struct stat status {};
   if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
     throw FileError(FileStep::Open, path, EISDIR);
   }
-  return ReadToEnd(file.get(), path, most);
+  return file;
+}
+
+std::string ReadAnyFile(const std::string& path, std::size_t most) {
+  return ReadToEnd(OpenAnyFile(path).get(), path, most);
 }
 
 }  // namespace mutatesto

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "FileAt.h"
 #include "PosixFile.h"
 
 namespace mutatesto {
@@ -22,16 +23,15 @@ namespace mutatesto {
 class SourceFile final {
  public:
   enum class Lock { Shared, Exclusive };
-  enum class Links { Follow, DoNotFollow };
 
   // Opens an existing regular file and takes the lock without waiting. Throws FileError:
   // Open when the file is missing, unreadable or no regular file (a folder, a pipe, a
-  // device), and with DoNotFollow when `path` is a symbolic link; Lock when another copy of
-  // the program holds a lock that excludes this one.
-  [[nodiscard]] static SourceFile Open(const std::string& path, Lock lock,
-                                       Links links = Links::Follow);
+  // device), or a symbolic link where `file` does not follow links; Lock when another copy
+  // of the program holds a lock that excludes this one.
+  [[nodiscard]] static SourceFile Open(const FileAt& file, Lock lock);
 
-  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] const FileAt& file() const { return file_; }
+  [[nodiscard]] const std::string& path() const { return file_.path(); }
   [[nodiscard]] int descriptor() const { return descriptor_.get(); }
   // What the file was when it was opened: its size, times, device and inode.
   [[nodiscard]] const struct stat& status() const { return status_; }
@@ -53,21 +53,28 @@ class SourceFile final {
   [[nodiscard]] bool Holds(std::string_view bytes) const;
 
   // Whether the file is still what was read: the same size, modification and change
-  // times, and its name still leads to it. False once another program wrote or replaced it.
+  // times, and its name in its folder still leads to it. False once another program wrote
+  // or replaced it.
   [[nodiscard]] bool Unchanged() const;
 
  private:
-  SourceFile(Descriptor descriptor, std::string path, Lock lock, const struct stat& status);
+  SourceFile(Descriptor descriptor, FileAt file, Lock lock, const struct stat& status);
 
   Descriptor descriptor_;
-  std::string path_;
+  FileAt file_;
   Lock lock_;
   struct stat status_ {};
 };
 
 // Whether the file open at `descriptor`, of which `then` was taken, is still what it was:
-// the same size, modification and change times, and `path` still leads to it.
-[[nodiscard]] bool UnchangedSince(int descriptor, const std::string& path, const struct stat& then);
+// the same size, modification and change times, and `file` still leads to it.
+[[nodiscard]] bool UnchangedSince(int descriptor, const FileAt& file, const struct stat& then);
+
+// Reads up to `capacity` bytes from `descriptor` (a file, a pipe, a terminal) at its
+// position, going on after signals; 0 at its end. Throws FileError (Read, with `path` as
+// the name) when the read fails.
+[[nodiscard]] std::size_t ReadSomeFrom(int descriptor, char* buffer, std::size_t capacity,
+                                       const std::string& path);
 
 // Everything left to read from `descriptor` (a file, a pipe, a terminal) up to its end.
 // Throws FileError (Read, with `path` as the name) when a read fails, and when the stream
@@ -75,9 +82,14 @@ class SourceFile final {
 [[nodiscard]] std::string ReadToEnd(int descriptor, const std::string& path,
                                     std::size_t most = std::numeric_limits<std::size_t>::max());
 
-// ReadToEnd over whatever `path` names that can be read to its end, a named pipe or a
-// process substitution included. Throws FileError: Open when it cannot be opened or is a
-// folder; Read as ReadToEnd.
+// Opens whatever `path` names that can be read to its end, a named pipe or a process
+// substitution included: the system follows the path, as only it can follow /dev/fd/N to
+// a pipe. For a stream read once, never for a file that is written. Throws FileError
+// (Open) when it cannot be opened or is a folder.
+[[nodiscard]] Descriptor OpenAnyFile(const std::string& path);
+
+// ReadToEnd over what OpenAnyFile(path) opens. Throws FileError: Open as OpenAnyFile, Read
+// as ReadToEnd.
 [[nodiscard]] std::string ReadAnyFile(const std::string& path,
                                       std::size_t most = std::numeric_limits<std::size_t>::max());
 

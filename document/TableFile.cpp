@@ -9,6 +9,8 @@
 #include "FileError.h"
 #include "FileReplacement.h"
 #include "SourceFile.h"
+#include "TableBytes.h"
+#include "TableCsv.h"
 
 namespace mutatesto {
 namespace {
@@ -21,22 +23,45 @@ std::string Located(const std::string& name, std::size_t line, const std::string
   return name + ":" + std::to_string(line) + ": " + reason;
 }
 
-// A byte as a message shows it: itself when printable ASCII, otherwise in hexadecimal.
-std::string Shown(char byte) {
-  const auto value = static_cast<unsigned char>(byte);
-  if (value > 0x20 && value < 0x7F) return std::string(1, byte);
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "0x%02X", value);
-  return hex;
+// What follows a backslash that starts no escape, as the message shows it: a character
+// that prints as itself (with its second byte, in a double-byte set), otherwise words.
+std::string ShownAfterBackslash(std::string_view rest, const CharacterSet& charset) {
+  const auto byte = static_cast<unsigned char>(rest[0]);
+  switch (byte) {
+    case '\t':
+      return " followed by a tab";
+    case ' ':
+      return " followed by a space";
+    case '\r':
+      return " followed by a carriage return";
+    default:
+      break;
+  }
+  const std::size_t length = charset.ValidCharacterLength(rest);
+  // Control bytes (C0, DEL, and C1 in a single-byte set) would be commands to a terminal.
+  const bool control =
+      byte < 0x20 || byte == 0x7F ||
+      (charset.kind() == CharacterSet::Kind::SingleByte && byte >= 0x80 && byte < 0xA0);
+  if (control || length == 0) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, " followed by byte 0x%02X", byte);
+    return hex;
+  }
+  return std::string(rest.substr(0, length));
 }
 
 // The row of one line of the tab syntax that is not empty; throws what is wrong with it.
-SubstitutionPair ParseTabRow(std::string_view line, std::size_t number, const std::string& name) {
+SubstitutionPair ParseTabRow(std::string_view line, std::size_t number, const CharacterSet& charset,
+                             const std::string& name) {
   SubstitutionPair row;
   std::string* field = &row.FindText;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char byte = line[i];
-    if (byte == '\t') {
+    if (charset.IsLeadByte(static_cast<unsigned char>(byte)) && i + 1 < line.size()) {
+      // The second byte may have the code of a backslash: it is part of the character.
+      *field += line.substr(i, 2);
+      ++i;
+    } else if (byte == '\t') {
       if (field == &row.ReplaceText) {
         throw TableError(name, number, "more than one tab (a tab inside a text is written \\t)");
       }
@@ -61,9 +86,9 @@ SubstitutionPair ParseTabRow(std::string_view line, std::size_t number, const st
           *field += '\\';
           break;
         default:
-          throw TableError(
-              name, number,
-              "unknown escape \\" + Shown(line[i]) + " (the escapes are \\t, \\n, \\r and \\\\)");
+          throw TableError(name, number,
+                           "unknown escape \\" + ShownAfterBackslash(line.substr(i), charset) +
+                               " (the escapes are \\t, \\n, \\r and \\\\)");
       }
     }
   }
@@ -73,7 +98,8 @@ SubstitutionPair ParseTabRow(std::string_view line, std::size_t number, const st
   return row;
 }
 
-SubstitutionTable ParseTabs(std::string_view content, const std::string& name) {
+SubstitutionTable ParseTabs(std::string_view content, const CharacterSet& charset,
+                            const std::string& name) {
   SubstitutionTable table;
   std::size_t number = 0;
   while (!content.empty()) {
@@ -83,123 +109,10 @@ SubstitutionTable ParseTabs(std::string_view content, const std::string& name) {
     content.remove_prefix(end == std::string_view::npos ? content.size() : end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    table.push_back(ParseTabRow(line, number, name));
+    table.push_back(ParseTabRow(line, number, charset, name));
   }
   return table;
 }
-
-// Reads CSV records one after the other, keeping the line count of the file.
-class CsvReader final {
- public:
-  CsvReader(std::string_view content, const std::string& name) : content_(content), name_(name) {}
-
-  SubstitutionTable Rows() {
-    SubstitutionTable table;
-    while (at_ < content_.size()) {
-      if (AtLineEnd()) {
-        SkipLineEnd();
-        continue;
-      }
-      table.push_back(Record());
-    }
-    return table;
-  }
-
- private:
-  static constexpr char kUnknown = 0;
-
-  // A CR counts as a line end only before an LF or at the very end; elsewhere it is text,
-  // as in the tab syntax.
-  bool AtLineEnd() const {
-    const char byte = content_[at_];
-    return byte == '\n' ||
-           (byte == '\r' && (at_ + 1 == content_.size() || content_[at_ + 1] == '\n'));
-  }
-
-  void SkipLineEnd() {
-    if (content_[at_] == '\r') ++at_;
-    if (at_ < content_.size()) {
-      ++at_;
-      ++line_;
-    }
-  }
-
-  bool AtRecordEnd() const { return at_ == content_.size() || AtLineEnd(); }
-
-  // Until the first record has shown one, either separator is one.
-  bool AtSeparator() const {
-    const char byte = content_[at_];
-    if (separator_ != kUnknown) return byte == separator_;
-    return byte == ',' || byte == ';';
-  }
-
-  SubstitutionPair Record() {
-    const std::size_t first_line = line_;
-    SubstitutionPair row;
-    // Only counted past the second: a line of nothing but commas must not hold a string
-    // for each.
-    std::size_t fields = 0;
-    for (;;) {
-      std::string field = Field();
-      if (fields == 0) row.FindText = std::move(field);
-      if (fields == 1) row.ReplaceText = std::move(field);
-      ++fields;
-      if (AtRecordEnd()) break;
-      if (separator_ == kUnknown) separator_ = content_[at_];
-      ++at_;
-    }
-    if (at_ < content_.size()) SkipLineEnd();
-    // A first record without either separator has one field and fails below anyway.
-    if (separator_ == kUnknown) separator_ = ',';
-    if (fields != 2) {
-      throw TableError(name_, first_line,
-                       std::to_string(fields) + (fields == 1 ? " field" : " fields") +
-                           " where a row has 2 (find text and replacement)");
-    }
-    return row;
-  }
-
-  // One field, leaving the reader at the separator or the line end after it.
-  std::string Field() {
-    std::string field;
-    if (at_ < content_.size() && content_[at_] == '"') return QuotedField();
-    while (!AtRecordEnd() && !AtSeparator()) field += content_[at_++];
-    return field;
-  }
-
-  std::string QuotedField() {
-    const std::size_t first_line = line_;
-    std::string field;
-    ++at_;
-    for (;;) {
-      if (at_ == content_.size()) {
-        throw TableError(name_, first_line,
-                         "a quote opens a text that is never closed (a quote inside a quoted "
-                         "text is written \"\")");
-      }
-      const char byte = content_[at_++];
-      if (byte == '"') {
-        if (at_ == content_.size() || content_[at_] != '"') break;
-        ++at_;
-      } else if (byte == '\n') {
-        ++line_;
-      }
-      field += byte;
-    }
-    if (!AtRecordEnd() && !AtSeparator()) {
-      throw TableError(name_, line_,
-                       "text after the closing quote (a quote inside a quoted text is written "
-                       "\"\")");
-    }
-    return field;
-  }
-
-  std::string_view content_;
-  const std::string& name_;
-  std::size_t at_ = 0;
-  std::size_t line_ = 1;
-  char separator_ = kUnknown;
-};
 
 }  // namespace
 
@@ -220,15 +133,14 @@ TableSyntax SyntaxOfName(const std::string& name) {
 }
 
 SubstitutionTable ParseTable(std::string_view content, TableSyntax syntax,
-                             const std::string& name) {
-  if (content.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
-    content.remove_prefix(kUtf8ByteOrderMark.size());
-  }
-  if (syntax == TableSyntax::Csv) return CsvReader(content, name).Rows();
-  return ParseTabs(content, name);
+                             const CharacterSet& charset, const std::string& name) {
+  if (content.starts_with(kUtf8ByteOrderMark)) content.remove_prefix(kUtf8ByteOrderMark.size());
+  CheckTableBytes(content, charset, name);
+  if (syntax == TableSyntax::Csv) return ParseCsvTable(content, charset, name);
+  return ParseTabs(content, charset, name);
 }
 
-SubstitutionTable ReadTableFile(const std::string& path) {
+SubstitutionTable ReadTableFile(const std::string& path, const CharacterSet& charset) {
   std::string content;
   try {
     content = ReadAnyFile(path, kMostTableBytes);
@@ -237,12 +149,12 @@ SubstitutionTable ReadTableFile(const std::string& path) {
         path, 0,
         error.code().value() == EFBIG ? "larger than a table may be (256 MiB)" : error.Reason());
   }
-  return ParseTable(content, SyntaxOfName(path), path);
+  return ParseTable(content, SyntaxOfName(path), charset, path);
 }
 
 namespace {
 
-std::string FormatTabs(const SubstitutionTable& table) {
+std::string FormatTabs(const SubstitutionTable& table, const CharacterSet& charset) {
   std::string text;
   for (const SubstitutionPair& row : table) {
     if (row.FindText.empty() && row.ReplaceText.empty()) continue;
@@ -250,7 +162,15 @@ std::string FormatTabs(const SubstitutionTable& table) {
     // the format has no escape for it: one more mark in front is what the reader drops.
     if (text.empty() && row.FindText.starts_with(kUtf8ByteOrderMark)) text = kUtf8ByteOrderMark;
     for (const std::string* field : {&row.FindText, &row.ReplaceText}) {
-      for (const char byte : *field) {
+      for (std::size_t i = 0; i < field->size(); ++i) {
+        const char byte = (*field)[i];
+        // A second byte with the code of a backslash stays one: the reader takes it so.
+        if (charset.IsLeadByte(static_cast<unsigned char>(byte)) &&
+            charset.ValidCharacterLength(std::string_view(*field).substr(i)) == 2) {
+          text.append(*field, i, 2);
+          ++i;
+          continue;
+        }
         switch (byte) {
           case '\t':
             text += "\\t";
@@ -295,13 +215,15 @@ std::string FormatCsv(const SubstitutionTable& table) {
 
 }  // namespace
 
-std::string FormatTable(const SubstitutionTable& table, TableSyntax syntax) {
-  return syntax == TableSyntax::Csv ? FormatCsv(table) : FormatTabs(table);
+std::string FormatTable(const SubstitutionTable& table, TableSyntax syntax,
+                        const CharacterSet& charset) {
+  return syntax == TableSyntax::Csv ? FormatCsv(table) : FormatTabs(table, charset);
 }
 
-void SaveTableFile(const SubstitutionTable& table, const std::string& path) {
-  FileReplacement file = FileReplacement::Begin(path);
-  file.Append(FormatTable(table, SyntaxOfName(path)));
+void SaveTableFile(const SubstitutionTable& table, const std::string& path,
+                   const CharacterSet& charset) {
+  FileReplacement file = FileReplacement::Begin(FileAt::FromPath(path));
+  file.Append(FormatTable(table, SyntaxOfName(path), charset));
   file.Commit();
 }
 

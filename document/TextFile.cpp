@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Exceptions.h"
+#include "FileAt.h"
 #include "FileError.h"
 #include "FileReplacement.h"
 #include "LineBreaks.h"
@@ -32,7 +33,7 @@ void RunHere(const std::function<void()>& piece) { piece(); }
 std::string ReadDocument(const std::string& path, const CharacterSet& charset,
                          const PieceRunner& run) {
   try {
-    SourceFile file = SourceFile::Open(path, SourceFile::Lock::Shared);
+    SourceFile file = SourceFile::Open(FileAt::FromPath(path), SourceFile::Lock::Shared);
     if (file.Size() > static_cast<std::uint64_t>(kMaxDocumentFileLength)) {
       throw EInvalidOperation(kTextExceedsMemoCapacity);
     }
@@ -55,7 +56,7 @@ std::string ReadDocument(const std::string& path, const CharacterSet& charset,
 
 void SaveDocument(std::string_view text, const std::string& path, const PieceRunner& run) {
   try {
-    FileReplacement file = FileReplacement::Begin(path);
+    FileReplacement file = FileReplacement::Begin(FileAt::FromPath(path));
     run([&] {
       file.Append(text);
       file.Commit();

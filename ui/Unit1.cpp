@@ -62,40 +62,13 @@ constexpr StateControls ControlsOf(WindowState state) {
 // A path as the dialog returned it, for the status bar.
 QString ShownPath(const std::string& path) { return QFile::decodeName(path.c_str()); }
 
-// "Tabella non valida: " and the fault, as the error box shows it (bytes in the program's
-// character set).
-[[noreturn]] void RefuseTable(const QString& fault) {
-  throw Exception(EncodeText(QStringLiteral("Tabella non valida: ") + fault));
-}
-
+// "Tabella non valida: " and the table's fault, with its line, as the error box shows it
+// (bytes in the program's character set).
 [[noreturn]] void RefuseTable(const TableError& error) {
   const QString reason = DecodeText(error.reason());
-  if (error.line() == 0) RefuseTable(reason);
-  RefuseTable(QStringLiteral("riga %1: %2").arg(error.line()).arg(reason));
-}
-
-// True when the text reads back as the same bytes in the program's character set: a
-// cell would otherwise show, and the editor store, other characters (in UTF-8, bytes
-// that are no UTF-8 come back as U+FFFD).
-bool HeldAsItIs(std::string_view text) { return EncodeText(DecodeText(text)) == text; }
-
-// Throws for the first pair of the table that no cell can hold; pairs count from 1, as
-// the grid's rows do.
-void CheckTableFitsCells(const SubstitutionTable& table) {
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const QString pair = QStringLiteral("coppia %1: ").arg(i + 1);
-    for (const std::string& text : {table[i].FindText, table[i].ReplaceText}) {
-      // A cell ends at a zero byte: the editor drops it, and so would the next pass's copy.
-      if (text.find('\0') != std::string::npos) {
-        RefuseTable(pair + QStringLiteral("un testo contiene un byte zero, che una cella non "
-                                          "può contenere"));
-      }
-      if (!HeldAsItIs(text)) {
-        RefuseTable(pair + QStringLiteral("un testo contiene caratteri che il set di "
-                                          "caratteri in uso non può rappresentare"));
-      }
-    }
-  }
+  const QString fault =
+      error.line() == 0 ? reason : QStringLiteral("riga %1: %2").arg(error.line()).arg(reason);
+  throw Exception(EncodeText(QStringLiteral("Tabella non valida: ") + fault));
 }
 
 // A count for the indicator's bar, which takes an int.
@@ -311,16 +284,17 @@ void TForm1::MenuSalvaTabellaClick() {
   SaveTable(SalvaTabella->FileName());
 }
 
-// Everything is checked before the grid changes, so a refused table leaves it whole.
+// The reader checks the whole table before the grid changes, so a refused table leaves it
+// whole. A table it takes is text in the program's character set without zero bytes, which
+// every cell holds as it is.
 void TForm1::OpenTable(const std::string& path) {
   const BusyCursor busy;
   SubstitutionTable table;
   try {
-    table = ReadTableFile(path);
+    table = ReadTableFile(path, ProcessCharacterSet());
   } catch (const TableError& error) {
     RefuseTable(error);
   }
-  CheckTableFitsCells(table);
   FillGrid(table);
 }
 
@@ -341,7 +315,7 @@ void TForm1::FillGrid(const SubstitutionTable& table) {
 void TForm1::SaveTable(const std::string& path) const {
   const BusyCursor busy;
   try {
-    SaveTableFile(ReadSubstitutionTable(), path);
+    SaveTableFile(ReadSubstitutionTable(), path, ProcessCharacterSet());
   } catch (const FileError& error) {
     ThrowSaveFailure(error, path);
   }

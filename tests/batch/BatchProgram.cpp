@@ -2,6 +2,7 @@
 #include "BatchProgram.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,15 +83,15 @@ const char* ProgramPath(bool unprivileged) {
 }
 
 ProgramRun RunBatchProgram(const std::string& folder, const std::vector<std::string>& args,
-                           const std::string& input, bool unprivileged) {
+                           const std::string& input, bool unprivileged, const std::string& locale) {
   const int in = TemporaryDescriptor(input);
   const int out = TemporaryDescriptor("");
   const int err = TemporaryDescriptor("");
   std::vector<char*> argv{const_cast<char*>(ProgramPath(unprivileged))};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  char locale[] = "LC_ALL=C.UTF-8";
-  char* environment[] = {locale, nullptr};
+  std::string locale_variable = "LC_ALL=" + locale;
+  char* environment[] = {locale_variable.data(), nullptr};
 
   const pid_t child = ::fork();
   if (child == 0) {
@@ -105,9 +106,11 @@ ProgramRun RunBatchProgram(const std::string& folder, const std::vector<std::str
   ::close(in);
   ProgramRun run;
   int status = 0;
-  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+  rusage usage{};
+  if (child > 0 && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
     run.status = WEXITSTATUS(status);
   }
+  run.peak_kib = usage.ru_maxrss;
   run.out = ReadDescriptor(out);
   run.err = ReadDescriptor(err);
   return run;

@@ -25,17 +25,19 @@ struct ProgramRun {
   int status = -1;  // the exit status, or -1 when it did not exit normally
   std::string out;
   std::string err;
+  long peak_kib = 0;  // the most memory it held at once (resident), in KiB
 };
 
 // The program to run; for an unprivileged run by root, a copy that the user nobody can
 // reach (the build folder may sit in a private temporary folder).
 [[nodiscard]] const char* ProgramPath(bool unprivileged);
 
-// Runs mutatesto-batch with `args` in `folder`, standard input read from `input`, in the
-// C.UTF-8 locale; as the user nobody when `unprivileged` and this process runs as root.
+// Runs mutatesto-batch with `args` in `folder`, standard input read from `input`, in
+// `locale` (LC_ALL); as the user nobody when `unprivileged` and this process runs as root.
 [[nodiscard]] ProgramRun RunBatchProgram(const std::string& folder,
                                          const std::vector<std::string>& args,
-                                         const std::string& input = "", bool unprivileged = false);
+                                         const std::string& input = "", bool unprivileged = false,
+                                         const std::string& locale = "C.UTF-8");
 
 // Hands the folder and its files to the user nobody when running as root, so that an
 // unprivileged run can work in it.

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "BatchProgram.h"
+#include "CharacterSet.h"
+#include "TestCharsets.h"
 
 namespace mutatesto::batch::test {
 namespace {
@@ -31,6 +33,7 @@ struct Case {
   std::string input = "";                    // standard input
   std::vector<std::string> read_only = {};   // files no one may write
   std::vector<std::string> unreadable = {};  // folders no one may read or enter
+  std::string locale = "C.UTF-8";            // LC_ALL of the run
 };
 
 // 10,000 rows, "<i>" replaced by "(i)": most of them find nothing.
@@ -41,6 +44,9 @@ std::string LongTable() {
   }
   return table;
 }
+
+constexpr char kQuoteOrTabs[] =
+    ": put a text that holds a comma or a semicolon in double quotes, or use the tab format";
 
 constexpr char kTryHelp[] = "Try 'mutatesto-batch --help' for more information.\n";
 
@@ -175,6 +181,91 @@ const Case kCases[] = {
      .out = "a.txt: 2 replacements (row 1: 1, row 2: 1); written\n",
      .err = "",
      .status = 0},
+    // An Italian spreadsheet's export: semicolons, and a comma left unquoted in a text.
+    {.name = "SemicolonCsvWithACommaInATextIsReadWithSemicolons",
+     .before = {{"rows.csv", "Sig.ra, Sig.;Gentili\r\nSig.;Signore\r\n"},
+                {"a.txt", "Sig.ra, Sig. Rossi e Sig. Bianchi"}},
+     .args = {"-t", "rows.csv", "a.txt"},
+     .after = {{"rows.csv", "Sig.ra, Sig.;Gentili\r\nSig.;Signore\r\n"},
+               {"a.txt", "Gentili Rossi e Signore Bianchi"}},
+     .out = "a.txt: 2 replacements (row 1: 1, row 2: 1); written\n",
+     .err = "",
+     .status = 0},
+    {.name = "CsvRowThatReadsBothWaysIsRefusedAndNothingIsWritten",
+     .before = {{"rows.csv", "Sig.ra, Sig.;Gentili\r\n"}, {"a.txt", "Sig.ra, Sig. Rossi"}},
+     .args = {"-t", "rows.csv", "a.txt"},
+     .after = {{"rows.csv", "Sig.ra, Sig.;Gentili\r\n"}, {"a.txt", "Sig.ra, Sig. Rossi"}},
+     .out = "",
+     .err = "mutatesto-batch: rows.csv:1: 2 fields with a comma and 2 with a semicolon"s +
+            kQuoteOrTabs + "\n",
+     .status = 2},
+    {.name = "ZeroByteInATableIsRefusedAndNothingIsWritten",
+     .before = {{"t", "a\tb\n\0\tc\n"s}, {"a.txt", "a\0"s}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "a\tb\n\0\tc\n"s}, {"a.txt", "a\0"s}},
+     .out = "",
+     .err = "mutatesto-batch: t:2: a zero byte (a table holds only text)\n",
+     .status = 2},
+    {.name = "TableThatIsNotUtf8IsRefusedUnderUtf8",
+     .before = {{"t", "caff\xE8\tcoffee\n"}, {"a.txt", "caff\xE8"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "caff\xE8\tcoffee\n"}, {"a.txt", "caff\xE8"}},
+     .out = "",
+     .err = "mutatesto-batch: t:1: not valid UTF-8 (byte 0xE8): save it as UTF-8\n",
+     .status = 2},
+    {.name = "EveryByteIsTextInTheCLocale",
+     .before = {{"t", "caff\xE8\tcoffee\n"}, {"a.txt", "caff\xE8"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "caff\xE8\tcoffee\n"}, {"a.txt", "coffee"}},
+     .out = "a.txt: 1 replacement (row 1: 1); written\n",
+     .err = "",
+     .status = 0,
+     .locale = "C"},
+    {.name = "LoneLeadByteOfADoubleByteSetIsRefused",
+     .before = {{"t", "\xB0\xA1\t1\nx\x81\ty\n"}, {"a.txt", "x\x81\x40"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "\xB0\xA1\t1\nx\x81\ty\n"}, {"a.txt", "x\x81\x40"}},
+     .out = "",
+     .err = "mutatesto-batch: t:2: not valid in the locale's character set (lead byte 0x81 "
+            "without its second byte)\n",
+     .status = 2,
+     .locale = "zh_CN.GBK"},
+    {.name = "SecondByteWithTheCodeOfABackslashIsPartOfItsCharacter",
+     .before = {{"t", "\x81\\\t\xB0\xA1\\\\\n"}, {"a.txt", "a\x81\\b"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "\x81\\\t\xB0\xA1\\\\\n"}, {"a.txt", "a\xB0\xA1\\b"}},
+     .out = "a.txt: 1 replacement (row 1: 1); written\n",
+     .err = "",
+     .status = 0,
+     .locale = "zh_CN.GBK"},
+    {.name = "Utf16TableIsRefused",
+     .before = {{"t.txt",
+                 "\xFF\xFE"
+                 "a\0\t\0b\0\r\0\n\0"s},
+                {"a.txt", "a"}},
+     .args = {"-t", "t.txt", "a.txt"},
+     .after = {{"t.txt",
+                "\xFF\xFE"
+                "a\0\t\0b\0\r\0\n\0"s},
+               {"a.txt", "a"}},
+     .out = "",
+     .err = "mutatesto-batch: t.txt:1: looks like UTF-16: save it as UTF-8\n",
+     .status = 2},
+    {.name = "Utf16CsvWithoutByteOrderMarkIsRefused",
+     .before = {{"t.csv", "a\0;\0b\0\r\0\n\0"s}, {"a.txt", "a"}},
+     .args = {"-t", "t.csv", "a.txt"},
+     .after = {{"t.csv", "a\0;\0b\0\r\0\n\0"s}, {"a.txt", "a"}},
+     .out = "",
+     .err = "mutatesto-batch: t.csv:1: looks like UTF-16: save it as UTF-8\n",
+     .status = 2},
+    {.name = "Utf32TableIsRefusedInTheCLocaleToo",
+     .before = {{"t", "a\0\0\0\t\0\0\0b\0\0\0\n\0\0\0"s}, {"a.txt", "a"}},
+     .args = {"-t", "t", "a.txt"},
+     .after = {{"t", "a\0\0\0\t\0\0\0b\0\0\0\n\0\0\0"s}, {"a.txt", "a"}},
+     .out = "",
+     .err = "mutatesto-batch: t:1: looks like UTF-32: save it in the locale's character set\n",
+     .status = 2,
+     .locale = "C"},
     {.name = "TableWithoutEndIsRefusedBeforeItFillsTheMemory",
      .before = {{"a.txt", "a"}},
      .args = {"-t", "/dev/zero", "a.txt"},
@@ -225,10 +316,10 @@ const Case kCases[] = {
      .err = "(standard input): 1 replacement (row 1: 1); changed\n",
      .status = 0,
      .input = "a"},
-    {.name = "ZeroBytesAreKeptAndMatched",
-     .before = {{"t", "\0b\t-\n"s}, {"a.txt", "a\0b\0c\0"s}},
+    {.name = "ZeroBytesOfAFileAreKept",
+     .before = {{"t", "b\t-\n"s}, {"a.txt", "a\0b\0c\0"s}},
      .args = {"-t", "t", "a.txt"},
-     .after = {{"t", "\0b\t-\n"s}, {"a.txt", "a-\0c\0"s}},
+     .after = {{"t", "b\t-\n"s}, {"a.txt", "a\0-\0c\0"s}},
      .out = "a.txt: 1 replacement (row 1: 1); written\n",
      .err = "",
      .status = 0},
@@ -314,6 +405,13 @@ const Case kCases[] = {
      .after = {{"t", "a\tb\n"}, {"x.txt", "a"}, {"list", "x.txt\0\0y.txt"s}},
      .out = "",
      .err = "mutatesto-batch: list: invalid zero-length file name at entry 2\n",
+     .status = 2},
+    {.name = "ListOfNamesOverItsLimitIsRefusedBeforeAnyFile",
+     .before = {{"t", "a\tb\n"}},
+     .args = {"-t", "t", "--files0-from=/dev/zero"},
+     .after = {{"t", "a\tb\n"}},
+     .out = "",
+     .err = "mutatesto-batch: /dev/zero: list of names over 256 MiB\n",
      .status = 2},
     {.name = "DashInANameListReadFromStandardInputIsRefused",
      .before = {{"t", "a\tb\n"}},
@@ -401,13 +499,16 @@ TEST_P(CommandLineCase, LeavesTheFilesReportsAndStatus) {
   if (unprivileged && !CanBecomeNobody()) {
     GTEST_SKIP() << "cannot run as an unprivileged user here";
   }
+  if (!CharacterSet::FromLocale(c.locale.c_str())) {
+    return mutatesto::test::MissingLocale("no " + c.locale + " locale on this machine");
+  }
   const ScratchFolder folder;
   folder.WriteFiles(c.before);
   if (unprivileged) GiveToUnprivilegedUser(folder.path());
   for (const std::string& name : c.read_only) ::chmod(folder.Path(name).c_str(), 0444);
   for (const std::string& name : c.unreadable) ::chmod(folder.Path(name).c_str(), 0);
 
-  const ProgramRun run = RunBatchProgram(folder.path(), c.args, c.input, unprivileged);
+  const ProgramRun run = RunBatchProgram(folder.path(), c.args, c.input, unprivileged, c.locale);
 
   EXPECT_EQ(Escaped(run.out), Escaped(c.out));
   EXPECT_EQ(Escaped(run.err), Escaped(c.err));

@@ -3,13 +3,17 @@
 // file by file against the core's own pass: the bytes, and the files that had nothing to
 // change left untouched; and its reports, in argument order, against the lines it must
 // print, written out in ManyFilesReports/.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +148,63 @@ TEST(LargeFile, GetsTheCoresPassWhenStreamedOnTwoThreads) {
   const Files after = folder.ReadFiles();
   EXPECT_TRUE(after.at("large.txt") == pass.Text);
   EXPECT_EQ(after.size(), 2u) << "files left behind";
+}
+
+// A list of 200,000 names, as find -print0 writes them for a tree of that many files, is
+// held in little more than its own bytes: the most memory the program holds at once
+// (resident, as the kernel counts it when the program ends) over the whole list is at most
+// twice the list's size above what it holds over the list's first thousand names, which
+// is what the run needs whatever the list.
+TEST(LongList, IsHeldInLittleMoreThanItsOwnBytes) {
+#if MUTATESTO_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer's own memory hides the program's";
+#endif
+  constexpr int kFolders = 200;
+  constexpr int kFilesAFolder = 1000;
+  const ScratchFolder folder;
+  const auto measure = [&]() -> std::string {
+    std::ostringstream wrong;
+    folder.WriteFile("t", "a\tb\n");
+    std::string list;
+    std::string first_names;
+    std::FILE* const whole = std::fopen(folder.Path("list").c_str(), "wb");
+    ::mkdir(folder.Path("docs").c_str(), 0755);
+    for (int f = 0; f < kFolders; ++f) {
+      char name[64];
+      std::snprintf(name, sizeof name, "docs/chapter-%03d", f);
+      ::mkdir(folder.Path(name).c_str(), 0755);
+      for (int i = 0; i < kFilesAFolder; ++i) {
+        std::snprintf(name, sizeof name, "docs/chapter-%03d/section-%06d-notes.md", f,
+                      f * kFilesAFolder + i);
+        const int file = ::open(folder.Path(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (file < 0) return "cannot make the files";
+        ::close(file);
+        std::fwrite(name, 1, std::strlen(name) + 1, whole);
+        if (f == 0) first_names.append(name, std::strlen(name) + 1);
+      }
+    }
+    const long list_size = std::ftell(whole);
+    std::fclose(whole);
+    folder.WriteFile("first", first_names);
+
+    const ProgramRun small =
+        RunBatchProgram(folder.path(), {"-n", "-q", "-t", "t", "--files0-from=first"});
+    const ProgramRun large =
+        RunBatchProgram(folder.path(), {"-n", "-q", "-t", "t", "--files0-from=list"});
+    if (small.status != 1 || large.status != 1) {
+      wrong << "status " << small.status << " and " << large.status << ": " << large.err << "\n";
+    }
+    const long grown = (large.peak_kib - small.peak_kib) * 1024;
+    if (grown > 2 * list_size) {
+      wrong << "a list of " << list_size << " bytes took " << grown << " bytes more than "
+            << first_names.size() << " bytes of it\n";
+    }
+    return wrong.str();
+  };
+  // Made on a file system in memory where one can be mounted: faster to make and remove.
+  const std::optional<std::string> report =
+      ReportOnASmallFileSystem(folder.path(), std::size_t{64} << 20, measure);
+  EXPECT_EQ(report ? *report : measure(), "");
 }
 
 }  // namespace

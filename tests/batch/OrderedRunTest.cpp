@@ -179,6 +179,33 @@ TEST(OrderedRun, FinishesAPieceWhileLaterOnesAreStillRunning) {
   EXPECT_EQ(finished_count, kCount);
 }
 
+// A run over many pieces holds what the pieces leave only for the few that are ahead of
+// the one finished last.
+TEST(OrderedRun, StartsNoPieceMoreThanMostAheadOfTheLastFinished) {
+  constexpr std::size_t kCount = 400;
+  constexpr std::size_t kMostAhead = 5;
+  std::atomic<std::size_t> finished_count{0};
+  std::atomic<std::size_t> too_far_ahead{0};
+  std::vector<std::size_t> finished_order;
+
+  RunInOrder(
+      kCount, 8,
+      [&](std::size_t i) {
+        if (i >= finished_count + kMostAhead) ++too_far_ahead;
+        // Later pieces end first, as far as they are let.
+        std::this_thread::sleep_for(std::chrono::microseconds((kCount - i) % 5 * 40));
+      },
+      [&](std::size_t i) {
+        finished_order.push_back(i);
+        ++finished_count;
+      },
+      [] {}, kTick, kMostAhead);
+
+  EXPECT_EQ(too_far_ahead, 0u);
+  ASSERT_EQ(finished_order.size(), kCount);
+  for (std::size_t i = 0; i < kCount; ++i) ASSERT_EQ(finished_order[i], i);
+}
+
 TEST(OrderedRun, TellsTheCallingThreadWhileItWaits) {
   std::atomic<int> idle_calls{0};
   std::atomic<bool> idle_elsewhere{false};

@@ -43,7 +43,7 @@ class SinkOverFile final {
  public:
   SinkOverFile(const std::string& bytes, bool dry_run)
       : path_(folder_.WriteFile("file.txt", bytes)),
-        source_(SourceFile::Open(path_,
+        source_(SourceFile::Open(FileAt::FromPath(path_),
                                  dry_run ? SourceFile::Lock::Shared : SourceFile::Lock::Exclusive)),
         sink_(source_, dry_run, started_) {}
 
@@ -197,7 +197,8 @@ TEST(ResultSink, AWriteThatFailsIsASaveFailureWithTheFileLeftAsItWas) {
     const std::string path = folder.WriteFile("file.txt", old);
     std::string outcome;
     {
-      const SourceFile source = SourceFile::Open(path, SourceFile::Lock::Exclusive);
+      const SourceFile source =
+          SourceFile::Open(FileAt::FromPath(path), SourceFile::Lock::Exclusive);
       StartedFile started;
       ResultSink sink(source, false, started);
       std::string result(100 * 1024, 'n');

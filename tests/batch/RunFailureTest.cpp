@@ -191,15 +191,16 @@ TEST_P(RunFailure, FailsTheFileOrStopsTheRunWithItsReason) {
   ASSERT_TRUE(charset.has_value());
   const ScratchFolder folder;
   folder.WriteFiles(failure.files);
-  std::vector<FileToRun> files;
+  NamePool names;
   for (const std::string& name : failure.names) {
-    files.push_back({name});
+    names.Add(name);
     if (name == kLargeFile) {
       ASSERT_EQ(
           ::truncate(folder.WriteFile(kLargeFile, "").c_str(), static_cast<off_t>(kLargeFileSize)),
           0);
     }
   }
+  const RunList files = RunList::Named(std::move(names));
   const BatchSettings settings;
   const CompiledTable table(failure.table, PassDirection::Forward,
                             failure.ignore_case ? Case::Ignore : Case::Exact, *charset);

@@ -39,7 +39,9 @@ constexpr std::size_t kKiB = 1024;
 constexpr std::size_t kMiB = 1024 * kKiB;
 
 // LongTable: the streamed run with a table long enough for its rows to be filtered.
-enum class Way { WindowSave, Streamed, IgnoreCase, Crlf, Reverse, Filter, LongTable };
+// Walked: the streamed run over the file's folder (-R), the file reached through the folder
+// the walk opened.
+enum class Way { WindowSave, Streamed, IgnoreCase, Crlf, Reverse, Filter, LongTable, Walked };
 enum class Identity {
   Plain,
   HardLink,
@@ -62,7 +64,7 @@ struct Cell {
 
 std::string NameOf(Way way) {
   const char* names[] = {"WindowSave", "Streamed", "IgnoreCase", "Crlf",
-                         "Reverse",    "Filter",   "LongTable"};
+                         "Reverse",    "Filter",   "LongTable",  "Walked"};
   return names[static_cast<int>(way)];
 }
 std::string NameOf(Identity identity) {
@@ -196,7 +198,8 @@ struct Outcome {
   std::string message;
 };
 
-std::vector<std::string> ArgumentsOf(Way way, const std::string& tables, const std::string& file) {
+std::vector<std::string> ArgumentsOf(Way way, const std::string& tables, const Layout& layout) {
+  const std::string& file = layout.path;
   switch (way) {
     case Way::IgnoreCase:
       return {"-i", "-t", tables + "/upper.tsv", file};
@@ -208,6 +211,8 @@ std::vector<std::string> ArgumentsOf(Way way, const std::string& tables, const s
       return {"-t", tables + "/table.tsv"};
     case Way::LongTable:
       return {"-t", tables + "/long.tsv", file};
+    case Way::Walked:
+      return {"-R", "-t", tables + "/table.tsv", layout.folder};
     default:
       return {"-t", tables + "/table.tsv", file};
   }
@@ -217,7 +222,7 @@ std::vector<std::string> ArgumentsOf(Way way, const std::string& tables, const s
 // and error go to `out` and `err`.
 pid_t Start(const Cell& cell, const Layout& layout, const std::string& tables,
             const std::string& out, const std::string& err, bool with_fault) {
-  const std::vector<std::string> args = ArgumentsOf(cell.way, tables, layout.path);
+  const std::vector<std::string> args = ArgumentsOf(cell.way, tables, layout);
   const std::string text = NewBytes(ReadFileBytes(layout.path));
   const char* program = ProgramPath(Unprivileged(cell));  // made before the fork, once
   const pid_t child = ::fork();
@@ -427,7 +432,7 @@ TEST_P(SaveFault, LeavesOldOrNewBytesWholeTheIdentityAndNoStrayFile) {
 
 std::vector<Cell> Cells() {
   const Way ways[] = {Way::WindowSave, Way::Streamed, Way::IgnoreCase, Way::Crlf,
-                      Way::Reverse,    Way::Filter,   Way::LongTable};
+                      Way::Reverse,    Way::Filter,   Way::LongTable,  Way::Walked};
   const Identity identities[] = {Identity::Plain,        Identity::HardLink,
                                  Identity::SymbolicLink, Identity::ReadOnlyFolder,
                                  Identity::Acl,          Identity::ExtendedAttribute,
@@ -462,8 +467,9 @@ std::vector<Cell> Cells() {
         continue;
       if (identity != Identity::Plain) cells.push_back({way, identity, Fault::None, 100 * kKiB});
       // Without a folder to keep a recovery copy in, a kill in the middle of a write in
-      // place leaves a mix: the man pages say so.
-      if (identity == Identity::ReadOnlyFolder) continue;
+      // place leaves a mix: the man pages say so. A walk over a folder that holds a
+      // recovery copy would take the copy for a file to run over.
+      if (identity == Identity::ReadOnlyFolder || way == Way::Walked) continue;
       // Kills early, in the middle and late in a save of a few megabytes; one will do for
       // the identities that take no other path.
       const bool own_path = identity == Identity::Plain || identity == Identity::HardLink ||

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CharacterSet.h"
 #include "TestCharsets.h"
@@ -211,6 +213,81 @@ TEST(DoubleByteCharacterSet, GbkMapsFullWidthLettersAndKeepsTrailLetters) {
                           "\x81"
                           "aA"},
                      });
+}
+
+// Where each set finds the first byte that is no part of a valid character: ill-formed
+// UTF-8, a lead byte alone or before a byte that cannot follow it; in a single-byte set, the C
+// locale's too, every byte is a character. A zero byte is a character in every set.
+TEST(CharacterValidity, FirstInvalidByteOfEachSet) {
+  constexpr std::size_t kValid = std::string::npos;
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
+  struct Row {
+    const char* name;
+    std::string text;
+    std::size_t first_invalid;
+  };
+  const Row kUtf8Rows[] = {
+      {"AccentsAndAFourByteCharacter", "perch\xC3\xA9 \xF0\x9F\x98\x80", kValid},
+      {"ZeroByte", "a\0b"s, kValid},
+      {"Latin1Byte", "caff\xE8\tx", 4},
+      {"LoneLeadByteAtTheEnd", "a\xC3", 1},
+      {"LeadByteBeforeATab", "\xC3\tx", 0},
+      {"StrayContinuationByte", "ab\xA9", 2},
+      {"OverlongForm", "\xC0\xAF", 0},
+      {"Surrogate", "x\xED\xA0\x80", 1},
+      {"BeyondTheLastCodePoint", "\xF4\x90\x80\x80", 0},
+      {"CutThreeByteSequence", "\xE2\xB1z", 0},
+      {"Utf16ByteOrderMark", "\xFF\xFE", 0},
+  };
+  const Row kDoubleByteRows[] = {
+      {"PairsAndSingles", "\xB0\xA1z\x81\x81 \x80\xFF", kValid},
+      {"TrailByteWithTheCodeOfABackslash", "\x81\\\x81\x40", kValid},
+      {"ZeroByte", "a\0b"s, kValid},
+      {"LoneLeadByteAtTheEnd", "z\x81", 1},
+      {"LeadByteBeforeATab", "\xB0\xA1\x81\tx", 2},
+      {"LeadByteBeforeALineFeed", "\x81\n", 0},
+      {"LeadByteBeforeAComma", "\x81,", 0},
+      {"LeadByteBeforeADelete", "\x81\x7F", 0},
+      {"LeadByteBeforeFF", "\x81\xFF", 0},
+      {"ThirdLeadByteAlone", "\x81\x81\x81", 2},
+  };
+  std::vector<std::pair<std::string, CharacterSet>> utf8_sets = {
+      {"Utf8", CharacterSet::Utf8()}, {"SmallUtf8", CharacterSet::Utf8(SmallUpperMapping)}};
+  std::vector<std::pair<std::string, CharacterSet>> single_byte_sets = {
+      {"Latin9", Latin9Set()}, {"C", *CharacterSet::FromLocale("C")}};
+  std::vector<std::pair<std::string, CharacterSet>> double_byte_sets = {{"GbkLike", GbkLikeSet()}};
+  if (std::optional<CharacterSet> gbk = FirstAvailable({"zh_CN.GBK", "zh_CN.gbk"})) {
+    double_byte_sets.emplace_back("zh_CN.GBK", *gbk);
+  }
+  for (const auto& [set_name, set] : utf8_sets) {
+    for (const auto& row : kUtf8Rows) {
+      EXPECT_EQ(set.FirstInvalidByte(row.text), row.first_invalid) << set_name << ": " << row.name;
+    }
+  }
+  for (const auto& [set_name, set] : single_byte_sets) {
+    EXPECT_EQ(set.FirstInvalidByte(every_byte), kValid) << set_name;
+    for (const auto& row : kUtf8Rows) {
+      EXPECT_EQ(set.FirstInvalidByte(row.text), kValid) << set_name << ": " << row.name;
+    }
+  }
+  for (const auto& [set_name, set] : double_byte_sets) {
+    for (const auto& row : kDoubleByteRows) {
+      EXPECT_EQ(set.FirstInvalidByte(row.text), row.first_invalid) << set_name << ": " << row.name;
+    }
+  }
+  if (double_byte_sets.size() == 1) return MissingLocale("no GBK locale on this machine");
+}
+
+// The length of the character that opens a text, as the table files step over characters.
+TEST(CharacterValidity, ValidCharacterLengthOfEachKind) {
+  EXPECT_EQ(CharacterSet::Utf8().ValidCharacterLength("\xC3\xA9x"), 2u);
+  EXPECT_EQ(CharacterSet::Utf8().ValidCharacterLength("\xF0\x9F\x98\x80"), 4u);
+  EXPECT_EQ(CharacterSet::Utf8().ValidCharacterLength("\xC3"), 0u);
+  EXPECT_EQ(Latin9Set().ValidCharacterLength("\xC3\xA9"), 1u);
+  EXPECT_EQ(GbkLikeSet().ValidCharacterLength("\x81\\n"), 2u);
+  EXPECT_EQ(GbkLikeSet().ValidCharacterLength("\x81\t"), 0u);
+  EXPECT_EQ(GbkLikeSet().ValidCharacterLength("\\n"), 1u);
 }
 
 TEST(LocaleLookup, UnknownLocaleGivesNothing) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The table file's formats: one named case per rule, the rows read or the error told, the
-// rows written and read back, and the table read from and saved to real files.
+// The table file's formats: one named case per rule, the rows read or the error told in each
+// character set the tests build, the rows written and read back, and the table read from and
+// saved to real files.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "FileError.h"
 #include "TableFile.h"
+#include "TestCharsets.h"
 #include "TestFiles.h"
 
 namespace mutatesto {
@@ -19,12 +21,35 @@ namespace {
 
 using namespace std::string_literals;
 
+using test::GbkLikeSet;
+using test::Latin9Set;
+
 struct Case {
   const char* name;
   std::string content;
   SubstitutionTable rows;  // when the content is a table
   std::string error;       // otherwise, the message
+  CharacterSet charset = CharacterSet::Utf8();
 };
+
+CharacterSet CLocaleSet() { return *CharacterSet::FromLocale("C"); }
+
+// Every byte but the zero byte, the line ends, the tab and the backslash.
+std::string EveryPlainByte() {
+  std::string bytes;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte != '\n' && byte != '\r' && byte != '\t' && byte != '\\')
+      bytes += static_cast<char>(byte);
+  }
+  return bytes;
+}
+
+constexpr char kZeroByte[] = "a zero byte (a table holds only text)";
+constexpr char kLoneLeadByte[] =
+    "not valid in the locale's character set (lead byte 0x81 without its second byte)";
+constexpr char kUtf16[] = "looks like UTF-16: save it as UTF-8";
+constexpr char kUtf32[] = "looks like UTF-32: save it as UTF-8";
+constexpr char kEscapes[] = " (the escapes are \\t, \\n, \\r and \\\\)";
 
 const Case kTabCases[] = {
     {"OneRowALine", "a\tb\nc\td\n", {{"a", "b"}, {"c", "d"}}, ""},
@@ -38,7 +63,25 @@ const Case kTabCases[] = {
     {"EscapesInBothTexts", "\\t\\n\t\\r\\\\\n", {{"\t\n", "\r\\"}}, ""},
     {"EscapedBackslashBeforeALetter", "\\\\t\tx\n", {{"\\t", "x"}}, ""},
     {"EscapedCrLfIsALineBreakOfTheText", "\\r\\n\t \n", {{"\r\n", " "}}, ""},
-    {"ZeroAndHighBytesStandForThemselves", "\0\xE9\t\xFF\n"s, {{"\0\xE9"s, "\xFF"}}, ""},
+    {"HighBytesStandForThemselvesInASingleByteSet",
+     "\xE9\t\xFF\n",
+     {{"\xE9", "\xFF"}},
+     "",
+     Latin9Set()},
+    {"EveryByteButZeroIsTextInTheCLocale",
+     EveryPlainByte() + "\t\n",
+     {{EveryPlainByte(), ""}},
+     "",
+     CLocaleSet()},
+    {"Utf8TextIsText",
+     "perch\xC3\xA9\t\xF0\x9F\x98\x80\n",
+     {{"perch\xC3\xA9", "\xF0\x9F\x98\x80"}},
+     ""},
+    {"DoubleByteCharactersAndATrailByteWithTheCodeOfABackslash",
+     "\xB0\xA1\\\\\t\x81\\x\n",
+     {{"\xB0\xA1\\", "\x81\\x"}},
+     "",
+     GbkLikeSet()},
     {"EmptyContentIsAnEmptyTable", "", {}, ""},
     {"ByteOrderMarkIsDropped", "\xEF\xBB\xBF\\\\\t\n", {{"\\", ""}}, ""},
     {"CommaIsText", "a,b\tc;d\n", {{"a,b", "c;d"}}, ""},
@@ -58,10 +101,36 @@ const Case kTabCases[] = {
      "\\x\ty\n",
      {},
      "rows:1: unknown escape \\x (the escapes are \\t, \\n, \\r and \\\\)"},
-    {"UnknownEscapeOfAnUnprintableByte",
+    {"UnknownEscapeOfAControlByte",
      "\\\x01\ty\n",
      {},
-     "rows:1: unknown escape \\0x01 (the escapes are \\t, \\n, \\r and \\\\)"},
+     "rows:1: unknown escape \\ followed by byte 0x01"s + kEscapes},
+    {"UnknownEscapeOfATab",
+     "a\\\tb\n",
+     {},
+     "rows:1: unknown escape \\ followed by a tab"s + kEscapes},
+    {"UnknownEscapeOfASpace",
+     "\\ a\tb\n",
+     {},
+     "rows:1: unknown escape \\ followed by a space"s + kEscapes},
+    {"UnknownEscapeOfACarriageReturn",
+     "a\\\rb\tc\n",
+     {},
+     "rows:1: unknown escape \\ followed by a carriage return"s + kEscapes},
+    {"UnknownEscapeOfACharacterBeyondAscii",
+     "a\tb\\\xC3\xA9\n",
+     {},
+     "rows:1: unknown escape \\\xC3\xA9"s + kEscapes},
+    {"UnknownEscapeOfAControlByteOfASingleByteSet",
+     "\\\x9B\ty\n",
+     {},
+     "rows:1: unknown escape \\ followed by byte 0x9B"s + kEscapes,
+     Latin9Set()},
+    {"UnknownEscapeOfADoubleByteCharacter",
+     "\\\xB0\xA1\ty\n",
+     {},
+     "rows:1: unknown escape \\\xB0\xA1"s + kEscapes,
+     GbkLikeSet()},
     {"LoneBackslashEndsTheLine",
      "a\tb\\\r\n",
      {},
@@ -70,9 +139,52 @@ const Case kTabCases[] = {
      "\n\r\nx\n",
      {},
      "rows:3: no tab between the find text and the replacement"},
+    {"ZeroByteIsRefusedAtItsLine", "a\tb\n\nc\0\td\n"s, {}, "rows:3: "s + kZeroByte},
+    {"ZeroByteIsRefusedInTheCLocaleToo", "a\0\tb\n"s, {}, "rows:1: "s + kZeroByte, CLocaleSet()},
+    {"ZeroByteIsRefusedBeforeTheSyntaxIsLookedAt", "ab\nc\0\td\n"s, {}, "rows:2: "s + kZeroByte},
+    {"Latin1BytesUnderUtf8",
+     "uno\t1\ncaff\xE8\tcoffee\n",
+     {},
+     "rows:2: not valid UTF-8 (byte 0xE8): save it as UTF-8"},
+    {"LoneUtf8LeadByteBeforeTheTab",
+     "a\xC3\tb\n",
+     {},
+     "rows:1: not valid UTF-8 (byte 0xC3): save it as UTF-8"},
+    {"Utf8Surrogate",
+     "x\t\xED\xA0\x80\n",
+     {},
+     "rows:1: not valid UTF-8 (byte 0xED): save it as UTF-8"},
+    {"LeadByteBeforeTheTab", "a\tb\nc\x81\td\n", {}, "rows:2: "s + kLoneLeadByte, GbkLikeSet()},
+    {"LeadByteAtTheEnd", "a\tb\x81", {}, "rows:1: "s + kLoneLeadByte, GbkLikeSet()},
+    {"Utf16WithByteOrderMark",
+     "\xFF\xFE"
+     "a\0\t\0b\0\r\0\n\0"s,
+     {},
+     "rows:1: "s + kUtf16},
+    {"Utf16BigEndianWithByteOrderMark", "\xFE\xFF\0a\0\t\0b\0\n"s, {}, "rows:1: "s + kUtf16},
+    {"Utf16WithoutByteOrderMark", "c\0a\0f\0\xE8\0\t\0c\0\n\0"s, {}, "rows:1: "s + kUtf16},
+    {"Utf16InASingleByteSet",
+     "\xFF\xFE"
+     "a\0\t\0b\0\n\0"s,
+     {},
+     "rows:1: looks like UTF-16: save it in the locale's character set",
+     Latin9Set()},
+    {"Utf16InADoubleByteSet",
+     "\xFF\xFE"
+     "a\0\t\0b\0\n\0"s,
+     {},
+     "rows:1: looks like UTF-16: save it in the locale's character set",
+     GbkLikeSet()},
+    {"Utf32WithByteOrderMark",
+     "\xFF\xFE\0\0a\0\0\0\t\0\0\0b\0\0\0\n\0\0\0"s,
+     {},
+     "rows:1: "s + kUtf32},
+    {"Utf32WithoutByteOrderMark", "\0\0\0a\0\0\0\t\0\0\0b\0\0\0\n"s, {}, "rows:1: "s + kUtf32},
 };
 
 constexpr char kTwoFields[] = " where a row has 2 (find text and replacement)";
+constexpr char kQuoteOrTabs[] =
+    ": put a text that holds a comma or a semicolon in double quotes, or use the tab format";
 constexpr char kNeverClosed[] =
     "a quote opens a text that is never closed (a quote inside a quoted text is written \"\")";
 constexpr char kAfterQuote[] =
@@ -84,7 +196,18 @@ const Case kCsvCases[] = {
      "a;b\nc,d;e,f\n",
      {{"a", "b"}, {"c,d", "e,f"}},
      ""},
-    {"FirstSeparatorOfTheFirstLineWins", "a,b;c\n", {{"a", "b;c"}}, ""},
+    {"SemicolonExportWithACommaInATextIsReadWithSemicolons",
+     "Sig.ra, Sig.;Gentili\r\nperch\xC3\xA9;because\r\n",
+     {{"Sig.ra, Sig.", "Gentili"}, {"perch\xC3\xA9", "because"}},
+     ""},
+    {"OneRowThatReadsBothWaysIsRefused",
+     "Sig.ra, Sig.;Gentili\r\n",
+     {},
+     "rows:1: 2 fields with a comma and 2 with a semicolon"s + kQuoteOrTabs},
+    {"RowsThatAllReadBothWaysAreRefusedAtTheFirst",
+     "\r\na,b;c\nd;e,f\n",
+     {},
+     "rows:2: 2 fields with a comma and 2 with a semicolon"s + kQuoteOrTabs},
     {"SeparatorInQuotesDoesNotChooseTheSeparator", "\"a,b\";c\n", {{"a,b", "c"}}, ""},
     {"EmptyLinesBeforeTheFirstRowDoNotChooseTheSeparator",
      "\n\r\na;b\nc,d;e\n",
@@ -106,20 +229,36 @@ const Case kCsvCases[] = {
     {"ByteOrderMarkIsDropped", "\xEF\xBB\xBF\"a\";b\n", {{"a", "b"}}, ""},
     {"EmptyLinesAreNoRows", "\n\r\na,b\n\n\r\n", {{"a", "b"}}, ""},
     {"SeparatorAloneIsARowOfTwoEmptyTexts", ",\n", {{"", ""}}, ""},
-    {"ZeroAndHighBytesStandForThemselves", "\0\xE9,\"\xFF\0\"\n"s, {{"\0\xE9"s, "\xFF\0"s}}, ""},
+    {"HighBytesStandForThemselvesInASingleByteSet",
+     "\xE9,\"\xFF\"\n",
+     {{"\xE9", "\xFF"}},
+     "",
+     Latin9Set()},
+    {"DoubleByteCharactersInAndOutOfQuotes",
+     "\xB0\xA1;\"\x81\x40;\"\n",
+     {{"\xB0\xA1", "\x81\x40;"}},
+     "",
+     GbkLikeSet()},
     {"EmptyContentIsAnEmptyTable", "", {}, ""},
     {"OneField", "a,b\nab\n", {}, "rows:2: 1 field"s + kTwoFields},
-    {"ThreeFields", "a;b;c\n", {}, "rows:1: 3 fields"s + kTwoFields},
-    {"SeparatorAtTheEndStartsAThirdField", "a,b,\r\n", {}, "rows:1: 3 fields"s + kTwoFields},
-    {"OtherSeparatorThanTheFirstLinesSeparatesNothing",
-     "a;b\nc,d\n",
+    {"ThreeFields", "a;b;c\n", {}, "rows:1: 3 fields"s + kTwoFields + kQuoteOrTabs},
+    {"SeparatorAtTheEndStartsAThirdField",
+     "a,b,\r\n",
      {},
-     "rows:2: 1 field"s + kTwoFields},
+     "rows:1: 3 fields"s + kTwoFields + kQuoteOrTabs},
+    {"RowsThatNeedDifferentSeparators",
+     "a;b\nc;d\ne,f\n",
+     {},
+     "rows:3: 2 fields only with a comma, and line 1 only with a semicolon"s + kQuoteOrTabs},
+    {"RowThatReadsNeitherWayAfterRowsThatReadOneWay",
+     "a;b\nc;d;e\n",
+     {},
+     "rows:2: 3 fields"s + kTwoFields + kQuoteOrTabs},
     {"QuotedEmptyTextAloneIsOneField", "\"\"\n", {}, "rows:1: 1 field"s + kTwoFields},
     {"FieldCountNamesTheLineWhereTheRowStarts",
      "a,b\n\"c\nd\",e,f\n",
      {},
-     "rows:2: 3 fields"s + kTwoFields},
+     "rows:2: 3 fields"s + kTwoFields + kQuoteOrTabs},
     {"LineNumbersCountLineBreaksInQuotes",
      "\"a\r\nb\",c\nd\n",
      {},
@@ -136,6 +275,10 @@ const Case kCsvCases[] = {
     {"TextAfterAClosingQuote", "\"a\"b,c\n", {}, "rows:1: "s + kAfterQuote},
     {"SpaceAfterAClosingQuote", "a,\"b\" \n", {}, "rows:1: "s + kAfterQuote},
     {"TextAfterAClosingQuoteNamesItsOwnLine", "a,\"b\nc\"d\n", {}, "rows:2: "s + kAfterQuote},
+    {"ZeroByteInAQuotedText", "a,b\r\nc,\"d\0\"\r\n"s, {}, "rows:2: "s + kZeroByte},
+    {"Utf16SpreadsheetExport", "\xFF\xFE\"\0a\0\"\0;\0b\0\r\0\n\0"s, {}, "rows:1: "s + kUtf16},
+    {"Utf16WithoutByteOrderMark", "a\0;\0b\0\r\0\n\0"s, {}, "rows:1: "s + kUtf16},
+    {"LeadByteBeforeTheSeparator", "\x81;b\n", {}, "rows:1: "s + kLoneLeadByte, GbkLikeSet()},
 };
 
 // Bytes with the unprintable ones spelled out, for readable failures.
@@ -168,7 +311,7 @@ void ExpectReads(const Case& c, TableSyntax syntax) {
   std::string error;
   SubstitutionTable rows;
   try {
-    rows = ParseTable(c.content, syntax, "rows");
+    rows = ParseTable(c.content, syntax, c.charset, "rows");
   } catch (const TableError& e) {
     error = e.what();
   }
@@ -190,6 +333,8 @@ struct WriteCase {
   const char* name;
   SubstitutionTable rows;
   std::string text;  // what FormatTable writes
+  CharacterSet charset = CharacterSet::Utf8();
+  std::string refused = "";  // why reading it back fails, when it does
 };
 
 const WriteCase kWriteCases[] = {
@@ -198,7 +343,13 @@ const WriteCase kWriteCases[] = {
     {"BackslashesAreDoubled", {{"\\t", "\\"}}, "\\\\t\t\\\\\n"},
     {"AccentsZeroAndHighBytesAreWrittenAsTheyAre",
      {{"perché\0"s, "\0\xFF"s}},
-     "perché\0\t\0\xFF\n"s},
+     "perché\0\t\0\xFF\n"s,
+     CharacterSet::Utf8(),
+     kZeroByte},
+    {"SecondByteOfACharacterWithTheCodeOfABackslashIsNoBackslash",
+     {{"\x81\\", "\xB0\xA1\\"}},
+     "\x81\\\t\xB0\xA1\\\\\n",
+     GbkLikeSet()},
     {"RowWithOneEmptyTextIsWritten", {{"", "x"}, {"y", ""}}, "\tx\ny\t\n"},
     {"RowOfTwoEmptyTextsIsNotWritten", {{"", ""}, {"a", "b"}, {"", ""}}, "a\tb\n"},
     {"EmptyTableIsEmptyText", {}, ""},
@@ -222,24 +373,34 @@ SubstitutionTable WithoutEmptyRows(SubstitutionTable table) {
 
 class TableWriteCase : public testing::TestWithParam<WriteCase> {};
 
+// The rows read back from `text`, or the reason reading refuses it.
+std::string ReadBack(const std::string& text, TableSyntax syntax, const CharacterSet& charset) {
+  try {
+    return Describe(ParseTable(text, syntax, charset, "rows"));
+  } catch (const TableError& e) {
+    return e.reason();
+  }
+}
+
 TEST_P(TableWriteCase, WritesTheTabSyntaxThatReadsBackTheSameRows) {
   const WriteCase& c = GetParam();
-  const std::string text = FormatTable(c.rows);
+  const std::string text = FormatTable(c.rows, TableSyntax::Tabs, c.charset);
   EXPECT_EQ(Escaped(text), Escaped(c.text));
-  EXPECT_EQ(Describe(ParseTable(text, TableSyntax::Tabs, "rows")),
-            Describe(WithoutEmptyRows(c.rows)));
+  EXPECT_EQ(ReadBack(text, TableSyntax::Tabs, c.charset),
+            c.refused.empty() ? Describe(WithoutEmptyRows(c.rows)) : c.refused);
 }
 
 // A table saved under a .csv name is CSV, and reads back the same rows.
 TEST_P(TableWriteCase, WritesCsvThatReadsBackTheSameRows) {
   const WriteCase& c = GetParam();
-  const std::string text = FormatTable(c.rows, TableSyntax::Csv);
-  EXPECT_EQ(Describe(ParseTable(text, TableSyntax::Csv, "rows.csv")),
-            Describe(WithoutEmptyRows(c.rows)));
+  const std::string text = FormatTable(c.rows, TableSyntax::Csv, c.charset);
+  EXPECT_EQ(ReadBack(text, TableSyntax::Csv, c.charset),
+            c.refused.empty() ? Describe(WithoutEmptyRows(c.rows)) : c.refused);
 }
 
 TEST(TableFileTest, CsvQuotesEveryFieldAndDoublesItsQuotes) {
-  EXPECT_EQ(FormatTable({{"a,\"b\"", "c;\r\nd"}, {"", ""}, {"", "e"}}, TableSyntax::Csv),
+  EXPECT_EQ(FormatTable({{"a,\"b\"", "c;\r\nd"}, {"", ""}, {"", "e"}}, TableSyntax::Csv,
+                        CharacterSet::Utf8()),
             "\"a,\"\"b\"\"\",\"c;\r\nd\"\r\n\"\",\"e\"\r\n");
 }
 
@@ -267,8 +428,9 @@ TEST(TableSyntaxTest, CsvOnlyForANameEndingInDotCsvInAnyCase) {
 TEST(TableFileTest, FileIsReadInTheSyntaxOfItsName) {
   const ScratchFolder folder;
   const std::string content = "a;\"b\tc\"\n";
-  EXPECT_EQ(Describe(ReadTableFile(folder.WriteFile("rows.CSV", content))), "[a|b\\x09c]");
-  EXPECT_EQ(Describe(ReadTableFile(folder.WriteFile("rows.tsv", content))), "[a;\"b|c\"]");
+  const CharacterSet utf8 = CharacterSet::Utf8();
+  EXPECT_EQ(Describe(ReadTableFile(folder.WriteFile("rows.CSV", content), utf8)), "[a|b\\x09c]");
+  EXPECT_EQ(Describe(ReadTableFile(folder.WriteFile("rows.tsv", content), utf8)), "[a;\"b|c\"]");
 }
 
 TEST(TableFileTest, ErrorTellsLineAndReasonApart) {
@@ -282,15 +444,16 @@ TEST(TableFileTest, ErrorTellsLineAndReasonApart) {
     std::size_t line;
     std::string reason;
   } kFaults[] = {
-      {"MalformedRow", [] { (void)ParseTable("a\tb\nab", TableSyntax::Tabs, "rows"); },
+      {"MalformedRow",
+       [] { (void)ParseTable("a\tb\nab", TableSyntax::Tabs, CharacterSet::Utf8(), "rows"); },
        "rows:2: no tab between the find text and the replacement", 2,
        "no tab between the find text and the replacement"},
-      {"QuoteNeverClosedInAFile", [&] { (void)ReadTableFile(bad_csv); },
+      {"QuoteNeverClosedInAFile", [&] { (void)ReadTableFile(bad_csv, CharacterSet::Utf8()); },
        bad_csv + ":3: " + kNeverClosed, 3, kNeverClosed},
-      {"MissingFile", [&] { (void)ReadTableFile(missing); },
+      {"MissingFile", [&] { (void)ReadTableFile(missing, CharacterSet::Utf8()); },
        missing + ": No such file or directory", 0, "No such file or directory"},
-      {"Folder", [&] { (void)ReadTableFile(folder.path()); }, folder.path() + ": Is a directory", 0,
-       "Is a directory"},
+      {"Folder", [&] { (void)ReadTableFile(folder.path(), CharacterSet::Utf8()); },
+       folder.path() + ": Is a directory", 0, "Is a directory"},
   };
   for (const auto& fault : kFaults) {
     SCOPED_TRACE(fault.name);
@@ -307,15 +470,16 @@ TEST(TableFileTest, ErrorTellsLineAndReasonApart) {
 
 TEST(TableFileTest, SavedTableIsFormatTableInTheSyntaxOfItsNameAndReadsBack) {
   const ScratchFolder folder;
-  const SubstitutionTable rows = {{"perché\r\n", "\t\\"}, {"", ""}, {"\0"s, "x,\"y\""}};
+  const SubstitutionTable rows = {{"perché\r\n", "\t\\"}, {"", ""}, {"a;b", "x,\"y\""}};
+  const CharacterSet utf8 = CharacterSet::Utf8();
   for (const char* name : {"rows.tsv", "rows.csv"}) {
     SCOPED_TRACE(name);
     const std::string path = folder.WriteFile(name, "old\ttable\nlonger than the new one\t\n");
 
-    SaveTableFile(rows, path);
+    SaveTableFile(rows, path, utf8);
 
-    EXPECT_EQ(Escaped(ReadFileBytes(path)), Escaped(FormatTable(rows, SyntaxOfName(path))));
-    EXPECT_EQ(Describe(ReadTableFile(path)), Describe(WithoutEmptyRows(rows)));
+    EXPECT_EQ(Escaped(ReadFileBytes(path)), Escaped(FormatTable(rows, SyntaxOfName(path), utf8)));
+    EXPECT_EQ(Describe(ReadTableFile(path, utf8)), Describe(WithoutEmptyRows(rows)));
   }
 }
 
@@ -323,7 +487,7 @@ TEST(TableFileTest, SaveWhereNoFileCanBeMadeThrowsTheFileErrorAndMakesNothing) {
   const ScratchFolder folder;
   const std::string path = folder.Path("missing/rows.tsv");
   try {
-    SaveTableFile({{"a", "b"}}, path);
+    SaveTableFile({{"a", "b"}}, path, CharacterSet::Utf8());
     ADD_FAILURE() << "nothing thrown";
   } catch (const FileError& e) {
     EXPECT_EQ(e.path(), path);

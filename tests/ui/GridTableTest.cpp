@@ -6,10 +6,14 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CharacterSet.h"
@@ -115,13 +119,43 @@ bool DropOnGrid(LiveWindow& window, const QString& path) {
   return drop.isAccepted();
 }
 
-// Runs the real batch program over `file` with `table`; its exit status.
-int RunBatch(const QString& table, const QString& file) {
+// Runs the real batch program over `file` with `table`, in `locale` when one is named;
+// its exit status, and what it wrote to standard error into `err`.
+int RunBatch(const QString& table, const QString& file, const QString& locale = QString(),
+             QString* err = nullptr) {
   QProcess batch;
+  if (!locale.isEmpty()) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    batch.setProcessEnvironment(environment);
+  }
   batch.start(QStringLiteral(MUTATESTO_BATCH_PROGRAM),
               {QStringLiteral("-q"), QStringLiteral("-t"), table, file});
   if (!batch.waitForFinished(-1)) return -1;
+  if (err != nullptr) *err = QString::fromUtf8(batch.readAllStandardError());
   return batch.exitCode();
+}
+
+// Whether a test whose locale the machine lacks fails instead of being skipped: in CI,
+// where scripts/bootstrap generates the locales (MUTATESTO_REQUIRE_LOCALES=1).
+bool LocalesRequired() {
+  const char* required = std::getenv("MUTATESTO_REQUIRE_LOCALES");
+  return required != nullptr && std::string_view(required) == "1";
+}
+
+// What the batch program says of a table the window refused with `box`: the same fault,
+// at the table's path and line instead of "riga".
+QString BatchRefusal(const QString& box, const QString& path) {
+  QString fault = box.mid(QStringLiteral("Tabella non valida: ").size());
+  // The error box ends a message whose last character comes after "." with one.
+  if (fault.size() > 1 && fault.endsWith(QLatin1Char('.')) &&
+      fault.at(fault.size() - 2) > QLatin1Char('.')) {
+    fault.chop(1);
+  }
+  static const QRegularExpression kLine(QStringLiteral("^riga (\\d+): "));
+  const QRegularExpressionMatch line = kLine.match(fault);
+  const QString where = line.hasMatch() ? path + QLatin1Char(':') + line.captured(1) : path;
+  return QStringLiteral("mutatesto-batch: %1: %2\n").arg(where, fault.mid(line.capturedLength()));
 }
 
 // The window with a.txt open, so the grid can be edited.
@@ -197,8 +231,8 @@ class GridTableTest final : public QObject {
     QTest::addColumn<bool>("text");
     for (const char* how : {"right click", "Menu key", "Shift+F10"}) {
       for (const bool text : {false, true}) {
-        QTest::newRow(qPrintable(
-            QStringLiteral("%1 | %2").arg(text ? "pairs typed" : "empty grid", how)))
+        QTest::newRow(
+            qPrintable(QStringLiteral("%1 | %2").arg(text ? "pairs typed" : "empty grid", how)))
             << how << text;
       }
     }
@@ -317,6 +351,9 @@ class GridTableTest final : public QObject {
         << four << false << false << Cells{"a;b", "di \"lui\"", "x", "y\r\nz"} << 6;
     QTest::newRow("dropped onto the grid")
         << "foglio.csv" << QByteArray("x;y\r\n") << four << false << true << Cells{"x", "y"} << 6;
+    QTest::newRow("semicolon CSV with a comma in a text, where another row holds none")
+        << "foglio.csv" << QByteArray("Sig.ra, Sig.;Gentili\r\nSig.;Signore\r\n") << four << false
+        << false << Cells{"Sig.ra, Sig.", "Gentili", "Sig.", "Signore"} << 6;
     QTest::newRow("more rows than the grid has")
         << "lunga.tsv" << QByteArray("1\t\n2\t\n3\t\n4\t\n5\t\n") << Cells{} << false << false
         << Cells{"1", "", "2", "", "3", "", "4", "", "5", ""} << 7;
@@ -366,52 +403,74 @@ class GridTableTest final : public QObject {
     QCOMPARE(window.Status(), window.Path(QStringLiteral("a.txt")));
   }
 
-  // A table that cannot go into the grid changes nothing there and says why and where.
+  // A table that cannot go into the grid changes nothing there and says why and where; the
+  // batch program refuses it with the same words in the same locale, exit status 2, and
+  // leaves its file as it was.
   void RefusedTableLeavesTheGridAsItWas_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<bool>("dropped");
     QTest::addColumn<QString>("box");
+    const QString utf8 = QStringLiteral("C.UTF-8");
     QTest::newRow("line 3 without a tab")
-        << "t.tsv" << QByteArray("a\tb\nc\td\nef\n") << false << false
+        << "t.tsv" << QByteArray("a\tb\nc\td\nef\n") << utf8 << false
         << "Tabella non valida: riga 3: no tab between the find text and the replacement.";
     QTest::newRow("a CSV quote never closed, dropped")
-        << "t.csv" << QByteArray("a,b\r\n\"c,d\r\n") << false << true
+        << "t.csv" << QByteArray("a,b\r\n\"c,d\r\n") << utf8 << true
         << "Tabella non valida: riga 2: a quote opens a text that is never closed (a quote "
            "inside a quoted text is written \"\")";
-    QTest::newRow("a missing file") << "manca.tsv" << QByteArray() << false << false
+    QTest::newRow("a missing file") << "manca.tsv" << QByteArray() << utf8 << false
                                     << "Tabella non valida: No such file or directory.";
     QTest::newRow("a zero byte in a find text")
-        << "t.tsv" << QByteArray("a\0b\tc\n", 6) << false << false
-        << QString::fromUtf8(
-               "Tabella non valida: coppia 1: un testo contiene un byte zero, che "
-               "una cella non può contenere.");
+        << "t.tsv" << QByteArray("a\0b\tc\n", 6) << utf8 << false
+        << "Tabella non valida: riga 1: a zero byte (a table holds only text)";
     QTest::newRow("a zero byte in the second replacement, dropped")
-        << "t.csv" << QByteArray("a,b\r\nc,\"d\0\"\r\n", 13) << false << true
-        << QString::fromUtf8(
-               "Tabella non valida: coppia 2: un testo contiene un byte zero, che "
-               "una cella non può contenere.");
+        << "t.csv" << QByteArray("a,b\r\nc,\"d\0\"\r\n", 13) << utf8 << true
+        << "Tabella non valida: riga 2: a zero byte (a table holds only text)";
+    QTest::newRow("a zero byte in the C locale")
+        << "t.tsv" << QByteArray("a\tb\nc\t\0\n", 9) << "C" << false
+        << "Tabella non valida: riga 2: a zero byte (a table holds only text)";
     QTest::newRow("Latin-1 bytes under UTF-8")
-        << "t.tsv" << QByteArray("uno\t1\ncaff\xE8\tcoffee\n") << true << false
-        << QString::fromUtf8(
-               "Tabella non valida: coppia 2: un testo contiene caratteri che il set "
-               "di caratteri in uso non può rappresentare.");
+        << "t.tsv" << QByteArray("uno\t1\ncaff\xE8\tcoffee\n") << utf8 << false
+        << "Tabella non valida: riga 2: not valid UTF-8 (byte 0xE8): save it as UTF-8.";
     QTest::newRow("a UTF-8 surrogate under UTF-8")
-        << "t.tsv" << QByteArray("x\t\xED\xA0\x80\n") << true << false
-        << QString::fromUtf8(
-               "Tabella non valida: coppia 1: un testo contiene caratteri che il set "
-               "di caratteri in uso non può rappresentare.");
+        << "t.tsv" << QByteArray("x\t\xED\xA0\x80\n") << utf8 << false
+        << "Tabella non valida: riga 1: not valid UTF-8 (byte 0xED): save it as UTF-8.";
+    QTest::newRow("a GBK lead byte alone before the tab")
+        << "t.tsv" << QByteArray("\xB0\xA1\t1\nx\x81\ty\n") << "zh_CN.gbk" << false
+        << "Tabella non valida: riga 2: not valid in the locale's character set (lead byte "
+           "0x81 without its second byte)";
+    QTest::newRow("UTF-16 with a byte-order mark, as spreadsheets save Unicode text")
+        << "t.txt" << QByteArray("\xFF\xFEu\0n\0o\0\t\0\x31\0\r\0\n\0", 16) << utf8 << false
+        << "Tabella non valida: riga 1: looks like UTF-16: save it as UTF-8.";
+    QTest::newRow("UTF-16 without a byte-order mark, dropped")
+        << "t.tsv" << QByteArray("u\0n\0o\0\t\0\x31\0\n\0", 12) << utf8 << true
+        << "Tabella non valida: riga 1: looks like UTF-16: save it as UTF-8.";
+    QTest::newRow("UTF-16 in the C locale")
+        << "t.tsv" << QByteArray("\xFF\xFEu\0n\0o\0\t\0\x31\0\n\0", 14) << "C" << false
+        << "Tabella non valida: riga 1: looks like UTF-16: save it in the locale's character "
+           "set.";
+    QTest::newRow("UTF-32 with a byte-order mark")
+        << "t.tsv" << QByteArray("\xFF\xFE\0\0u\0\0\0\t\0\0\0\x31\0\0\0\n\0\0\0", 20) << utf8
+        << false << "Tabella non valida: riga 1: looks like UTF-32: save it as UTF-8.";
+    QTest::newRow("one CSV row that reads both with a comma and with a semicolon")
+        << "t.csv" << QByteArray("Sig.ra, Sig.;Gentili\r\n") << utf8 << false
+        << "Tabella non valida: riga 1: 2 fields with a comma and 2 with a semicolon: put a "
+           "text that holds a comma or a semicolon in double quotes, or use the tab format.";
   }
   void RefusedTableLeavesTheGridAsItWas() {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
-    QFETCH(bool, utf8);
+    QFETCH(QString, locale);
     QFETCH(bool, dropped);
     QFETCH(QString, box);
+    const std::optional<CharacterSet> charset = CharacterSet::FromLocale(qPrintable(locale));
+    if (!charset && LocalesRequired()) QFAIL("the locale of this row is missing");
+    if (!charset) QSKIP("the machine lacks the locale of this row");
     LiveWindow window;
     OpenAFile(window);
-    if (utf8) SetProcessCharacterSet(CharacterSet::Utf8());
+    SetProcessCharacterSet(*charset);
     window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
     window.ClickCell(1, 2);
     const test::GridAndTick grid = test::GridAndTickOf(window.form);
@@ -427,9 +486,16 @@ class GridTableTest final : public QObject {
     QVERIFY(test::GridAndTickOf(window.form) == grid);
     QCOMPARE(window.form.Ricerca->Col(), 1);
     QCOMPARE(window.form.Ricerca->Row(), 2);
+
+    const QString file = window.WriteFile(QStringLiteral("testo.txt"), "uno a b c x\n");
+    QString err;
+    QCOMPARE(RunBatch(path, file, locale, &err), 2);
+    QCOMPARE(err, BatchRefusal(box, path));
+    QCOMPARE(LiveWindow::ReadFile(file), QByteArray("uno a b c x\n"));
   }
 
   // Under a single-byte set every byte is a character of its own, so the same table goes in.
+  // The batch program run in the C locale, as scripts run it, takes the table too.
   void Latin1BytesGoInUnderASingleByteSet() {
     LiveWindow window;
     OpenAFile(window);
@@ -440,6 +506,37 @@ class GridTableTest final : public QObject {
 
     QCOMPARE(window.BoxTexts(), QStringList());
     QCOMPARE(window.form.Ricerca->Cell(0, 1), std::string("caff\xE8"));
+    const QString file = window.WriteFile(QStringLiteral("testo.txt"), "un caff\xE8\n");
+    QCOMPARE(RunBatch(path, file, QStringLiteral("C")), 0);
+    QCOMPARE(LiveWindow::ReadFile(file), QByteArray("un coffee\n"));
+  }
+
+  // A text may open with U+FEFF: the cell holds it, shows it to its editor and keeps it
+  // through an edit, as the batch program keeps it.
+  void TextOpeningWithAByteOrderMarkStaysWhole() {
+    LiveWindow window;
+    OpenAFile(window);
+    SetProcessCharacterSet(CharacterSet::Utf8());
+    // A byte-order mark that opens a file is dropped: the first text's own comes after it.
+    const QString path = window.WriteFile(QStringLiteral("t.tsv"),
+                                          "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                          "a\tb\n\xEF\xBB\xBF\tc\n");
+
+    OpenTableByMenu(window, path);
+
+    QCOMPARE(window.BoxTexts(), QStringList());
+    TStringGrid& grid = *window.form.Ricerca;
+    QCOMPARE(PairCells(grid), Padded({"\xEF\xBB\xBF"
+                                      "a",
+                                      "b", "\xEF\xBB\xBF", "c"},
+                                     4));
+    window.Press(Qt::Key_F2);
+    QVERIFY(grid.EditorMode());
+    window.Type(QStringLiteral("!"));
+    window.Press(Qt::Key_Return);
+    QVERIFY(!grid.EditorMode());
+    QCOMPARE(grid.Cell(0, 1), std::string("\xEF\xBB\xBF"
+                                          "a!"));
   }
 
   // A table that cannot be written says so in the window's words for any failed save.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TextCodec.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 
 #include "ProcessCharacterSet.h"
@@ -12,7 +13,11 @@ namespace mutatesto {
 // ones the user sees in the memo. Qt's "System" codec would be UTF-8 on every Unix.
 QString DecodeText(std::string_view bytes) {
   const auto size = static_cast<qsizetype>(bytes.size());
-  return ProcessTextIsUtf8() ? QString::fromUtf8(bytes.data(), size) : QString::fromLatin1(bytes.data(), size);
+  if (!ProcessTextIsUtf8()) return QString::fromLatin1(bytes.data(), size);
+  // QString::fromUtf8 drops a U+FEFF that opens the bytes, taking it for a byte-order mark;
+  // a text may start with one.
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  return decoder.decode(QByteArrayView(bytes.data(), size));
 }
 
 std::string EncodeText(const QString& text) {

@@ -9,7 +9,8 @@
 namespace mutatesto {
 
 // Both follow the process's character set: UTF-8, or one Latin-1 character per byte otherwise,
-// so that text typed in a grid cell has the bytes it shows in the memo.
+// so that text typed in a grid cell has the bytes it shows in the memo. Text that is valid in
+// the set comes back as the same bytes, a U+FEFF at its start included.
 [[nodiscard]] QString DecodeText(std::string_view bytes);
 [[nodiscard]] std::string EncodeText(const QString& text);
 
