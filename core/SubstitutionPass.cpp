@@ -14,8 +14,13 @@ PassResult RunSubstitutionPass(std::string_view text, const CompiledTable& table
                                const PassProgress& progress) {
   // All rows over one piece of the text after the other where each row's matches can be
   // told from a few bytes around them; otherwise each row over the whole text in turn.
-  if (CanRunInPieces(table)) return RunPiecewise(text, table, progress);
-  return RunRowsOverText(text, table, progress);
+  PassResult result = CanRunInPieces(table) ? RunPiecewise(text, table, progress)
+                                            : RunRowsOverText(text, table, progress);
+  // Byte for byte, whatever the case: rows may have undone each other.
+  if (result.Outcome == PassOutcome::Replaced) {
+    result.Outcome = result.Text == text ? PassOutcome::NotFound : PassOutcome::Changed;
+  }
+  return result;
 }
 
 PassResult RunSubstitutionPass(std::string_view text, const SubstitutionTable& table, Case match,
@@ -29,9 +34,9 @@ PassResult RunSubstitutionPassInPlace(std::string text, const CompiledTable& tab
   return RunRowsInPlace(std::move(text), table, progress);
 }
 
-PassResult RunSubstitutionPassInPlace(std::string text, const SubstitutionTable& table,
-                                      Case match, PassDirection direction,
-                                      const CharacterSet& charset, const PassProgress& progress) {
+PassResult RunSubstitutionPassInPlace(std::string text, const SubstitutionTable& table, Case match,
+                                      PassDirection direction, const CharacterSet& charset,
+                                      const PassProgress& progress) {
   return RunSubstitutionPassInPlace(std::move(text),
                                     CompiledTable(table, direction, match, charset), progress);
 }

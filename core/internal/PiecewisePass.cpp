@@ -51,10 +51,7 @@ PassResult RunPiecewise(std::string_view text, const CompiledTable& table,
   TextInMemory source(text);
   ResultInMemory sink(text.size());
   std::vector<std::size_t> row_counts = RunInPieces(source, sink, table, text.size(), progress);
-  std::string result = sink.Take();
-  // Byte for byte: rows may have undone each other.
-  const bool same = !sink.Replaced() || result == text;
-  return PassResult{std::move(result), same ? PassOutcome::NotFound : PassOutcome::Changed,
+  return PassResult{sink.Take(), sink.Replaced() ? PassOutcome::Replaced : PassOutcome::NotFound,
                     std::move(row_counts)};
 }
 

@@ -25,7 +25,7 @@ struct SearchIn {
   const std::string* whole_image = nullptr;
 };
 
-// Where to look in `text` under IgnoreCase; fills `whole_image` when the set needs it.
+// Where to look in `text` under Case::Ignore; fills `whole_image` when the set needs it.
 [[nodiscard]] SearchIn UpperCaseSearch(std::string_view text, const CharacterSet& charset,
                                        std::string& whole_image);
 
@@ -51,7 +51,7 @@ struct KnownOccurrences {
 };
 
 // Replaces in `text` the occurrences of `needle` by `replacement`: all of them, or the
-// first only. `needle` has the pattern's length (under IgnoreCase it is the pattern's
+// first only. `needle` has the pattern's length (under Case::Ignore it is the pattern's
 // image). Returns how many were replaced.
 //
 // Works inside the text's storage: a replacement no longer than the needle moves the bytes

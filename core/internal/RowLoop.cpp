@@ -43,7 +43,7 @@ class PassText final {
     return changes_known_ ? &changes_ : nullptr;
   }
 
-  // The text as the search under IgnoreCase sees it: its upper-case image, made now if the
+  // The text as the search under Case::Ignore sees it: its upper-case image, made now if the
   // last change left it out of date.
   [[nodiscard]] std::string_view Image() {
     if (!image_is_current_) {
@@ -226,9 +226,8 @@ PassResult RunRowsOverText(std::string_view text, const CompiledTable& table,
   const CompiledTable::Rows& rows = table.rows();
   PassText pass_text(text, rows.charset);
   std::vector<std::size_t> row_counts = RunRows(pass_text, rows, progress);
-  // Byte for byte, whatever the flags: rows may have undone each other.
-  const bool same = !pass_text.EverChanged() || pass_text.Current() == text;
-  return PassResult{pass_text.Take(), same ? PassOutcome::NotFound : PassOutcome::Changed,
+  return PassResult{pass_text.Take(),
+                    pass_text.EverChanged() ? PassOutcome::Replaced : PassOutcome::NotFound,
                     std::move(row_counts)};
 }
 
@@ -237,9 +236,9 @@ PassResult RunRowsInPlace(std::string text, const CompiledTable& table,
   const CompiledTable::Rows& rows = table.rows();
   PassText pass_text(std::move(text), rows.charset);
   std::vector<std::size_t> row_counts = RunRows(pass_text, rows, progress);
-  const PassOutcome outcome =
-      pass_text.EverChanged() ? PassOutcome::Replaced : PassOutcome::NotFound;
-  return PassResult{pass_text.Take(), outcome, std::move(row_counts)};
+  return PassResult{pass_text.Take(),
+                    pass_text.EverChanged() ? PassOutcome::Replaced : PassOutcome::NotFound,
+                    std::move(row_counts)};
 }
 
 }  // namespace mutatesto

@@ -12,7 +12,9 @@
 namespace mutatesto {
 
 // RunSubstitutionPass, for any table: each row over the whole text in turn, edited in one
-// buffer that is the text itself until a row finds something. Tells its steps in rows.
+// buffer that is the text itself until a row finds something. Tells its steps in rows. The
+// outcome is Replaced as soon as a row replaced something, NotFound otherwise; whether the
+// result differs from the text is not looked at.
 [[nodiscard]] PassResult RunRowsOverText(std::string_view text, const CompiledTable& table,
                                          const PassProgress& progress);
 

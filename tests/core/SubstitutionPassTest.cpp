@@ -57,7 +57,11 @@ LargeText LinesOfNineMebibytes() {
   return large;
 }
 
-const LargeText kLarge = LinesOfNineMebibytes();
+// Made once, by the first row that needs it.
+const LargeText& Large() {
+  static const LargeText large = LinesOfNineMebibytes();
+  return large;
+}
 
 SubstitutionTable TwoThreadsTable() {
   SubstitutionTable table = {{"perché", "poiché"},  {"è", "e\xCC\x80"},     {"città", "paese"},
@@ -78,13 +82,28 @@ const SubstitutionTable kLongChain = {{"ciao", "salve"}, {"", "x"},         {"MO
 // below it.
 constexpr std::size_t kMillions = 1200000;
 
+// A row's text: written in the row (so not explicit), or, for the long ones, made when the
+// row runs, so that not every test process pays for making them all.
+class RowText {
+ public:
+  RowText(const char* bytes) : bytes_(bytes) {}
+  RowText(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit RowText(std::string (*make)()) : make_(make) {}
+
+  [[nodiscard]] std::string Get() const { return make_ != nullptr ? make_() : bytes_; }
+
+ private:
+  std::string bytes_;
+  std::string (*make_)() = nullptr;
+};
+
 struct PassRow {
   const char* name;
-  std::string text;
+  RowText text;
   SubstitutionTable table;
   Case match;
   PassDirection direction;
-  std::string expected;
+  RowText expected;
   PassOutcome outcome;
   Set set = Set::Utf8;
 };
@@ -114,7 +133,13 @@ const PassRow kCases[] = {
      "ciao",
      kChanged},
     {"OutcomeComparesCaseExactly", "ciao", {{"ciao", "Ciao"}}, kIgnore, kForward, "Ciao", kChanged},
-    {"ExactPassMissesAnotherCase", "CIAO", {{"ciao", "salve"}}, kExact, kForward, "CIAO", kNotFound},
+    {"ExactPassMissesAnotherCase",
+     "CIAO",
+     {{"ciao", "salve"}},
+     kExact,
+     kForward,
+     "CIAO",
+     kNotFound},
     {"RowsThatUndoEachOtherAreNotFound",
      "a",
      {{"a", "b"}, {"b", "a"}},
@@ -246,36 +271,26 @@ const PassRow kCases[] = {
      kChanged,
      Set::Latin9},
     // Long texts.
-    {"LongChainOfRowsOverALongText",
-     Repeated("Ciao mondo, perché no?\r\n", 6000),
-     kLongChain,
-     kIgnore,
-     kForward,
-     Repeated("CIAO gente, Perché no\n", 6000),
-     kChanged},
+    {"LongChainOfRowsOverALongText", Repeated("Ciao mondo, perché no?\r\n", 6000), kLongChain,
+     kIgnore, kForward, Repeated("CIAO gente, Perché no\n", 6000), kChanged},
     {"MillionsOfOccurrencesOfALongerReplacement",
-     Repeated("xé", kMillions),
+     RowText([] { return Repeated("xé", kMillions); }),
      {{"x", "yz"}},
      kExact,
      kForward,
-     Repeated("yzé", kMillions),
+     RowText([] { return Repeated("yzé", kMillions); }),
      kChanged},
     {"MillionsOfOccurrencesOfALongerReplacementIgnoringCase",
-     Repeated("xé", kMillions),
+     RowText([] { return Repeated("xé", kMillions); }),
      {{"X", "yz"}, {"É", "e"}},
      kIgnore,
      kForward,
-     Repeated("yze", kMillions),
+     RowText([] { return Repeated("yze", kMillions); }),
      kChanged},
-    {"PiecesOnTwoThreads", kLarge.text, TwoThreadsTable(), kExact, kForward, kLarge.forward,
-     kChanged},
-    {"PiecesOnTwoThreadsInReverse",
-     kLarge.text,
-     TwoThreadsTable(),
-     kExact,
-     kReverse,
-     kLarge.text,
-     kNotFound},
+    {"PiecesOnTwoThreads", RowText([] { return Large().text; }), TwoThreadsTable(), kExact,
+     kForward, RowText([] { return Large().forward; }), kChanged},
+    {"PiecesOnTwoThreadsInReverse", RowText([] { return Large().text; }), TwoThreadsTable(), kExact,
+     kReverse, RowText([] { return Large().text; }), kNotFound},
 };
 
 // Failure messages name the row instead of dumping its bytes.
@@ -295,16 +310,18 @@ class SubstitutionPassCase : public testing::TestWithParam<PassRow> {};
 
 TEST_P(SubstitutionPassCase, GivesTheExpectedTextAndOutcome) {
   const PassRow& c = GetParam();
+  const std::string text = c.text.Get();
+  const std::string expected = c.expected.Get();
   for (const RowFilterUse use : FilterUses()) {
     SCOPED_TRACE(testing::Message() << "row filter " << static_cast<int>(use));
     const CompiledTable table(c.table, c.direction, c.match, Make(c.set), use);
-    const PassResult result = RunSubstitutionPass(c.text, table);
-    EXPECT_TRUE(result.Text == c.expected) << Escaped(result.Text.substr(0, 200));
+    const PassResult result = RunSubstitutionPass(text, table);
+    EXPECT_TRUE(result.Text == expected) << Escaped(result.Text.substr(0, 200));
     EXPECT_EQ(result.Outcome, c.outcome);
 
     // In place the outcome only tells whether rows replaced something.
-    const PassResult in_place = RunSubstitutionPassInPlace(c.text, table);
-    EXPECT_TRUE(in_place.Text == c.expected) << Escaped(in_place.Text.substr(0, 200));
+    const PassResult in_place = RunSubstitutionPassInPlace(text, table);
+    EXPECT_TRUE(in_place.Text == expected) << Escaped(in_place.Text.substr(0, 200));
     EXPECT_EQ(in_place.RowCounts, result.RowCounts);
     const bool replaced = std::any_of(result.RowCounts.begin(), result.RowCounts.end(),
                                       [](std::size_t count) { return count > 0; });
@@ -313,7 +330,9 @@ TEST_P(SubstitutionPassCase, GivesTheExpectedTextAndOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, SubstitutionPassCase, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<PassRow>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<PassRow>& info) {
+                           return info.param.name;
+                         });
 
 struct CountCase {
   const char* name;
