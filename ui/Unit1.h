@@ -8,7 +8,6 @@
 #include <string>
 
 #include "CompiledTable.h"
-
 #include "SubstitutionPass.h"
 #include "TForm.h"
 #include "WindowState.h"

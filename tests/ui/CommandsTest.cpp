@@ -555,7 +555,8 @@ class CommandsTest final : public QObject {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QByteArray>("memo");
     QTest::newRow("nothing changed") << QStringLiteral("none") << QByteArray("Uno 1\r\n");
-    QTest::newRow("a replace cell typed again") << QStringLiteral("cell") << QByteArray("Uno 2\r\n");
+    QTest::newRow("a replace cell typed again")
+        << QStringLiteral("cell") << QByteArray("Uno 2\r\n");
     QTest::newRow("a row added") << QStringLiteral("row") << QByteArray("U 1\r\n");
     QTest::newRow("the case box ticked") << QStringLiteral("box") << QByteArray("1 1\r\n");
   }
@@ -571,8 +572,10 @@ class CommandsTest final : public QObject {
     window.Click(form.BtnAnnulla);
     QCOMPARE(window.MemoText(), std::string("Uno uno\r\n"));
 
-    if (change == QLatin1String("cell")) window.TypePair(1, QStringLiteral("uno"), QStringLiteral("2"));
-    if (change == QLatin1String("row")) window.TypePair(2, QStringLiteral("Uno"), QStringLiteral("U"));
+    if (change == QLatin1String("cell"))
+      window.TypePair(1, QStringLiteral("uno"), QStringLiteral("2"));
+    if (change == QLatin1String("row"))
+      window.TypePair(2, QStringLiteral("Uno"), QStringLiteral("U"));
     if (change == QLatin1String("box")) window.Click(form.IgnoraMaiuscole);
     window.Click(form.BtnOk);
 
