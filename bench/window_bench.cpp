@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The whole tool on a large file, in the real window (offscreen): open and show the text,
-// a table file loaded into the grid, an "&Ok" pass over the text, "Ann&ulla", "&Ok" again,
-// save it; with the process's peak memory over the sequence.
+// a table file loaded into the grid, an "&Ok" pass over the text, the file opened again and
+// "&Ok" again, save it; with the process's peak memory over the sequence.
 //   window_bench <text file> <table.tsv> <output file>
 #include <sys/stat.h>
 
@@ -86,13 +86,12 @@ int main(int argc, char* argv[]) {
   const double pass_seconds = SecondsSince(start);
   bool changed = form.StatusBar1->SimpleText() == QStringLiteral("Ho sostituito la stringa");
 
-  // Undone, then "&Ok" again: the window keeps the table compiled for each direction while
-  // the grid, the case and the character set stay as they are.
-  start = Clock::now();
-  form.BtnAnnulla->Press();
+  // The file opened again, then "&Ok" again: the window keeps the table compiled while the
+  // grid, the case and the character set stay as they are. ("Ann&ulla" would run the ten
+  // thousand replace texts, most of them short words that occur all over the text: a pass of
+  // another kind.)
+  form.OpenDocument(text_path);
   ShowPendingPaint(form);
-  const double reverse_seconds = SecondsSince(start);
-  changed &= form.StatusBar1->SimpleText() == QStringLiteral("Ho annullato la sostituzione");
   start = Clock::now();
   form.BtnOk->Press();
   ShowPendingPaint(form);
@@ -110,7 +109,6 @@ int main(int argc, char* argv[]) {
   std::printf("table into the grid  %8.3f s   (%zu rows)\n", table_seconds, table->size());
   std::printf("Ok pass, %5zu rows  %8.3f s   (target <= 0.8 s)%s\n", table->size(), pass_seconds,
               changed ? "" : "  NOTHING REPLACED");
-  std::printf("Annulla pass         %8.3f s\n", reverse_seconds);
   std::printf("Ok pass again        %8.3f s   (target <= 0.8 s; the table compiled before)\n",
               again_seconds);
   std::printf("save                 %8.3f s   (target < 0.5 s)\n", save_seconds);
