@@ -74,7 +74,7 @@ bool TellLine(std::FILE* stream, const std::string& line) {
 }
 
 // RunBatch, for memory and threads that are there.
-int RunFiles(const RunList& files, const BatchSettings& settings, const CharacterSet& charset,
+int RunFiles(const RunList& files, const BatchSettings& settings, const CompiledTable& table,
              const RunOutput& output) {
   // Outcome i is held in place i % kMostUntold from its file's end until it is told.
   std::vector<FileOutcome> outcomes(std::min(files.size(), kMostUntold));
@@ -99,7 +99,7 @@ int RunFiles(const RunList& files, const BatchSettings& settings, const Characte
     }
     files_being_passed.acquire();
     StartedFile started =
-        StartFile(files, i, settings, charset, [&](std::size_t bytes) { bytes_done += bytes; });
+        StartFile(files, i, settings, table, [&](std::size_t bytes) { bytes_done += bytes; });
     files_being_passed.release();
     outcomes[i % kMostUntold] = FinishFile(std::move(started));
     ++files_done;
@@ -173,11 +173,11 @@ int RunFiles(const RunList& files, const BatchSettings& settings, const Characte
 
 }  // namespace
 
-int RunBatch(const RunList& files, const BatchSettings& settings, const CharacterSet& charset,
+int RunBatch(const RunList& files, const BatchSettings& settings, const CompiledTable& table,
              const RunOutput& output) {
   // The words here take no memory of their own.
   try {
-    return RunFiles(files, settings, charset, output);
+    return RunFiles(files, settings, table, output);
   } catch (const std::bad_alloc&) {
     std::fputs("mutatesto-batch: out of memory; the run stopped\n", output.errors);
   } catch (const std::length_error&) {

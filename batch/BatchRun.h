@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "CharacterSet.h"
+#include "CompiledTable.h"
 #include "FileJob.h"
 #include "RunList.h"
 
@@ -16,7 +16,8 @@ struct RunOutput {
   std::FILE* progress = nullptr;  // a terminal for the progress line, or null
 };
 
-// Processes every file with StartFile and FinishFile, each read and written once, as many
+// Processes every file with StartFile and FinishFile, each passed with `table` (compiled
+// once for the run) and read and written once, as many
 // at once as there are processors. In the order of `files`, writes the result of standard
 // input to standard output and tells each file's report or failure (with the file's name);
 // a failed file does not stop the others; a walked file skipped as binary is not told; a
@@ -27,6 +28,6 @@ struct RunOutput {
 // before are as told, any other one is whole, old or new. Returns the exit status (see
 // ExitStatus), 2 after such a stop.
 [[nodiscard]] int RunBatch(const RunList& files, const BatchSettings& settings,
-                           const CharacterSet& charset, const RunOutput& output);
+                           const CompiledTable& table, const RunOutput& output);
 
 }  // namespace mutatesto::batch

@@ -36,18 +36,17 @@ std::string TakeText(std::string text, const BatchSettings& settings, const Char
 
 void TakeCounts(PassResult& result, FileOutcome& outcome) {
   outcome.replaced_rows = RowsThatReplaced(result.RowCounts);
-  outcome.changed = result.Outcome == PassOutcome::Changed || outcome.line_breaks_changed;
+  outcome.changed = result.Outcome != PassOutcome::NotFound || outcome.line_breaks_changed;
 }
 
-void PassWholeText(SourceFile& source, const BatchSettings& settings, const CharacterSet& charset,
+void PassWholeText(SourceFile& source, const BatchSettings& settings, const CompiledTable& table,
                    const ReadProgress& read_progress, StartedFile& started) {
   FileOutcome& outcome = started.outcome;
   // Room for the pass to grow the text where it was read.
   std::string text = TakeText(source.ReadRest(static_cast<std::size_t>(source.Size() / 4)),
-                              settings, charset, read_progress, outcome);
+                              settings, table.Charset(), read_progress, outcome);
   // The text is edited where it was read; the file itself still holds the former bytes.
-  PassResult result = RunSubstitutionPassInPlace(std::move(text), settings.table,
-                                                 settings.ignore_case, settings.direction, charset);
+  PassResult result = RunSubstitutionPassInPlace(std::move(text), table);
   TakeCounts(result, outcome);
   // Rows that undid each other look like a change; the file tells whether it is one.
   if (outcome.changed && !outcome.line_breaks_changed && result.Text.size() == outcome.bytes_read &&
@@ -63,23 +62,21 @@ void PassWholeText(SourceFile& source, const BatchSettings& settings, const Char
   }
 }
 
-void PassStandardInput(const BatchSettings& settings, const CharacterSet& charset,
+void PassStandardInput(const BatchSettings& settings, const CompiledTable& table,
                        const ReadProgress& read_progress, FileOutcome& outcome) {
   const std::string text = TakeText(ReadToEnd(STDIN_FILENO, ShownName(kStandardStreams)), settings,
-                                    charset, read_progress, outcome);
-  PassResult result =
-      RunSubstitutionPass(text, settings.table, settings.ignore_case, settings.direction, charset);
+                                    table.Charset(), read_progress, outcome);
+  PassResult result = RunSubstitutionPass(text, table);
   TakeCounts(result, outcome);
   if (!settings.dry_run) outcome.output = std::move(result.Text);
 }
 
 // --diff: the pass over a copy of the bytes read, and what it changes told as a diff of them.
 void PassForDiff(const std::string& before, const std::string& name, const timespec& before_time,
-                 const BatchSettings& settings, const CharacterSet& charset,
+                 const BatchSettings& settings, const CompiledTable& table,
                  const ReadProgress& read_progress, FileOutcome& outcome) {
-  const std::string text = TakeText(before, settings, charset, read_progress, outcome);
-  PassResult result =
-      RunSubstitutionPass(text, settings.table, settings.ignore_case, settings.direction, charset);
+  const std::string text = TakeText(before, settings, table.Charset(), read_progress, outcome);
+  PassResult result = RunSubstitutionPass(text, table);
   TakeCounts(result, outcome);
   outcome.changed = result.Text != before;
   timespec now{};
@@ -109,14 +106,14 @@ SourceFile OpenSource(const RunList& files, std::size_t index, SourceFile::Lock 
 }
 
 void Run(const RunList& files, std::size_t index, const FileToRun& file,
-         const BatchSettings& settings, const CharacterSet& charset,
+         const BatchSettings& settings, const CompiledTable& table,
          const ReadProgress& read_progress, StartedFile& started) {
   const std::string& name = file.name;
   if (settings.diff) {
     if (name == kStandardStreams) {
       timespec now{};
       ::clock_gettime(CLOCK_REALTIME, &now);
-      PassForDiff(ReadToEnd(STDIN_FILENO, ShownName(name)), name, now, settings, charset,
+      PassForDiff(ReadToEnd(STDIN_FILENO, ShownName(name)), name, now, settings, table,
                   read_progress, started.outcome);
       return;
     }
@@ -125,12 +122,12 @@ void Run(const RunList& files, std::size_t index, const FileToRun& file,
       started.outcome.skipped_as_binary = true;
       return;
     }
-    PassForDiff(source.ReadRest(), name, source.status().st_mtim, settings, charset, read_progress,
+    PassForDiff(source.ReadRest(), name, source.status().st_mtim, settings, table, read_progress,
                 started.outcome);
     return;
   }
   if (name == kStandardStreams) {
-    PassStandardInput(settings, charset, read_progress, started.outcome);
+    PassStandardInput(settings, table, read_progress, started.outcome);
     return;
   }
   // Exclusive from the first read to the rename, so that no other copy writes the file in
@@ -141,10 +138,10 @@ void Run(const RunList& files, std::size_t index, const FileToRun& file,
     started.outcome.skipped_as_binary = true;
     return;
   }
-  if (CanStream(settings, charset)) {
-    StreamFile(source, settings, charset, read_progress, started);
+  if (CanStream(settings, table)) {
+    StreamFile(source, settings, table, read_progress, started);
   } else {
-    PassWholeText(source, settings, charset, read_progress, started);
+    PassWholeText(source, settings, table, read_progress, started);
   }
 }
 
@@ -195,7 +192,7 @@ std::vector<RowReplacements> RowsThatReplaced(const std::vector<std::size_t>& ro
 }
 
 StartedFile StartFile(const RunList& files, std::size_t index, const BatchSettings& settings,
-                      const CharacterSet& charset, const ReadProgress& read_progress) {
+                      const CompiledTable& table, const ReadProgress& read_progress) {
   StartedFile started;
   try {
     const FileToRun file = files.At(index);
@@ -204,7 +201,7 @@ StartedFile StartFile(const RunList& files, std::size_t index, const BatchSettin
       started.outcome.error = file.walk_error;
       return started;
     }
-    Run(files, index, file, settings, charset, read_progress, started);
+    Run(files, index, file, settings, table, read_progress, started);
   } catch (const std::exception&) {
     started.replacement.reset();
     TellCaughtFailure(started.outcome, false);

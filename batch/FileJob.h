@@ -9,18 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "CharacterSet.h"
+#include "CompiledTable.h"
 #include "FileReplacement.h"
 #include "RunList.h"
 #include "SubstitutionPass.h"
 
 namespace mutatesto::batch {
 
-// What is done to every file of a run.
+// What is done to every file of a run, besides its pass.
 struct BatchSettings {
-  SubstitutionTable table;
-  bool ignore_case = false;
-  PassDirection direction = PassDirection::Forward;
   bool crlf = false;     // line breaks made CR LF before the pass, as the window does
   bool dry_run = false;  // nothing written
   bool diff = false;     // nothing written; each change told as a unified diff
@@ -67,20 +64,20 @@ struct StartedFile {
   std::optional<FileReplacement> replacement;
 };
 
-// Runs the pass of `settings` with `charset` over the file `index` of `files`, opened where
-// RunList::Locate finds it (a walked file through the folder the walk opened) and read under
-// an exclusive lock (shared in a dry run, --diff included), and, unless a dry run, hands the
-// result to a FileReplacement over that file when it differs from the file's bytes. A file
-// named as what a save leaves beside another (SaveNameRefusalText), or left part new and
-// part old by a killed save (SourceFile::Open), fails before it is read, in a dry run too.
-// The file's bytes are kept as they are apart from the replacements and, with `crlf`, the
-// line breaks. For
-// kStandardStreams it reads standard input to its end and leaves the result, changed or not,
-// in `output` (none in a dry run). Holds the file's text in memory only until it returns.
-// Never throws: a failure, of the file, of memory or of a thread it starts, is told in the
-// outcome, and the file is then left as it was.
+// Runs the pass of `table` (compiled once for the run, with the run's character set) over
+// the file `index` of `files`, opened where RunList::Locate finds it (a walked file through
+// the folder the walk opened) and read under an exclusive lock (shared in a dry run, --diff
+// included), and, unless a dry run, hands the result to a FileReplacement over that file when
+// it differs from the file's bytes. A file named as what a save leaves beside another
+// (SaveNameRefusalText), or left part new and part old by a killed save (SourceFile::Open),
+// fails before it is read, in a dry run too. The file's bytes are kept as they are apart from
+// the replacements and, with `crlf`, the line breaks. For kStandardStreams it reads standard
+// input to its end and leaves the result, changed or not, in `output` (none in a dry run).
+// Holds the file's text in memory only until it returns. Never throws: a failure, of the
+// file, of memory or of a thread it starts, is told in the outcome, and the file is then left
+// as it was.
 [[nodiscard]] StartedFile StartFile(const RunList& files, std::size_t index,
-                                    const BatchSettings& settings, const CharacterSet& charset,
+                                    const BatchSettings& settings, const CompiledTable& table,
                                     const ReadProgress& read_progress = nullptr);
 
 // Makes the new bytes of a started file its own (FileReplacement::Commit), unless another

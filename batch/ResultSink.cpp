@@ -15,7 +15,19 @@ namespace {
 
 constexpr std::size_t kCopyPiece = std::size_t{32} << 20;
 
+// The result is written once this much has come, in whole blocks, so that it goes straight
+// to the disk.
+constexpr std::size_t kWritePiece = std::size_t{32} << 20;
+constexpr std::size_t kBlock = 4096;
+
 }  // namespace
+
+void ResultSink::Grown(const PassSoFar& so_far) {
+  if (so_far.ended) return Take(result_, result_.size(), so_far.replaced);
+  if (result_.size() >= kWritePiece) {
+    Take(result_, result_.size() / kBlock * kBlock, so_far.replaced);
+  }
+}
 
 void ResultSink::Take(std::string& result, std::size_t count, std::size_t replaced) {
   const std::string_view bytes(result.data(), count);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "FileJob.h"
+#include "PiecewiseRun.h"
 #include "SourceFile.h"
 
 namespace mutatesto::batch {
@@ -15,11 +16,16 @@ namespace mutatesto::batch {
 // Nowhere until the first replacement; from then on, unless a dry run, a FileReplacement
 // over the source that first gets the bytes of the file that came out unchanged. Compares
 // the result with the file until they differ: rows may have undone each other.
-class ResultSink final {
+class ResultSink final : public PassSink {
  public:
   // `source` is the file being read, under the lock the replacement keeps.
   ResultSink(const SourceFile& source, bool dry_run, StartedFile& started)
       : source_(source), dry_run_(dry_run), started_(started) {}
+
+  // A pass's result, taken as Take does in whole blocks of a write piece (see
+  // WriteAllPastTheCache), and whole at its end.
+  std::string& Result() override { return result_; }
+  void Grown(const PassSoFar& so_far) override;
 
   // Takes the first `count` bytes of `result` away, once the pass has replaced `replaced`
   // occurrences in all. Throws SaveFailure when the replacement fails, FileError when the
@@ -43,6 +49,7 @@ class ResultSink final {
   std::uint64_t unchanged_ = 0;  // bytes before the first replacement, still the file's
   std::uint64_t written_ = 0;    // bytes from there on
   bool same_so_far_ = true;
+  std::string result_;  // what a pass gave and Grown has not taken yet
   std::string scratch_;
 };
 

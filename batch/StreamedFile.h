@@ -2,17 +2,15 @@
 // One file of a batch run read, passed and written a piece at a time.
 #pragma once
 
-#include <string>
-
-#include "CharacterSet.h"
+#include "CompiledTable.h"
 #include "FileJob.h"
 #include "SourceFile.h"
 
 namespace mutatesto::batch {
 
-// Whether StreamFile can run the pass of `settings`: exact matching in a set without lead
-// bytes, and line breaks left as they are.
-[[nodiscard]] bool CanStream(const BatchSettings& settings, const CharacterSet& charset);
+// Whether StreamFile can run the pass of `settings` with `table`: one that runs in pieces,
+// and line breaks left as they are.
+[[nodiscard]] bool CanStream(const BatchSettings& settings, const CompiledTable& table);
 
 // Does for the file that `source` opened what StartFile does, reading it a piece at a time
 // and handing the result to a FileReplacement as it comes, so that a large file never
@@ -20,7 +18,7 @@ namespace mutatesto::batch {
 // a result that turns out to hold the file's own bytes (rows that undid each other) is not
 // kept. Throws FileError when the file cannot be read; SaveFailure when the result cannot
 // be written. Either way `started.replacement` is then empty.
-void StreamFile(SourceFile& source, const BatchSettings& settings, const CharacterSet& charset,
+void StreamFile(SourceFile& source, const BatchSettings& settings, const CompiledTable& table,
                 const ReadProgress& read_progress, StartedFile& started);
 
 }  // namespace mutatesto::batch

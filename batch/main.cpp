@@ -55,15 +55,18 @@ int RunCommandLine(int argc, char** argv) {
       break;
   }
 
-  BatchSettings settings;
+  SubstitutionTable rows;
   try {
-    settings.table = ReadTableFile(line.table_path, ProcessCharacterSet());
+    rows = ReadTableFile(line.table_path, ProcessCharacterSet());
   } catch (const TableError& error) {
     std::fprintf(stderr, "mutatesto-batch: %s\n", error.what());
     return 2;
   }
-  settings.ignore_case = line.ignore_case;
-  settings.direction = line.reverse ? PassDirection::Reverse : PassDirection::Forward;
+  // Once for the run: every file's pass shares it.
+  const CompiledTable table(std::move(rows),
+                            line.reverse ? PassDirection::Reverse : PassDirection::Forward,
+                            line.ignore_case ? Case::Ignore : Case::Exact, ProcessCharacterSet());
+  BatchSettings settings;
   settings.crlf = line.crlf;
   settings.diff = line.diff;
   settings.dry_run = line.dry_run || line.diff;
@@ -98,7 +101,7 @@ int RunCommandLine(int argc, char** argv) {
   // With --diff standard output carries the diffs.
   output.reports = line.quiet ? nullptr : filter || line.diff ? stderr : stdout;
   output.progress = ::isatty(STDERR_FILENO) ? stderr : nullptr;
-  return RunBatch(to_run, settings, ProcessCharacterSet(), output);
+  return RunBatch(to_run, settings, table, output);
 }
 
 int main(int argc, char** argv) {

@@ -85,28 +85,28 @@ void BM_UpperCaseImage(benchmark::State& state) {
   SetTextCounters(state, 0);
 }
 
-void PassCase(benchmark::State& state, const SubstitutionTable& table, bool ignore_case,
+void PassCase(benchmark::State& state, const SubstitutionTable& table, Case match,
               PassDirection direction) {
   const std::string& text = Text();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(RunSubstitutionPass(text, table, ignore_case, direction, Utf8Set()));
+    benchmark::DoNotOptimize(RunSubstitutionPass(text, table, match, direction, Utf8Set()));
   }
   SetTextCounters(state, 0);
 }
 
 void BM_PassTenRowsForward(benchmark::State& state) {
-  PassCase(state, TenRowTable(), false, PassDirection::Forward);
+  PassCase(state, TenRowTable(), Case::Exact, PassDirection::Forward);
 }
 void BM_PassTenRowsForwardIgnoringCase(benchmark::State& state) {
-  PassCase(state, TenRowTable(), true, PassDirection::Forward);
+  PassCase(state, TenRowTable(), Case::Ignore, PassDirection::Forward);
 }
 void BM_PassTenRowsReverse(benchmark::State& state) {
-  PassCase(state, TenRowTable(), false, PassDirection::Reverse);
+  PassCase(state, TenRowTable(), Case::Exact, PassDirection::Reverse);
 }
 void BM_PassTenRowsNothingFound(benchmark::State& state) {
   SubstitutionTable table = TenRowTable();
   for (SubstitutionPair& pair : table) pair.FindText += "zq";
-  PassCase(state, table, false, PassDirection::Forward);
+  PassCase(state, table, Case::Exact, PassDirection::Forward);
 }
 
 // The floor: one copy of the text per row.
@@ -127,7 +127,7 @@ constexpr std::size_t kStreamPiece = std::size_t{1} << 20;  // as the batch prog
 // Feeds `text` in pieces, dropping the result as it comes as if written out; returns the
 // most the rows held back after a piece.
 std::size_t Stream(std::string_view text, const SubstitutionTable& table) {
-  StreamingPass pass(table, PassDirection::Forward, Utf8Set());
+  StreamingPass pass(CompiledTable(table, PassDirection::Forward, Case::Exact, Utf8Set()));
   std::string result;
   std::size_t most_held = 0;
   for (std::size_t at = 0; at < text.size(); at += kStreamPiece) {

@@ -15,6 +15,11 @@ them, and writing the copies to the disk, is not timed. Wall times are of whole 
 ignoring case the results must be byte-identical to sed's and Python's; ignoring case,
 sed I and Python's ASCII-only upper() are not the same rule, so the results are only shown.
 The peak memory of ours on the big file comes from the child's resource usage.
+
+Then -R over a tree of 10,000 files of 5 KB, as a dry run and writing, with the ten rows and
+with the same ten among ten thousand (table_10000.tsv): a long table is compiled once for
+the run, so it should cost at most five times the ten rows and no more than 64 MiB more
+memory. --only-long-table runs this alone.
 """
 
 import argparse
@@ -135,6 +140,51 @@ def tree_against_names(program, table, text_path, folder, folders=100, per_folde
     return tree, listed, len(names)
 
 
+def long_table_over_tree(program, tables, text_path, folder, folders=100, per_folder=100,
+                         size=5000):
+    """Times -R over a tree of folders*per_folder files of `size` bytes with each table,
+    as a dry run and writing (best of 3, each writing run on a fresh copy of the tree);
+    returns {(table, "dry" or "writing"): (seconds, peak bytes)}."""
+    pristine = folder + "_pristine"
+    for path in (folder, pristine):
+        if os.path.isdir(path):
+            shutil.rmtree(path)
+    with open(text_path, "rb") as f:
+        text = f.read(folders * per_folder * size + 4096)
+    for i in range(folders):
+        sub = os.path.join(pristine, f"d{i:03d}")
+        os.makedirs(sub)
+        for j in range(per_folder):
+            start = (i * per_folder + j) * size
+            with open(os.path.join(sub, f"f{j:03d}.txt"), "wb") as f:
+                f.write(text[start:start + size])
+    results = {}
+    for table in tables:
+        for way, flags in (("dry", ["-n"]), ("writing", [])):
+            runs = []
+            for _ in range(3):
+                fresh_copy(pristine, folder)
+                os.sync()
+                runs.append(run_timed([program, "-q", "-R", "-t", table] + flags + [folder]))
+            results[(table, way)] = (min(run[0] for run in runs), max(run[1] for run in runs))
+    for path in (folder, pristine):
+        shutil.rmtree(path)
+    return results
+
+
+def print_long_table(results, ten, many, files):
+    """Prints the runs of long_table_over_tree with the targets: the long table at most 5x
+    the ten rows' time, its peak memory within 64 MiB of theirs."""
+    print(f"-R over {files} files of 5 KB, ten rows against ten thousand:")
+    for way in ("dry", "writing"):
+        (t10, m10), (tmany, mmany) = results[(ten, way)], results[(many, way)]
+        extra = (mmany - m10) / 2**20
+        met = tmany <= 5 * t10 and extra <= 64
+        print(f"  {way:8} 10 rows {t10:7.3f} s {m10 / 2**20:6.1f} MiB   10,000 rows {tmany:7.3f} s "
+              f"{mmany / 2**20:6.1f} MiB   {tmany / t10:5.1f}x, {extra:+6.1f} MiB   "
+              f"target <= 5x, <= +64 MiB  {'met' if met else 'NOT met'}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--tools", required=True, help="folder with make_bench_data")
@@ -143,6 +193,8 @@ def main():
     parser.add_argument("--files", type=int, default=1000)
     parser.add_argument("--file-kib", type=int, default=100)
     parser.add_argument("--big-mebibytes", type=int, default=1024)
+    parser.add_argument("--only-long-table", action="store_true",
+                        help="time only ten rows against ten thousand over a tree")
     args = parser.parse_args()
 
     work = os.path.abspath(args.work)
@@ -159,6 +211,14 @@ def main():
             subprocess.run([os.path.join(args.tools, "make_bench_data"), path(folder),
                             str(mebibytes)], check=True)
     shutil.copyfile(os.path.join(path("big_text"), "table.tsv"), path("table.tsv"))
+    shutil.copyfile(os.path.join(path("big_text"), "table_10000.tsv"), path("table_10000.tsv"))
+    tables = (path("table.tsv"), path("table_10000.tsv"))
+    if args.only_long_table:
+        results = long_table_over_tree(args.program, tables,
+                                       os.path.join(path("small_text"), "text.txt"),
+                                       path("long_table_tree"))
+        print_long_table(results, *tables, 10000)
+        return 0
     if os.path.isdir(path("small")):
         shutil.rmtree(path("small"))
     make_small_files(os.path.join(path("small_text"), "text.txt"), path("small"), args.files,
@@ -228,6 +288,9 @@ def main():
     print(f"-R over a tree of {count} files of 2 KiB: {tree:.3f} s; the same files named: "
           f"{listed:.3f} s; {tree / listed:.2f}x   target <= 1.1x  "
           f"{'met' if tree <= 1.1 * listed else 'NOT met'}")
+    print_long_table(long_table_over_tree(args.program, tables,
+                                          os.path.join(path("small_text"), "text.txt"),
+                                          path("long_table_tree")), *tables, 10000)
     for set_name, ignore_case, _, _, _, peak in results[2:]:
         ratio = peak / size_big
         target = "" if ignore_case else f"   target < 2.5x  {'met' if ratio < 2.5 else 'NOT met'}"

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   const mutatesto::CharacterSet charset = mutatesto::CharacterSet::Utf8();
   const auto start = std::chrono::steady_clock::now();
   const mutatesto::PassResult fresh =
-      mutatesto::RunSubstitutionPass(*text, {}, false, mutatesto::PassDirection::Forward, charset);
+      mutatesto::RunSubstitutionPass(*text, {}, mutatesto::Case::Exact,
+                                     mutatesto::PassDirection::Forward, charset);
   const std::chrono::duration<double> fresh_copy = std::chrono::steady_clock::now() - start;
   asm volatile("" : : "r"(fresh.Text.data()) : "memory");
   std::printf("%.6f %.6f\n", best, fresh_copy.count());

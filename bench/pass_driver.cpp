@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   const CharacterSet charset = CharacterSet::Utf8();
   const auto start = std::chrono::steady_clock::now();
   const PassResult result =
-      RunSubstitutionPass(text.Bytes(), *table, ignore_case, PassDirection::Forward, charset);
+      RunSubstitutionPass(text.Bytes(), *table, ignore_case ? Case::Ignore : Case::Exact,
+                          PassDirection::Forward, charset);
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   if (!WriteWholeFile(argv[arg + 2], result.Text)) {
     std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[arg + 2]);

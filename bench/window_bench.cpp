@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The whole tool on a large file, in the real window (offscreen): open and show the text,
-// a table file loaded into the grid, one "&Ok" pass over the text, save it; with the
-// process's peak memory over the sequence.
+// a table file loaded into the grid, an "&Ok" pass over the text, the file opened again and
+// "&Ok" again, save it; with the process's peak memory over the sequence.
 //   window_bench <text file> <table.tsv> <output file>
 #include <sys/stat.h>
 
@@ -84,7 +84,19 @@ int main(int argc, char* argv[]) {
   form.BtnOk->Press();  // memo text read, pass, memo text set
   ShowPendingPaint(form);
   const double pass_seconds = SecondsSince(start);
-  const bool changed = form.StatusBar1->SimpleText() == QStringLiteral("Ho sostituito la stringa");
+  bool changed = form.StatusBar1->SimpleText() == QStringLiteral("Ho sostituito la stringa");
+
+  // The file opened again, then "&Ok" again: the window keeps the table compiled while the
+  // grid, the case and the character set stay as they are. ("Ann&ulla" would run the ten
+  // thousand replace texts, most of them short words that occur all over the text: a pass of
+  // another kind.)
+  form.OpenDocument(text_path);
+  ShowPendingPaint(form);
+  start = Clock::now();
+  form.BtnOk->Press();
+  ShowPendingPaint(form);
+  const double again_seconds = SecondsSince(start);
+  changed &= form.StatusBar1->SimpleText() == QStringLiteral("Ho sostituito la stringa");
 
   start = Clock::now();
   mutatesto::SaveDocument(form.Memo->Text(), out_path);
@@ -97,6 +109,8 @@ int main(int argc, char* argv[]) {
   std::printf("table into the grid  %8.3f s   (%zu rows)\n", table_seconds, table->size());
   std::printf("Ok pass, %5zu rows  %8.3f s   (target <= 0.8 s)%s\n", table->size(), pass_seconds,
               changed ? "" : "  NOTHING REPLACED");
+  std::printf("Ok pass again        %8.3f s   (target <= 0.8 s; the table compiled before)\n",
+              again_seconds);
   std::printf("save                 %8.3f s   (target < 0.5 s)\n", save_seconds);
   std::printf("peak memory          %8.1f MB = %.2f x the file (target <= 3 x)\n", peak_mb,
               peak_mb / file_mb);

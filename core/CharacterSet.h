@@ -63,6 +63,10 @@ class CharacterSet final {
   // and either is text.data() (in place) or does not overlap the text.
   void WriteUpperCaseImage(std::string_view text, char* out) const;
 
+  // The same set: the same kind and tables, and the same map of wide characters, which
+  // copies share (two sets built apart from one locale may differ only there).
+  friend bool operator==(const CharacterSet&, const CharacterSet&) = default;
+
   struct WideCaseMap;  // defined inside the core
 
  private:

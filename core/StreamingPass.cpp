@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <span>
 
+#include "CompiledRows.h"
 #include "OccurrenceBatches.h"
 #include "OccurrenceSearch.h"
 #include "RowFilter.h"
@@ -18,28 +19,35 @@ constexpr std::size_t kCharacterReach = 4;
 
 }  // namespace
 
-bool StreamingPass::CanStream(bool ignore_case, const CharacterSet& charset) {
-  return !ignore_case && !charset.HasLeadBytes();
+bool StreamingPass::CanStream(Case match, const CharacterSet& charset) {
+  return match == Case::Exact && !charset.HasLeadBytes();
 }
 
-StreamingPass::StreamingPass(const SubstitutionTable& table, PassDirection direction,
-                             const CharacterSet& charset, std::size_t text_size)
-    : charset_(charset), row_counts_(table.size(), 0) {
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const bool forward = direction == PassDirection::Forward;
-    const std::string& find = forward ? table[i].FindText : table[i].ReplaceText;
-    const std::string& replace = forward ? table[i].ReplaceText : table[i].FindText;
-    if (!find.empty()) rows_.push_back(Row{i, find, replace, {}, true, {}, false});
-  }
-  if (const auto kind = RowFilter::ScanFor(rows_.size(), text_size)) {
-    std::vector<std::string_view> finds;
-    for (const Row& row : rows_) finds.push_back(row.find);
-    filter_ = std::make_unique<RowFilter>(finds, *kind);
+StreamingPass::StreamingPass(const CompiledTable& table, std::size_t text_size)
+    : StreamingPass(table, 0, table.Table().size(), text_size) {}
+
+StreamingPass::StreamingPass(const CompiledTable& table, std::size_t begin, std::size_t end,
+                             std::size_t text_size)
+    : table_(table),
+      charset_(table_.Charset()),
+      begin_(begin),
+      end_(end),
+      row_counts_(end - begin, 0) {
+  if (const RowScan* scan = table_.rows().ScanOf(begin, end, text_size)) {
+    filter_ = std::make_unique<RowFilter>(*scan);
     // A first occurrence then starts at least three bytes into what a row switched on
     // sees first: the bytes a UTF-8 candidate looks back at.
     hold_ = filter_->Longest() + kCharacterReach - 1;
-    for (Row& row : rows_) row.running = false;
+    return;
   }
+  for (std::size_t row = begin; row < end; ++row) {
+    if (!table_.rows().Needle(row).empty()) rows_.push_back(RowAt(row));
+  }
+}
+
+StreamingPass::Row StreamingPass::RowAt(std::size_t table_row) const {
+  const CompiledTable::Rows& rows = table_.rows();
+  return Row{table_row, rows.Needle(table_row), rows.Replacement(table_row), {}, {}, false};
 }
 
 StreamingPass::~StreamingPass() = default;
@@ -84,12 +92,14 @@ void StreamingPass::RunFiltered(std::string_view bytes, TextEnd text_end, std::s
   entered.resize(passed);
   std::string_view input = entered;
   std::size_t next = 1;
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    Row& row = rows_[i];
-    if (!row.running) {
-      if (!filter_->MayOccur(i)) continue;
-      row.running = true;
+  std::size_t running = 0;  // the next row of rows_ to come
+  for (std::size_t table_row = begin_; table_row < end_; ++table_row) {
+    if (running == rows_.size() || rows_[running].table_row != table_row) {
+      // A row not run yet starts once its find text may occur. (An empty one never does.)
+      if (!filter_->MayOccur(table_row - begin_)) continue;
+      rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(running), RowAt(table_row));
     }
+    Row& row = rows_[running++];
     std::string& out = between_[next];  // the other buffer than the input's
     next ^= 1;
     out.assign(row.output_held);
@@ -145,7 +155,7 @@ void StreamingPass::RunRow(Row& row, std::string_view bytes, TextEnd text_end, s
   OccurrenceFinder finder(text, row.find, charset_);
   std::size_t read = 0;  // the bytes before this are in `out`
   std::size_t batch[kOccurrenceBatch];
-  std::size_t& count = row_counts_[row.table_row];
+  std::size_t& count = row_counts_[row.table_row - begin_];
   for (bool more = true; more;) {
     const std::size_t found = finder.NextBatch(read, batch, kOccurrenceBatch);
     more = found == kOccurrenceBatch;
@@ -159,6 +169,7 @@ void StreamingPass::RunRow(Row& row, std::string_view bytes, TextEnd text_end, s
       out.append(row.replace);
       read = at + row.find.size();
       ++count;
+      ++replaced_;
     }
   }
 

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Case.h"
 #include "CharacterSet.h"
+#include "CompiledTable.h"
 #include "SubstitutionPass.h"
 
 namespace mutatesto {
@@ -28,16 +30,21 @@ class RowFilter;
 // text that reaches it (in the text as it comes, or around a change of an earlier row), and
 // passes the bytes on untouched until then. So that a row switched on late still sees every
 // byte of its first occurrence, the text as it comes and the output of each running row
-// are held back by the longest find text and three bytes more.
+// are held back by the longest find text and three bytes more. A row holds nothing until
+// it runs, so a table of thousands of rows costs a pass over a small text little more than
+// the rows that run.
 class StreamingPass final {
  public:
-  [[nodiscard]] static bool CanStream(bool ignore_case, const CharacterSet& charset);
+  [[nodiscard]] static bool CanStream(Case match, const CharacterSet& charset);
 
   static constexpr std::size_t kSizeNotKnown = static_cast<std::size_t>(-1);
 
-  // `text_size`, when known, tells whether a filter of the rows pays.
-  StreamingPass(const SubstitutionTable& table, PassDirection direction,
-                const CharacterSet& charset, std::size_t text_size = kSizeNotKnown);
+  // The rows of `table`, which CanStream, from `begin` to before `end`. `text_size`, when
+  // known, tells whether a filter of the rows pays.
+  StreamingPass(const CompiledTable& table, std::size_t begin, std::size_t end,
+                std::size_t text_size = kSizeNotKnown);
+  // All the rows of `table`.
+  explicit StreamingPass(const CompiledTable& table, std::size_t text_size = kSizeNotKnown);
   ~StreamingPass();
   StreamingPass(const StreamingPass&) = delete;
   StreamingPass& operator=(const StreamingPass&) = delete;
@@ -49,22 +56,24 @@ class StreamingPass final {
   // Ends the text: appends the rest of the result.
   void Finish(std::string& result);
 
-  // How many occurrences each row of the table has replaced so far, in table order.
+  // How many occurrences each of the pass's rows has replaced so far, in table order.
   [[nodiscard]] const std::vector<std::size_t>& RowCounts() const { return row_counts_; }
+  // Their sum.
+  [[nodiscard]] std::size_t Replaced() const { return replaced_; }
 
   // The bytes reserved by all rows for what they hold back: bounded by the find texts,
   // whatever the size of the pieces.
   [[nodiscard]] std::size_t HeldCapacity() const;
 
  private:
+  // A row that runs.
   struct Row {
     std::size_t table_row;
-    std::string find;
-    std::string replace;
+    std::string_view find;
+    std::string_view replace;
     std::string held;  // bytes seen but not settled yet
-    // With a filter: whether the row runs yet, the end of its output not passed on yet,
-    // and whether a change near that end still needs a look at the bytes after it.
-    bool running = true;
+    // With a filter: the end of its output not passed on yet, and whether a change near
+    // that end still needs a look at the bytes after it.
     std::string output_held;
     bool look_behind_output_held = false;
   };
@@ -81,13 +90,20 @@ class StreamingPass final {
   std::string_view PassOn(Row& row, std::string& out, std::size_t held_before,
                           const std::vector<std::size_t>& changes, TextEnd text_end);
 
+  Row RowAt(std::size_t table_row) const;
+
+  CompiledTable table_;
   const CharacterSet& charset_;
-  std::vector<Row> rows_;  // the rows with a find text, in order
+  std::size_t begin_;
+  std::size_t end_;
+  // Without a filter every row with a find text, with one those that run so far: in order.
+  std::vector<Row> rows_;
   std::vector<std::size_t> row_counts_;
+  std::size_t replaced_ = 0;
   std::string between_[2];  // what one row gives the next
   std::string joined_;      // a row's held bytes and the new ones, for one row at a time
   // With a filter: the scan, the bytes held back at the entrance, and how many are held.
-  std::unique_ptr<RowFilter> filter_;
+  std::unique_ptr<RowFilter> filter_;  // over the rows from begin_
   std::string entrance_;
   std::size_t hold_ = 0;
   std::vector<std::size_t> changes_;

@@ -8,19 +8,27 @@
 #include <string_view>
 #include <vector>
 
+#include "Case.h"
 #include "CharacterSet.h"
 
 namespace mutatesto {
 
+class CompiledTable;
+
 struct SubstitutionPair {
   std::string FindText;
   std::string ReplaceText;
+  friend bool operator==(const SubstitutionPair&, const SubstitutionPair&) = default;
 };
 
 using SubstitutionTable = std::vector<SubstitutionPair>;
 
 enum class PassDirection { Forward, Reverse };
-enum class PassOutcome { Changed, NotFound };
+
+// What a pass found: Changed, the result differs from the text; Replaced, rows replaced
+// something, but whether later rows undid it is not known (a pass that kept no copy of the
+// text to compare with); NotFound, the result is the text.
+enum class PassOutcome { Changed, Replaced, NotFound };
 
 struct PassResult {
   std::string Text;
@@ -46,23 +54,32 @@ struct PassStep {
 // Told of the pass's steps, on the caller's thread.
 using PassProgress = std::function<void(const PassStep& step)>;
 
-// Applies every pair in table order to the output of the pair before it: Forward
-// replaces FindText by ReplaceText, Reverse ReplaceText by FindText (same row order).
-// Letters compare through `charset`'s upper-case image when `ignore_case`, and no match
-// begins on the trail byte of one of its two-byte characters. The outcome compares the
-// result with `text` byte for byte. `progress`, when given, hears how far the pass has come.
-// Never fails.
+// Applies every row of `table` in table order to the output of the row before it: Forward
+// replaces FindText by ReplaceText, Reverse ReplaceText by FindText (same row order), as the
+// table was compiled. Letters compare through the character set's upper-case image under
+// Case::Ignore, and no match begins on the trail byte of one of its two-byte characters.
+// The outcome compares the result with `text` byte for byte: Changed or NotFound.
+// `progress`, when given, hears how far the pass has come. Never fails.
+[[nodiscard]] PassResult RunSubstitutionPass(std::string_view text, const CompiledTable& table,
+                                             const PassProgress& progress = nullptr);
+
+// The same pass with `table` compiled for this pass alone.
 [[nodiscard]] PassResult RunSubstitutionPass(std::string_view text, const SubstitutionTable& table,
-                                             bool ignore_case, PassDirection direction,
+                                             Case match, PassDirection direction,
                                              const CharacterSet& charset,
                                              const PassProgress& progress = nullptr);
 
 // The same pass over a text the caller gives up: the rows edit `text` itself, with no copy,
 // and what it holds beyond its size is room to grow. The former text is not kept, so the
-// outcome is Changed as soon as a row replaced something, also when later rows undid it.
+// outcome is Replaced as soon as a row replaced something, also when later rows undid it,
+// and NotFound otherwise.
+[[nodiscard]] PassResult RunSubstitutionPassInPlace(std::string text, const CompiledTable& table,
+                                                    const PassProgress& progress = nullptr);
+
+// The same pass in place with `table` compiled for this pass alone.
 [[nodiscard]] PassResult RunSubstitutionPassInPlace(std::string text,
-                                                    const SubstitutionTable& table,
-                                                    bool ignore_case, PassDirection direction,
+                                                    const SubstitutionTable& table, Case match,
+                                                    PassDirection direction,
                                                     const CharacterSet& charset,
                                                     const PassProgress& progress = nullptr);
 

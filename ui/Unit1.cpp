@@ -332,20 +332,31 @@ SubstitutionTable TForm1::ReadSubstitutionTable() const {
   return table;
 }
 
+CompiledTable TForm1::CompiledFor(SubstitutionTable table, PassDirection direction, Case match,
+                                  const CharacterSet& charset) {
+  std::optional<CompiledTable>& kept =
+      compiled_tables_[direction == PassDirection::Forward ? 0 : 1];
+  if (!kept || !kept->IsFor(table, direction, match, charset)) {
+    kept.reset();  // its scans go before the new ones are built
+    kept.emplace(std::move(table), direction, match, charset);
+  }
+  return *kept;
+}
+
 void TForm1::RunPass(PassDirection direction, WindowState state_on_change,
                      const QString& status_on_change) {
-  const bool ignore_case = IgnoraMaiuscole->Checked();
+  const Case match = IgnoraMaiuscole->Checked() ? Case::Ignore : Case::Exact;
   PassResult result;
   {
     const BusyCursor busy;
     LongWork work(*this, *Progress);
     connect(Memo, &TMemo::TextPieceAdded, &work, &LongWork::Breathe);
     // The grid already holds every keystroke, also of a cell still being edited.
-    const SubstitutionTable table = ReadSubstitutionTable();
+    const CompiledTable table =
+        CompiledFor(ReadSubstitutionTable(), direction, match, ProcessCharacterSet());
     const std::string_view text = Memo->Text();
-    const CharacterSet charset = ProcessCharacterSet();
     work.Run([&] {
-      result = RunSubstitutionPass(text, table, ignore_case, direction, charset,
+      result = RunSubstitutionPass(text, table,
                                    [&work](const PassStep& step) { ReportPassStep(work, step); });
     });
     if (result.Outcome == PassOutcome::Changed) Memo->SetText(result.Text);

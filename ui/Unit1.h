@@ -4,8 +4,10 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "CompiledTable.h"
 #include "SubstitutionPass.h"
 #include "TForm.h"
 #include "WindowState.h"
@@ -107,8 +109,16 @@ class TForm1 final : public TForm {
   // `state_on_change` and shows `status_on_change`.
   void RunPass(PassDirection direction, WindowState state_on_change,
                const QString& status_on_change);
+  // `table` compiled for passes in `direction`: the one kept from the last pass that way
+  // while the table, the case and the character set are the same, so that a long table's
+  // filter is built once.
+  [[nodiscard]] CompiledTable CompiledFor(SubstitutionTable table, PassDirection direction,
+                                          Case match, const CharacterSet& charset);
   void ConnectHandlers();
   TBitBtn* AddButton(const char* name, const QString& caption, TBitBtnKind kind, int left, int top);
+
+  // The table of the last pass in each direction (Forward, Reverse).
+  std::optional<CompiledTable> compiled_tables_[2];
 };
 
 }  // namespace mutatesto

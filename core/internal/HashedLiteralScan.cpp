@@ -15,16 +15,32 @@ namespace {
 constexpr std::size_t kKeyWidth = 4;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-std::uint32_t KeyAt(const unsigned char* at, std::size_t width) {
+// The key of the `Width` bytes at `at`. A width known when compiling: a memcpy of a width
+// known only at run time is a call into the C library at every byte of the text.
+template <std::size_t Width>
+std::uint32_t KeyOf(const unsigned char* at) {
   std::uint32_t key = 0;
-  std::memcpy(&key, at, width);
+  std::memcpy(&key, at, Width);
   return key;
+}
+
+std::uint32_t KeyAt(const unsigned char* at, std::size_t width) {
+  switch (width) {
+    case 1:
+      return KeyOf<1>(at);
+    case 2:
+      return KeyOf<2>(at);
+    case 3:
+      return KeyOf<3>(at);
+    default:
+      return KeyOf<4>(at);
+  }
 }
 
 // The literals whose key is `width` bytes wide: all of at least four bytes, keyed by the
 // four of theirs that the fewest other literals share, or all of one shorter length, keyed
-// by their whole bytes. A literal found once is unlinked, so that a key the text holds
-// often costs nothing once its literals are found.
+// by their whole bytes. Read only once linked: a literal found once is passed over by its
+// mark, not unlinked, so that threads share the table.
 class KeyTable final {
  public:
   explicit KeyTable(std::size_t width) : width_(width) {}
@@ -37,7 +53,8 @@ class KeyTable final {
 
   // Links the entries into slots once all are added.
   void Link() {
-    const auto bits = static_cast<unsigned>(std::max<std::size_t>(4, std::bit_width(entries_.size() * 2)));
+    const auto bits =
+        static_cast<unsigned>(std::max<std::size_t>(4, std::bit_width(entries_.size() * 2)));
     shift_ = 32 - bits;
     heads_.assign(std::size_t{1} << bits, kNone);
     for (std::uint32_t i = 0; i < entries_.size(); ++i) {
@@ -48,26 +65,39 @@ class KeyTable final {
   }
 
   void Scan(const std::vector<std::string>& literals, std::string_view text,
-            std::vector<char>& found) {
-    if (text.size() < width_) return;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t last = text.size() - width_;
-    for (std::size_t at = 0; at <= last; ++at) {
-      const std::uint32_t key = KeyAt(bytes + at, width_);
-      std::uint32_t* link = &heads_[Slot(key)];
-      while (*link != kNone) {
-        Entry& entry = entries_[*link];
-        if (entry.key == key && Matches(literals[entry.literal], text, at, entry.offset)) {
-          found[entry.literal] = 1;
-          *link = entry.next;  // found: never looked for again
-          continue;
-        }
-        link = &entry.next;
-      }
+            std::vector<char>& found) const {
+    switch (width_) {
+      case 1:
+        return ScanWith<1>(literals, text, found);
+      case 2:
+        return ScanWith<2>(literals, text, found);
+      case 3:
+        return ScanWith<3>(literals, text, found);
+      default:
+        return ScanWith<4>(literals, text, found);
     }
   }
 
  private:
+  template <std::size_t Width>
+  void ScanWith(const std::vector<std::string>& literals, std::string_view text,
+                std::vector<char>& found) const {
+    if (text.size() < Width) return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t last = text.size() - Width;
+    for (std::size_t at = 0; at <= last; ++at) {
+      const std::uint32_t key = KeyOf<Width>(bytes + at);
+      for (std::uint32_t link = heads_[Slot(key)]; link != kNone;) {
+        const Entry& entry = entries_[link];
+        if (entry.key == key && found[entry.literal] == 0 &&
+            Matches(literals[entry.literal], text, at, entry.offset)) {
+          found[entry.literal] = 1;
+        }
+        link = entry.next;
+      }
+    }
+  }
+
   struct Entry {
     std::uint32_t key;
     std::uint32_t literal;
@@ -127,8 +157,10 @@ class HashedLiteralScan final : public LiteralScan {
     for (KeyTable& table : tables_) table.Link();
   }
 
-  void MarkOccurring(std::string_view text, std::vector<char>& found) override {
-    for (KeyTable& table : tables_) table.Scan(literals_, text, found);
+  [[nodiscard]] std::unique_ptr<Scratch> MakeScratch() const override { return nullptr; }
+
+  void MarkOccurring(std::string_view text, Scratch*, std::vector<char>& found) const override {
+    for (const KeyTable& table : tables_) table.Scan(literals_, text, found);
   }
 
  private:

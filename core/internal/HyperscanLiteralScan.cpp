@@ -2,6 +2,7 @@
 #include "HyperscanLiteralScan.h"
 
 #include <algorithm>
+#include <new>
 
 #if defined(MUTATESTO_HAVE_HYPERSCAN)
 #include <hs.h>
@@ -19,12 +20,30 @@ struct ScratchFree {
   void operator()(hs_scratch_t* scratch) const { hs_free_scratch(scratch); }
 };
 
+// Hyperscan's database is read only and shared; its scratch is one thread's.
+class HyperscanScratch final : public LiteralScan::Scratch {
+ public:
+  explicit HyperscanScratch(hs_scratch_t* scratch) : scratch_(scratch) {}
+  [[nodiscard]] hs_scratch_t* get() const { return scratch_.get(); }
+
+ private:
+  std::unique_ptr<hs_scratch_t, ScratchFree> scratch_;
+};
+
 class HyperscanLiteralScan final : public LiteralScan {
  public:
   HyperscanLiteralScan(hs_database_t* database, hs_scratch_t* scratch, std::size_t longest)
       : database_(database), scratch_(scratch), longest_(longest) {}
 
-  void MarkOccurring(std::string_view text, std::vector<char>& found) override {
+  [[nodiscard]] std::unique_ptr<Scratch> MakeScratch() const override {
+    if (!database_) return nullptr;
+    hs_scratch_t* copy = nullptr;
+    if (hs_clone_scratch(scratch_.get(), &copy) != HS_SUCCESS) throw std::bad_alloc();
+    return std::make_unique<HyperscanScratch>(copy);
+  }
+
+  void MarkOccurring(std::string_view text, Scratch* scratch,
+                     std::vector<char>& found) const override {
     if (!database_) return;
     // Every occurrence is reported. (HS_FLAG_SINGLEMATCH would report only the first, but
     // Hyperscan 5.4 fails some scans of literal sets compiled with it.)
@@ -37,8 +56,9 @@ class HyperscanLiteralScan final : public LiteralScan {
     constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
     for (std::size_t start = 0;;) {
       const std::size_t size = std::min(kMostAtOnce, text.size() - start);
-      const hs_error_t error = hs_scan(database_.get(), text.data() + start, static_cast<unsigned int>(size), 0,
-              scratch_.get(), mark, &found);
+      const hs_error_t error =
+          hs_scan(database_.get(), text.data() + start, static_cast<unsigned int>(size), 0,
+                  static_cast<HyperscanScratch*>(scratch)->get(), mark, &found);
       // Should the library fail, every literal is taken to occur: slower, never wrong.
       if (error != HS_SUCCESS) return std::fill(found.begin(), found.end(), 1);
       if (start + size == text.size()) return;
@@ -48,7 +68,7 @@ class HyperscanLiteralScan final : public LiteralScan {
 
  private:
   std::unique_ptr<hs_database_t, DatabaseFree> database_;
-  std::unique_ptr<hs_scratch_t, ScratchFree> scratch_;
+  std::unique_ptr<hs_scratch_t, ScratchFree> scratch_;  // the prototype of every thread's
   std::size_t longest_;
 };
 

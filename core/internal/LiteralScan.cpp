@@ -15,7 +15,7 @@ std::span<const LiteralScanKind> AvailableLiteralScanKinds() {
   return kinds;
 }
 
-std::unique_ptr<LiteralScan> MakeLiteralScan(const std::vector<std::string_view>& literals,
+std::unique_ptr<const LiteralScan> MakeLiteralScan(const std::vector<std::string_view>& literals,
                                              LiteralScanKind kind) {
   if (kind == LiteralScanKind::Hyperscan && HyperscanRuns()) {
     if (auto scan = MakeHyperscanLiteralScan(literals)) return scan;

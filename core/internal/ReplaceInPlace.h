@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Case.h"
 #include "CharacterSet.h"
 #include "InternalOnly.h"
 #include "OccurrenceBatches.h"
@@ -14,9 +15,6 @@
 namespace mutatesto {
 
 inline constexpr std::size_t kCountNotKnown = static_cast<std::size_t>(-1);
-
-// How letters compare: byte for byte, or through the upper-case images.
-enum class Case { Exact, Ignore };
 
 // Where occurrences are looked for: in the text itself, or in its upper-case image. The
 // image is made a window at a time, except for character sets with lead bytes, whose
@@ -27,7 +25,7 @@ struct SearchIn {
   const std::string* whole_image = nullptr;
 };
 
-// Where to look in `text` under IgnoreCase; fills `whole_image` when the set needs it.
+// Where to look in `text` under Case::Ignore; fills `whole_image` when the set needs it.
 [[nodiscard]] SearchIn UpperCaseSearch(std::string_view text, const CharacterSet& charset,
                                        std::string& whole_image);
 
@@ -53,7 +51,7 @@ struct KnownOccurrences {
 };
 
 // Replaces in `text` the occurrences of `needle` by `replacement`: all of them, or the
-// first only. `needle` has the pattern's length (under IgnoreCase it is the pattern's
+// first only. `needle` has the pattern's length (under Case::Ignore it is the pattern's
 // image). Returns how many were replaced.
 //
 // Works inside the text's storage: a replacement no longer than the needle moves the bytes

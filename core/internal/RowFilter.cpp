@@ -17,18 +17,11 @@ constexpr std::size_t kHyperscanFrom = std::size_t{16} << 20;
 // text: a row runs that finds nothing, which costs only time.
 constexpr std::size_t kWindowsAtOnce = std::size_t{64} << 10;
 
-RowFilterUse& Use() {
-  static RowFilterUse use = RowFilterUse::WhenItPays;
-  return use;
-}
-
 }  // namespace
 
-void ChooseRowFilterUse(RowFilterUse use) { Use() = use; }
-RowFilterUse ChosenRowFilterUse() { return Use(); }
-
-std::optional<LiteralScanKind> RowFilter::ScanFor(std::size_t rows, std::size_t text_size) {
-  switch (Use()) {
+std::optional<LiteralScanKind> RowScanKindFor(RowFilterUse use, std::size_t rows,
+                                              std::size_t text_size) {
+  switch (use) {
     case RowFilterUse::Never:
       return std::nullopt;
     case RowFilterUse::AlwaysHashed:
@@ -42,17 +35,23 @@ std::optional<LiteralScanKind> RowFilter::ScanFor(std::size_t rows, std::size_t 
   return text_size >= kHyperscanFrom ? LiteralScanKind::Hyperscan : LiteralScanKind::Hashed;
 }
 
-RowFilter::RowFilter(const std::vector<std::string_view>& needles, LiteralScanKind kind)
-    : scan_(MakeLiteralScan(needles, kind)), may_occur_(needles.size(), 0) {
+RowScan::RowScan(const std::vector<std::string_view>& needles, LiteralScanKind kind)
+    : scan_(MakeLiteralScan(needles, kind)), rows_(needles.size()) {
   for (const std::string_view needle : needles) longest_ = std::max(longest_, needle.size());
 }
 
-void RowFilter::MarkIn(std::string_view text) { scan_->MarkOccurring(text, may_occur_); }
+RowFilter::RowFilter(const RowScan& scan)
+    : scan_(scan), scratch_(scan.Scan().MakeScratch()), may_occur_(scan.Rows(), 0) {}
+
+void RowFilter::MarkIn(std::string_view text) {
+  scan_.Scan().MarkOccurring(text, scratch_.get(), may_occur_);
+}
 
 void RowFilter::MarkAround(std::string_view text, std::span<const std::size_t> starts,
                            std::size_t inserted) {
-  if (starts.empty() || longest_ == 0) return;
-  const std::size_t reach = longest_ - 1;
+  const std::size_t longest = scan_.Longest();
+  if (starts.empty() || longest == 0) return;
+  const std::size_t reach = longest - 1;
   // When the windows would cover much of the text, it is looked at whole.
   if (starts.size() > text.size() / 2 / (inserted + 2 * reach + 1)) return MarkIn(text);
   windows_.clear();

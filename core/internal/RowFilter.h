@@ -11,32 +11,50 @@
 #include <string_view>
 #include <vector>
 
+#include "CompiledTable.h"
 #include "InternalOnly.h"
 #include "LiteralScan.h"
 
 namespace mutatesto {
 
-// One look at the text tells which rows' needles occur in it at all. A row whose needle
-// does not occur can only come to occur where an earlier row changes the text: inside or
-// across an inserted text, or across the join a deletion makes. So after each change only
-// the bytes around it are looked at again. A row marked may still find nothing (its
-// occurrences may begin inside characters, or an earlier row may take them away); a row
-// not marked finds nothing for sure.
-class RowFilter final {
+// Whether `rows` needles over a text of about `text_size` bytes are worth a filter, and with
+// which scan, as `use` asks.
+[[nodiscard]] std::optional<LiteralScanKind> RowScanKindFor(RowFilterUse use, std::size_t rows,
+                                                             std::size_t text_size);
+
+// What a row filter looks for, built once and shared read only by the filters of any
+// number of passes on any number of threads.
+class RowScan final {
  public:
-  // Whether a table of `rows` needles over a text of about `text_size` bytes is worth a
-  // filter, and with which scan.
-  [[nodiscard]] static std::optional<LiteralScanKind> ScanFor(std::size_t rows,
-                                                               std::size_t text_size);
-
   // Row i looks for needles[i]; an empty needle never occurs.
-  RowFilter(const std::vector<std::string_view>& needles, LiteralScanKind kind);
+  RowScan(const std::vector<std::string_view>& needles, LiteralScanKind kind);
 
-  [[nodiscard]] bool MayOccur(std::size_t row) const { return may_occur_[row] != 0; }
-
+  [[nodiscard]] std::size_t Rows() const { return rows_; }
   // The bytes of the longest needle: no occurrence reaches further than this less one from
   // a change.
   [[nodiscard]] std::size_t Longest() const { return longest_; }
+  [[nodiscard]] const LiteralScan& Scan() const { return *scan_; }
+
+ private:
+  std::unique_ptr<const LiteralScan> scan_;
+  std::size_t rows_;
+  std::size_t longest_ = 0;
+};
+
+// One pass's view of a RowScan: one look at the text tells which rows' needles occur in it
+// at all. A row whose needle does not occur can only come to occur where an earlier row
+// changes the text: inside or across an inserted text, or across the join a deletion makes.
+// So after each change only the bytes around it are looked at again. A row marked may still
+// find nothing (its occurrences may begin inside characters, or an earlier row may take them
+// away); a row not marked finds nothing for sure.
+class RowFilter final {
+ public:
+  // `scan` outlives the filter.
+  explicit RowFilter(const RowScan& scan);
+
+  [[nodiscard]] bool MayOccur(std::size_t row) const { return may_occur_[row] != 0; }
+
+  [[nodiscard]] std::size_t Longest() const { return scan_.Longest(); }
 
   // Marks the rows that occur in `text`.
   void MarkIn(std::string_view text);
@@ -47,16 +65,10 @@ class RowFilter final {
                   std::size_t inserted);
 
  private:
-  std::unique_ptr<LiteralScan> scan_;
+  const RowScan& scan_;
+  std::unique_ptr<LiteralScan::Scratch> scratch_;
   std::vector<char> may_occur_;
   std::string windows_;  // the windows around changes, put end to end for one scan
-  std::size_t longest_ = 0;
 };
-
-// For tests: whether passes filter their rows when it pays (the default), never, or always
-// with a given scan.
-enum class RowFilterUse { WhenItPays, Never, AlwaysHashed, AlwaysHyperscan };
-void ChooseRowFilterUse(RowFilterUse use);
-[[nodiscard]] RowFilterUse ChosenRowFilterUse();
 
 }  // namespace mutatesto

@@ -103,7 +103,8 @@ TEST_P(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
   const Files after = folder.ReadFiles();
   for (int i = 0; i < kFiles; ++i) {
     const PassResult pass =
-        RunSubstitutionPass(texts[i], kTable, kind.ignore_case, kind.direction, *charset);
+        RunSubstitutionPass(texts[i], kTable, kind.ignore_case ? Case::Ignore : Case::Exact,
+                            kind.direction, *charset);
     for (const std::size_t count : pass.RowCounts) any_replaced |= count > 0;
     ASSERT_EQ(Escaped(after.at(names[i])), Escaped(pass.Text)) << names[i];
     if (pass.Outcome != PassOutcome::Changed) {
@@ -141,7 +142,7 @@ TEST(LargeFile, GetsTheCoresPassWhenStreamedOnTwoThreads) {
   const ProgramRun run = RunBatchProgram(folder.path(), {"-q", "-t", "t", "large.txt"});
 
   const PassResult pass =
-      RunSubstitutionPass(text, kTable, false, PassDirection::Forward, *charset);
+      RunSubstitutionPass(text, kTable, Case::Exact, PassDirection::Forward, *charset);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   const Files after = folder.ReadFiles();

@@ -201,9 +201,9 @@ TEST_P(RunFailure, FailsTheFileOrStopsTheRunWithItsReason) {
     }
   }
   const RunList files = RunList::Named(std::move(names));
-  BatchSettings settings;
-  settings.table = failure.table;
-  settings.ignore_case = failure.ignore_case;
+  const BatchSettings settings;
+  const CompiledTable table(failure.table, PassDirection::Forward,
+                            failure.ignore_case ? Case::Ignore : Case::Exact, *charset);
   RunOutput output;
   output.reports = std::tmpfile();
   output.errors = std::tmpfile();
@@ -217,18 +217,18 @@ TEST_P(RunFailure, FailsTheFileOrStopsTheRunWithItsReason) {
       case Shortage::MemoryOnRunsThread: {
         const AllocationsFail no_memory(failure.limit,
                                         failure.shortage == Shortage::MemoryOnRunsThread);
-        status = RunBatch(files, settings, *charset, output);
+        status = RunBatch(files, settings, table, output);
         break;
       }
       case Shortage::ThreadsForAFile: {
         const ThreadStartsFail no_threads(ThreadStartsFail::Which::OnOtherThreads);
-        status = RunBatch(files, settings, *charset, output);
+        status = RunBatch(files, settings, table, output);
         break;
       }
       case Shortage::ThreadsForTheRun: {
         const ThreadStartsFail no_threads(ThreadStartsFail::Which::AfterTheFirst,
                                           static_cast<int>(failure.limit));
-        status = RunBatch(files, settings, *charset, output);
+        status = RunBatch(files, settings, table, output);
         break;
       }
     }

@@ -193,12 +193,12 @@ TEST_P(FolderSwappedAfterTheWalk, FailsItsFilesAndWritesNothingElsewhere) {
     ASSERT_EQ(::mkdir(folder.Path("tree/sub").c_str(), 0755), 0);
     folder.WriteFile("tree/sub/x.txt", "a");
   }
-  BatchSettings settings;
-  settings.table = {{"a", "z"}};
+  const CompiledTable table({{"a", "z"}}, PassDirection::Forward, Case::Exact,
+                            *CharacterSet::FromLocale("C.UTF-8"));
   std::FILE* const reports = std::tmpfile();
   std::FILE* const errors = std::tmpfile();
-  const int status = RunBatch(files, settings, *CharacterSet::FromLocale("C.UTF-8"),
-                              {.reports = reports, .errors = errors});
+  const int status =
+      RunBatch(files, BatchSettings{}, table, {.reports = reports, .errors = errors});
 
   EXPECT_EQ(ReadFileBytes(folder.Path("outside/x.txt")), "a");
   EXPECT_EQ(ReadFileBytes(folder.Path("tree/sub/x.txt")), "a");

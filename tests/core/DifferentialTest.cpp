@@ -15,7 +15,8 @@
 #include "EachInstructionSet.h"
 #include "Reference.h"
 #include "ReplaceAllText.h"
-#include "RowFilter.h"
+#include "CompiledTable.h"
+#include "LiteralScan.h"
 #include "StreamingPass.h"
 #include "SubstitutionPass.h"
 #include "TestCharsets.h"
@@ -24,6 +25,8 @@ namespace mutatesto::test {
 namespace {
 
 using namespace std::string_literals;
+
+Case MatchOf(bool ignore_case) { return ignore_case ? Case::Ignore : Case::Exact; }
 
 struct Subject {
   std::string name;
@@ -256,7 +259,7 @@ TEST_P(DifferentialTest, LongNearMissesInRepetitiveTextsAgreeWithTheModel) {
       const SubstitutionTable table = {{pattern, replacement}};
       const bool ignore_case = (flags & IgnoreCase) != 0;
       const PassResult pass =
-          RunSubstitutionPass(text, table, ignore_case, PassDirection::Forward, subject.charset);
+          RunSubstitutionPass(text, table, MatchOf(ignore_case), PassDirection::Forward, subject.charset);
       ASSERT_EQ(Escaped(pass.Text),
                 Escaped(ReferenceSubstitutionPass(text, table, ignore_case, PassDirection::Forward,
                                                   subject.model)
@@ -282,7 +285,7 @@ TEST_P(DifferentialTest, RunSubstitutionPassAgreesWithTheModel) {
       const PassResult expected =
           ReferenceSubstitutionPass(text, table, ignore_case, direction, subject.model);
       const PassResult actual =
-          RunSubstitutionPass(text, table, ignore_case, direction, subject.charset);
+          RunSubstitutionPass(text, table, MatchOf(ignore_case), direction, subject.charset);
       const auto context = [&] {
         return PassCase(subject, round, text, table, ignore_case, direction);
       };
@@ -293,7 +296,7 @@ TEST_P(DifferentialTest, RunSubstitutionPassAgreesWithTheModel) {
       for (const std::size_t room : {std::size_t{0}, 4 * text.size()}) {
         std::string given = text;
         given.reserve(text.size() + room);
-        const PassResult in_place = RunSubstitutionPassInPlace(std::move(given), table, ignore_case,
+        const PassResult in_place = RunSubstitutionPassInPlace(std::move(given), table, MatchOf(ignore_case),
                                                                direction, subject.charset);
         ASSERT_EQ(Escaped(in_place.Text), Escaped(expected.Text)) << context() << " (in place)";
         ASSERT_EQ(in_place.RowCounts, expected.RowCounts) << context() << " (in place)";
@@ -306,11 +309,7 @@ TEST_P(DifferentialTest, RunSubstitutionPassAgreesWithTheModel) {
 // rows find nothing; others are built from earlier rows, so that they occur only once those
 // have run: across or inside an inserted text, across the join a deletion makes, undoing
 // an earlier row, overlapping its find text.
-class ManyRowsTest : public ::testing::TestWithParam<RowFilterUse> {
- protected:
-  void SetUp() override { ChooseRowFilterUse(GetParam()); }
-  void TearDown() override { ChooseRowFilterUse(RowFilterUse::WhenItPays); }
-};
+class ManyRowsTest : public ::testing::TestWithParam<RowFilterUse> {};
 
 std::vector<RowFilterUse> FilterUses() {
   std::vector<RowFilterUse> uses = {RowFilterUse::Never, RowFilterUse::AlwaysHashed};
@@ -394,11 +393,9 @@ SubstitutionTable ManyRows(Random& random, const std::string& text,
 // Whether the result stays small enough for the model; checked with the unfiltered pass.
 bool StaysSmall(const std::string& text, const SubstitutionTable& table, bool ignore_case,
                 PassDirection direction, const CharacterSet& charset) {
-  const RowFilterUse use = ChosenRowFilterUse();
-  ChooseRowFilterUse(RowFilterUse::Never);
-  const std::size_t size =
-      RunSubstitutionPass(text, table, ignore_case, direction, charset).Text.size();
-  ChooseRowFilterUse(use);
+  const CompiledTable unfiltered(table, direction, MatchOf(ignore_case), charset,
+                                 RowFilterUse::Never);
+  const std::size_t size = RunSubstitutionPass(text, unfiltered).Text.size();
   return size <= 16 * text.size() + 1000;
 }
 
@@ -421,18 +418,18 @@ TEST_P(ManyRowsTest, LongTablesAgreeWithTheModel) {
       const auto context = [&] {
         return PassCase(subject, round, text, table, ignore_case, direction);
       };
-      const PassResult actual =
-          RunSubstitutionPass(text, table, ignore_case, direction, subject.charset);
+      const CompiledTable compiled(table, direction, MatchOf(ignore_case), subject.charset,
+                                   GetParam());
+      const PassResult actual = RunSubstitutionPass(text, compiled);
       ASSERT_EQ(Escaped(actual.Text), Escaped(expected.Text)) << context();
       ASSERT_EQ(actual.RowCounts, expected.RowCounts) << context();
       ASSERT_EQ(actual.Outcome, expected.Outcome) << context();
-      const PassResult in_place =
-          RunSubstitutionPassInPlace(text, table, ignore_case, direction, subject.charset);
+      const PassResult in_place = RunSubstitutionPassInPlace(text, compiled);
       ASSERT_EQ(Escaped(in_place.Text), Escaped(expected.Text)) << context() << " (in place)";
       ASSERT_EQ(in_place.RowCounts, expected.RowCounts) << context() << " (in place)";
-      if (!StreamingPass::CanStream(ignore_case, subject.charset)) continue;
+      if (!StreamingPass::CanStream(compiled.Match(), subject.charset)) continue;
       // Fed in pieces of every size from one byte up.
-      StreamingPass streamed(table, direction, subject.charset);
+      StreamingPass streamed(compiled);
       std::string result;
       for (std::size_t at = 0; at < text.size();) {
         const std::size_t piece =
@@ -475,13 +472,14 @@ TEST_P(ManyRowsTest, RowsThatOccurOnlyAcrossChangesAreRunWhereverTheChangesAre) 
     for (const bool ignore_case : {false, true}) {
       const PassResult expected =
           ReferenceSubstitutionPass(text, table, ignore_case, PassDirection::Forward, model);
-      const PassResult actual =
-          RunSubstitutionPass(text, table, ignore_case, PassDirection::Forward, small);
+      const PassResult actual = RunSubstitutionPass(
+          text, CompiledTable(table, PassDirection::Forward, MatchOf(ignore_case), small, GetParam()));
       ASSERT_EQ(actual.RowCounts, expected.RowCounts) << marks << " marks";
       ASSERT_TRUE(actual.Text == expected.Text) << marks << " marks";
       if (ignore_case) continue;
       for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
-        StreamingPass streamed(table, PassDirection::Forward, charset);
+        StreamingPass streamed(
+            CompiledTable(table, PassDirection::Forward, Case::Exact, charset, GetParam()));
         std::string result;
         for (std::size_t at = 0; at < text.size(); at += piece) {
           streamed.Feed(std::string_view(text).substr(at, piece), result);

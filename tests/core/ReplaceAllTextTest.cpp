@@ -13,22 +13,6 @@ namespace {
 
 using namespace std::string_literals;
 
-enum class Set { Utf8, Latin9, GbkLike, DoubleByteWithoutLeadBytes };
-
-CharacterSet Make(Set set) {
-  switch (set) {
-    case Set::Utf8:
-      return CharacterSet::Utf8();
-    case Set::Latin9:
-      return Latin9Set();
-    case Set::GbkLike:
-      return GbkLikeSet();
-    case Set::DoubleByteWithoutLeadBytes:
-      return CharacterSet::DoubleByte(AsciiUpperTable(), {});
-  }
-  return CharacterSet::Utf8();
-}
-
 struct Case {
   const char* name;
   Set set;
@@ -41,6 +25,10 @@ struct Case {
 
 constexpr ReplaceFlags kAll = ReplaceAll;
 constexpr ReplaceFlags kAllNoCase = ReplaceAll | IgnoreCase;
+
+// Past a million occurrences of a longer replacement the text is grown another way than
+// below it.
+constexpr std::size_t kMillions = 1200000;
 
 const Case kCases[] = {
     // Texts and patterns at their limits.
@@ -138,6 +126,10 @@ const Case kCases[] = {
      kAllNoCase, "x \xB0\xA1 x"},
     {"DoubleByteWithoutLeadBytesSkipsNothing", Set::DoubleByteWithoutLeadBytes, "\x81\x41", "A",
      "x", kAll, "\x81x"},
+    {"MillionsOfOccurrencesOfALongerReplacement", Set::Utf8, Repeated("xé", kMillions), "x", "yz",
+     kAll, Repeated("yzé", kMillions)},
+    {"MillionsOfOccurrencesOfALongerReplacementIgnoringCase", Set::Utf8, Repeated("xé", kMillions),
+     "X", "yz", kAllNoCase, Repeated("yzé", kMillions)},
 };
 
 // Failure messages name the row instead of dumping its bytes.

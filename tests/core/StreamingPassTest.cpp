@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CharacterSet.h"
+#include "CompiledTable.h"
 #include "StreamingPass.h"
 #include "SubstitutionPass.h"
 #include "TestCharsets.h"
@@ -33,7 +34,7 @@ std::string Tokens(std::mt19937& random, std::size_t most) {
 // The text fed in random pieces, empty ones among them; the result as it came out.
 PassResult Streamed(const std::string& text, const SubstitutionTable& table,
                     PassDirection direction, const CharacterSet& charset, std::mt19937& random) {
-  StreamingPass pass(table, direction, charset);
+  StreamingPass pass(CompiledTable(table, direction, Case::Exact, charset));
   std::string result;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -58,7 +59,7 @@ TEST(StreamingPass, GivesWhatTheWholeTextPassGivesHoweverTheTextIsCut) {
       }
       const PassDirection direction =
           random() % 2 == 0 ? PassDirection::Forward : PassDirection::Reverse;
-      const PassResult whole = RunSubstitutionPass(text, table, false, direction, charset);
+      const PassResult whole = RunSubstitutionPass(text, table, Case::Exact, direction, charset);
       const PassResult streamed = Streamed(text, table, direction, charset, random);
       ASSERT_EQ(Escaped(streamed.Text), Escaped(whole.Text))
           << "round " << round << ", text " << Escaped(text);
@@ -74,7 +75,7 @@ TEST(StreamingPass, LongNeedleAcrossManySmallPieces) {
   const SubstitutionTable table = {{"perché sì", "no"}, {"noxx", "Ø"}};
   std::mt19937 random(3);
   const PassResult whole =
-      RunSubstitutionPass(text, table, false, PassDirection::Forward, CharacterSet::Utf8());
+      RunSubstitutionPass(text, table, Case::Exact, PassDirection::Forward, CharacterSet::Utf8());
   const PassResult streamed =
       Streamed(text, table, PassDirection::Forward, CharacterSet::Utf8(), random);
   EXPECT_EQ(streamed.Text, whole.Text);
@@ -103,10 +104,10 @@ TEST(StreamingPass, RowsHoldBackOnlyAFewBytesWhateverThePieces) {
   };
   constexpr std::size_t kPiece = 64u << 10;
   constexpr std::size_t kMostPerRow = 64;
-  const CharacterSet utf8 = CharacterSet::Utf8();  // the pass keeps a reference
+  const CharacterSet utf8 = CharacterSet::Utf8();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    StreamingPass pass(c.table, PassDirection::Forward, utf8);
+    StreamingPass pass(CompiledTable(c.table, PassDirection::Forward, Case::Exact, utf8));
     std::string result;
     for (std::size_t at = 0; at < c.text.size(); at += kPiece) {
       pass.Feed(std::string_view(c.text).substr(at, kPiece), result);
@@ -114,17 +115,17 @@ TEST(StreamingPass, RowsHoldBackOnlyAFewBytesWhateverThePieces) {
     }
     pass.Finish(result);
     const PassResult whole =
-        RunSubstitutionPass(c.text, c.table, false, PassDirection::Forward, utf8);
+        RunSubstitutionPass(c.text, c.table, Case::Exact, PassDirection::Forward, utf8);
     EXPECT_TRUE(result == whole.Text);  // not printed: hundreds of kilobytes
     EXPECT_EQ(pass.RowCounts(), whole.RowCounts);
   }
 }
 
 TEST(StreamingPass, OnlyExactMatchingInSetsWithoutLeadBytes) {
-  EXPECT_TRUE(StreamingPass::CanStream(false, CharacterSet::Utf8()));
-  EXPECT_TRUE(StreamingPass::CanStream(false, Latin9Set()));
-  EXPECT_FALSE(StreamingPass::CanStream(true, CharacterSet::Utf8()));
-  EXPECT_FALSE(StreamingPass::CanStream(false, GbkLikeSet()));
+  EXPECT_TRUE(StreamingPass::CanStream(Case::Exact, CharacterSet::Utf8()));
+  EXPECT_TRUE(StreamingPass::CanStream(Case::Exact, Latin9Set()));
+  EXPECT_FALSE(StreamingPass::CanStream(Case::Ignore, CharacterSet::Utf8()));
+  EXPECT_FALSE(StreamingPass::CanStream(Case::Exact, GbkLikeSet()));
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// RunSubstitutionPass: row order, both directions, and the outcome, one named row per case.
+// RunSubstitutionPass: row order, both directions, the character set and the outcome, one
+// named row per case, each with the rows filtered every way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "ReplaceAllText.h"
-#include "RowFilter.h"
+#include "CompiledTable.h"
+#include "LiteralScan.h"
 #include "SubstitutionPass.h"
 #include "TestCharsets.h"
 
@@ -30,54 +32,125 @@ constexpr PassDirection kForward = PassDirection::Forward;
 constexpr PassDirection kReverse = PassDirection::Reverse;
 constexpr PassOutcome kChanged = PassOutcome::Changed;
 constexpr PassOutcome kNotFound = PassOutcome::NotFound;
+constexpr Case kExact = Case::Exact;
+constexpr Case kIgnore = Case::Ignore;
 
-struct Case {
-  const char* name;
+// A text large enough for the exact pass to run its rows on two threads, and what the rows
+// of kTwoThreadsTable make of it: rows that occur only after others ran, and whose
+// occurrences straddle the pieces.
+struct LargeText {
   std::string text;
-  SubstitutionTable table;
-  bool ignore_case;
-  PassDirection direction;
-  std::string expected;
-  PassOutcome outcome;
+  std::string forward;
 };
 
-const Case kCases[] = {
+LargeText LinesOfNineMebibytes() {
+  LargeText large;
+  for (int i = 0; large.text.size() < (std::size_t{9} << 20); ++i) {
+    const std::string number = std::to_string(i);
+    large.text += "riga " + number + ": perché è così, città e caffè\n";
+    // "3: siccome" takes the last digit of a number that ends in 3.
+    large.forward += "riga " +
+                     (number.back() == '3' ? number.substr(0, number.size() - 1) + "<tre> così"
+                                           : number + ": SICì") +
+                     ", paese e caffe\xCC\x80\r\n";
+  }
+  return large;
+}
+
+// Made once, by the first row that needs it.
+const LargeText& Large() {
+  static const LargeText large = LinesOfNineMebibytes();
+  return large;
+}
+
+SubstitutionTable TwoThreadsTable() {
+  SubstitutionTable table = {{"perché", "poiché"},  {"è", "e\xCC\x80"},     {"città", "paese"},
+                             {"e\xCC\x80 ", ""},    {"poiché", "siccome"},  {"\n", "\r\n"},
+                             {"caffèsiccome", "!"}, {"3: siccome", "<tre>"}};
+  for (int i = 0; i < 40; ++i) table.push_back({"assente" + std::to_string(i), "x"});
+  table.push_back({"siccome cos", "SIC"});
+  return table;
+}
+
+// Many rows over a text longer than a search window: every row works on the output of the
+// one before, also when the text grows and shrinks from row to row.
+const SubstitutionTable kLongChain = {{"ciao", "salve"}, {"", "x"},         {"MONDO", "gente"},
+                                      {"zzz", "y"},      {"salve", "CIAO"}, {"perché", "Perché"},
+                                      {"\r\n", "\n"},    {"?", ""}};
+
+// Past a million occurrences of a longer replacement the text is grown another way than
+// below it.
+constexpr std::size_t kMillions = 1200000;
+
+// A row's text: written in the row (so not explicit), or, for the long ones, made when the
+// row runs, so that not every test process pays for making them all.
+class RowText {
+ public:
+  RowText(const char* bytes) : bytes_(bytes) {}
+  RowText(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit RowText(std::string (*make)()) : make_(make) {}
+
+  [[nodiscard]] std::string Get() const { return make_ != nullptr ? make_() : bytes_; }
+
+ private:
+  std::string bytes_;
+  std::string (*make_)() = nullptr;
+};
+
+struct PassRow {
+  const char* name;
+  RowText text;
+  SubstitutionTable table;
+  Case match;
+  PassDirection direction;
+  RowText expected;
+  PassOutcome outcome;
+  Set set = Set::Utf8;
+};
+
+const PassRow kCases[] = {
     // Nothing to do.
-    {"EmptyTableLeavesTheText", "ciao", {}, false, kForward, "ciao", kNotFound},
+    {"EmptyTableLeavesTheText", "ciao", {}, kExact, kForward, "ciao", kNotFound},
     {"AllRowsEmptyLeaveTheText",
      "ciao",
      {{"", ""}, {"", ""}, {"", ""}},
-     true,
+     kIgnore,
      kForward,
      "ciao",
      kNotFound},
-    {"EmptyTextIsNotFound", "", {{"a", "b"}}, false, kForward, "", kNotFound},
-    {"EmptyTextIsNotFoundInReverse", "", {{"a", "b"}}, true, kReverse, "", kNotFound},
-    {"EmptyFindTextDoesNothingForward", "abc", {{"", "x"}}, false, kForward, "abc", kNotFound},
-    {"EmptyReplaceTextDoesNothingInReverse", "x", {{"x", ""}}, false, kReverse, "x", kNotFound},
-    {"ForwardRowDeletesItsFindText", "axbx", {{"x", ""}}, false, kForward, "ab", kChanged},
+    {"EmptyTextIsNotFound", "", {{"a", "b"}}, kExact, kForward, "", kNotFound},
+    {"EmptyTextIsNotFoundInReverse", "", {{"a", "b"}}, kIgnore, kReverse, "", kNotFound},
+    {"EmptyFindTextDoesNothingForward", "abc", {{"", "x"}}, kExact, kForward, "abc", kNotFound},
+    {"EmptyReplaceTextDoesNothingInReverse", "x", {{"x", ""}}, kExact, kReverse, "x", kNotFound},
+    {"ForwardRowDeletesItsFindText", "axbx", {{"x", ""}}, kExact, kForward, "ab", kChanged},
     // Outcome by bytes.
-    {"SameCellsExactlyIsNotFound", "ciao", {{"ciao", "ciao"}}, false, kForward, "ciao", kNotFound},
+    {"SameCellsExactlyIsNotFound", "ciao", {{"ciao", "ciao"}}, kExact, kForward, "ciao", kNotFound},
     {"SameCellsIgnoringCaseRewriteInTheCellsCase",
      "CIAO",
      {{"ciao", "ciao"}},
-     true,
+     kIgnore,
      kForward,
      "ciao",
      kChanged},
-    {"OutcomeComparesCaseExactly", "ciao", {{"ciao", "Ciao"}}, true, kForward, "Ciao", kChanged},
-    {"ExactPassMissesAnotherCase", "CIAO", {{"ciao", "salve"}}, false, kForward, "CIAO", kNotFound},
+    {"OutcomeComparesCaseExactly", "ciao", {{"ciao", "Ciao"}}, kIgnore, kForward, "Ciao", kChanged},
+    {"ExactPassMissesAnotherCase",
+     "CIAO",
+     {{"ciao", "salve"}},
+     kExact,
+     kForward,
+     "CIAO",
+     kNotFound},
     {"RowsThatUndoEachOtherAreNotFound",
      "a",
      {{"a", "b"}, {"b", "a"}},
-     false,
+     kExact,
      kForward,
      "a",
      kNotFound},
     {"RowsThatUndoEachOtherOverMoreText",
      "ab",
      {{"a", "b"}, {"b", "a"}},
-     false,
+     kExact,
      kForward,
      "aa",
      kChanged},
@@ -85,57 +158,57 @@ const Case kCases[] = {
     {"LaterRowSeesTextAnEarlierRowInserted",
      "a",
      {{"a", "b"}, {"b", "c"}},
-     false,
+     kExact,
      kForward,
      "c",
      kChanged},
     {"ReverseWalksTheRowsTopToBottom",
      "c",
      {{"a", "b"}, {"b", "c"}},
-     false,
+     kExact,
      kReverse,
      "b",
      kChanged},
     {"ReverseTurnsEveryReplaceTextBack",
      "due due",
      {{"uno", "due"}},
-     false,
+     kExact,
      kReverse,
      "uno uno",
      kChanged},
     {"ReverseInsertsTheFindTextAsTyped",
      "salve salve",
      {{"ciao", "salve"}},
-     true,
+     kIgnore,
      kReverse,
      "ciao ciao",
      kChanged},
     {"ForwardIgnoringCaseInsertsTheReplaceTextAsTyped",
      "Ciao CIAO",
      {{"ciao", "salve"}},
-     true,
+     kIgnore,
      kForward,
      "salve salve",
      kChanged},
-    {"ReverseOverTextEditedByHand", "xbx", {{"a", "b"}}, false, kReverse, "xax", kChanged},
+    {"ReverseOverTextEditedByHand", "xbx", {{"a", "b"}}, kExact, kReverse, "xax", kChanged},
     {"IgnoreCaseLaterRowSearchesTheNewText",
      "a",
      {{"a", "xyz"}, {"Z", "-"}},
-     true,
+     kIgnore,
      kForward,
      "xy-",
      kChanged},
     {"IgnoreCaseLaterRowNoLongerFindsReplacedText",
      "ab",
      {{"B", "c"}, {"b", "d"}},
-     true,
+     kIgnore,
      kForward,
      "ac",
      kChanged},
     {"IgnoreCaseLaterRowSeesACharacterAnEarlierRowCompleted",
      "a\xC3x",
      {{"x", "\xA9"}, {"É", "E"}},
-     true,
+     kIgnore,
      kForward,
      "aE",
      kChanged},
@@ -145,72 +218,127 @@ const Case kCases[] = {
       {"\xA9"
        "B",
        "-"}},
-     true,
+     kIgnore,
      kForward,
      "az-",
      kChanged},
     // Cells are plain bytes.
-    {"SpaceCellReplacesEverySpace", "a b  c", {{" ", "_"}}, false, kForward, "a_b__c", kChanged},
+    {"SpaceCellReplacesEverySpace", "a b  c", {{" ", "_"}}, kExact, kForward, "a_b__c", kChanged},
     {"LineBreakCellIsSearched",
      "uno\r\ndue",
      {{"\r\n", " "}},
-     false,
+     kExact,
      kForward,
      "uno due",
      kChanged},
     {"OccurrenceMaySpanALineBreak",
      "uno\r\ndue",
      {{"o\r\nd", "O D"}},
-     false,
+     kExact,
      kForward,
      "unO Due",
      kChanged},
     {"NoWildcardsOrEscapes",
      "a.b*c\\n",
      {{".", "!"}, {"*", "?"}, {"\\n", "N"}},
-     false,
+     kExact,
      kForward,
      "a!b?cN",
      kChanged},
     {"ZeroBytesAreOrdinaryBytes",
      "a\0b\0\0c"s,
      {{"\0"s, "-"}, {"b-", "\0\0"s}, {"\0-C"s, "\0"s}},
-     true,
+     kIgnore,
      kForward,
      "a-\0\0"s,
      kChanged},
+    {"ReverseDoesNotRestoreADeletion", "ab", {{"x", ""}}, kExact, kReverse, "ab", kNotFound},
+    // The character set passed in decides.
+    {"LeadByteTakesTheByteAfterIt",
+     "\x81\x41",
+     {{"A", "x"}},
+     kExact,
+     kForward,
+     "\x81\x41",
+     kNotFound,
+     Set::GbkLike},
+    {"SingleByteSetHasNoLeadBytes",
+     "\x81\x41",
+     {{"A", "x"}},
+     kExact,
+     kForward,
+     "\x81x",
+     kChanged,
+     Set::Latin9},
+    // Long texts.
+    {"LongChainOfRowsOverALongText", Repeated("Ciao mondo, perché no?\r\n", 6000), kLongChain,
+     kIgnore, kForward, Repeated("CIAO gente, Perché no\n", 6000), kChanged},
+    {"MillionsOfOccurrencesOfALongerReplacement",
+     RowText([] { return Repeated("xé", kMillions); }),
+     {{"x", "yz"}},
+     kExact,
+     kForward,
+     RowText([] { return Repeated("yzé", kMillions); }),
+     kChanged},
+    {"MillionsOfOccurrencesOfALongerReplacementIgnoringCase",
+     RowText([] { return Repeated("xé", kMillions); }),
+     {{"X", "yz"}, {"É", "e"}},
+     kIgnore,
+     kForward,
+     RowText([] { return Repeated("yze", kMillions); }),
+     kChanged},
+    {"PiecesOnTwoThreads", RowText([] { return Large().text; }), TwoThreadsTable(), kExact,
+     kForward, RowText([] { return Large().forward; }), kChanged},
+    {"PiecesOnTwoThreadsInReverse", RowText([] { return Large().text; }), TwoThreadsTable(), kExact,
+     kReverse, RowText([] { return Large().text; }), kNotFound},
 };
 
 // Failure messages name the row instead of dumping its bytes.
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PassRow& c, std::ostream* out) { *out << c.name; }
 
-class SubstitutionPassCase : public testing::TestWithParam<Case> {};
+// The ways a pass may filter its rows: each must give the same text and counts.
+std::vector<RowFilterUse> FilterUses() {
+  std::vector<RowFilterUse> uses = {RowFilterUse::WhenItPays, RowFilterUse::Never,
+                                    RowFilterUse::AlwaysHashed};
+  for (const LiteralScanKind kind : AvailableLiteralScanKinds()) {
+    if (kind == LiteralScanKind::Hyperscan) uses.push_back(RowFilterUse::AlwaysHyperscan);
+  }
+  return uses;
+}
+
+class SubstitutionPassCase : public testing::TestWithParam<PassRow> {};
 
 TEST_P(SubstitutionPassCase, GivesTheExpectedTextAndOutcome) {
-  const Case& c = GetParam();
-  const PassResult result =
-      RunSubstitutionPass(c.text, c.table, c.ignore_case, c.direction, CharacterSet::Utf8());
-  EXPECT_EQ(Escaped(result.Text), Escaped(c.expected));
-  EXPECT_EQ(result.Outcome, c.outcome);
+  const PassRow& c = GetParam();
+  const std::string text = c.text.Get();
+  const std::string expected = c.expected.Get();
+  for (const RowFilterUse use : FilterUses()) {
+    SCOPED_TRACE(testing::Message() << "row filter " << static_cast<int>(use));
+    const CompiledTable table(c.table, c.direction, c.match, Make(c.set), use);
+    const PassResult result = RunSubstitutionPass(text, table);
+    EXPECT_TRUE(result.Text == expected) << Escaped(result.Text.substr(0, 200));
+    EXPECT_EQ(result.Outcome, c.outcome);
 
-  // In place, only the outcome of rows that undo each other may differ.
-  const PassResult in_place =
-      RunSubstitutionPassInPlace(c.text, c.table, c.ignore_case, c.direction, CharacterSet::Utf8());
-  EXPECT_EQ(Escaped(in_place.Text), Escaped(c.expected));
-  EXPECT_EQ(in_place.RowCounts, result.RowCounts);
-  const bool replaced = std::any_of(result.RowCounts.begin(), result.RowCounts.end(),
-                                    [](std::size_t count) { return count > 0; });
-  EXPECT_EQ(in_place.Outcome, replaced ? kChanged : kNotFound);
+    // In place the outcome only tells whether rows replaced something.
+    const PassResult in_place = RunSubstitutionPassInPlace(text, table);
+    EXPECT_TRUE(in_place.Text == expected) << Escaped(in_place.Text.substr(0, 200));
+    EXPECT_EQ(in_place.RowCounts, result.RowCounts);
+    const bool replaced = std::any_of(result.RowCounts.begin(), result.RowCounts.end(),
+                                      [](std::size_t count) { return count > 0; });
+    EXPECT_EQ(in_place.Outcome, replaced ? PassOutcome::Replaced : kNotFound);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, SubstitutionPassCase, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<PassRow>& info) {
+                           return info.param.name;
+                         });
 
 struct CountCase {
   const char* name;
   std::string text;
   SubstitutionTable table;
-  bool ignore_case;
+  Case match;
   PassDirection direction;
   std::vector<std::size_t> row_counts;
 };
@@ -219,20 +347,20 @@ const CountCase kCountCases[] = {
     {"OneCountPerRowInTableOrder",
      "aab",
      {{"a", "x"}, {"b", "y"}, {"c", "z"}},
-     false,
+     kExact,
      kForward,
      {2, 1, 0}},
-    {"EmptyFindTextCountsNothing", "ab", {{"", "x"}, {"b", "yy"}}, false, kForward, {0, 1}},
+    {"EmptyFindTextCountsNothing", "ab", {{"", "x"}, {"b", "yy"}}, kExact, kForward, {0, 1}},
     {"LaterRowCountsWhatEarlierRowsInserted",
      "a",
      {{"a", "bb"}, {"b", "c"}},
-     false,
+     kExact,
      kForward,
      {1, 2}},
-    {"RowsThatUndoEachOtherStillCount", "ab", {{"a", "x"}, {"x", "a"}}, false, kForward, {1, 1}},
-    {"ReverseCountsTheReplaceTexts", "dd d", {{"u", "d"}, {"dd", ""}}, false, kReverse, {3, 0}},
-    {"IgnoringCaseCountsEveryCase", "Ciao CIAO ciao", {{"ciao", "x"}}, true, kForward, {3}},
-    {"EmptyTableHasNoCounts", "abc", {}, false, kForward, {}},
+    {"RowsThatUndoEachOtherStillCount", "ab", {{"a", "x"}, {"x", "a"}}, kExact, kForward, {1, 1}},
+    {"ReverseCountsTheReplaceTexts", "dd d", {{"u", "d"}, {"dd", ""}}, kExact, kReverse, {3, 0}},
+    {"IgnoringCaseCountsEveryCase", "Ciao CIAO ciao", {{"ciao", "x"}}, kIgnore, kForward, {3}},
+    {"EmptyTableHasNoCounts", "abc", {}, kExact, kForward, {}},
 };
 
 void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
@@ -242,7 +370,7 @@ class RowCountCase : public testing::TestWithParam<CountCase> {};
 TEST_P(RowCountCase, CountsTheReplacementsOfEachRow) {
   const CountCase& c = GetParam();
   const PassResult result =
-      RunSubstitutionPass(c.text, c.table, c.ignore_case, c.direction, CharacterSet::Utf8());
+      RunSubstitutionPass(c.text, c.table, c.match, c.direction, CharacterSet::Utf8());
   EXPECT_EQ(result.RowCounts, c.row_counts);
 }
 
@@ -255,14 +383,13 @@ INSTANTIATE_TEST_SUITE_P(Counts, RowCountCase, testing::ValuesIn(kCountCases),
 // bytes runs all rows over a piece of the text after the other and tells bytes; a pass
 // ignoring case, one in a set with lead bytes and one in place run row by row and tell rows.
 // A text as small as these never takes two threads (see PiecesOnTwoThreadsKeepTheStepContract).
-enum class Set { Utf8, GbkLike };
 enum class Way { Copy, InPlace };
 
 struct StepCase {
   const char* name;
   std::string text;
   SubstitutionTable table;
-  bool ignore_case;
+  Case match;
   Set set;
   Way way;
   std::vector<PassStep> steps;
@@ -273,56 +400,56 @@ constexpr auto kRows = PassStep::Measure::Rows;
 
 const StepCase kStepCases[] = {
     // An empty text: no step in bytes, whose total would be 0.
-    {"EmptyTextPiecewiseTellsNoStep", "", {{"a", "b"}}, false, Set::Utf8, Way::Copy, {}},
-    {"EmptyTextPiecewiseWithoutRowsTellsNoStep", "", {}, false, Set::Utf8, Way::Copy, {}},
+    {"EmptyTextPiecewiseTellsNoStep", "", {{"a", "b"}}, kExact, Set::Utf8, Way::Copy, {}},
+    {"EmptyTextPiecewiseWithoutRowsTellsNoStep", "", {}, kExact, Set::Utf8, Way::Copy, {}},
     {"EmptyTextIgnoringCaseTellsEachRow",
      "",
      {{"a", "b"}, {"c", "d"}},
-     true,
+     kIgnore,
      Set::Utf8,
      Way::Copy,
      {{kRows, 1, 2}, {kRows, 2, 2}}},
     {"EmptyTextWithLeadBytesTellsEachRow",
      "",
      {{"a", "b"}},
-     false,
+     kExact,
      Set::GbkLike,
      Way::Copy,
      {{kRows, 1, 1}}},
     {"EmptyTextInPlaceTellsEachRow",
      "",
      {{"a", "b"}},
-     false,
+     kExact,
      Set::Utf8,
      Way::InPlace,
      {{kRows, 1, 1}}},
-    {"EmptyTextWithoutRowsTellsNoStep", "", {}, true, Set::Utf8, Way::Copy, {}},
+    {"EmptyTextWithoutRowsTellsNoStep", "", {}, kIgnore, Set::Utf8, Way::Copy, {}},
     // A text: its bytes from the start, or each row.
     {"TextPiecewiseTellsItsStart",
      "abc",
      {{"a", "b"}},
-     false,
+     kExact,
      Set::Utf8,
      Way::Copy,
      {{kBytes, 0, 3}}},
     {"TextPiecewiseWithoutRowsTellsItsStart",
      "abc",
      {},
-     false,
+     kExact,
      Set::Utf8,
      Way::Copy,
      {{kBytes, 0, 3}}},
     {"TextIgnoringCaseTellsEachRow",
      "abc",
      {{"a", "b"}, {"c", "d"}},
-     true,
+     kIgnore,
      Set::Utf8,
      Way::Copy,
      {{kRows, 1, 2}, {kRows, 2, 2}}},
     {"TextEmptiedByARowStillTellsEachRow",
      "a",
      {{"A", ""}, {"b", "c"}},
-     true,
+     kIgnore,
      Set::Utf8,
      Way::InPlace,
      {{kRows, 1, 2}, {kRows, 2, 2}}},
@@ -345,13 +472,13 @@ class PassStepCase : public testing::TestWithParam<StepCase> {};
 
 TEST_P(PassStepCase, TellsTheExpectedSteps) {
   const StepCase& c = GetParam();
-  const CharacterSet charset = c.set == Set::Utf8 ? CharacterSet::Utf8() : GbkLikeSet();
+  const CharacterSet charset = Make(c.set);
   std::vector<PassStep> steps;
   const PassProgress progress = [&steps](const PassStep& step) { steps.push_back(step); };
   if (c.way == Way::Copy) {
-    (void)RunSubstitutionPass(c.text, c.table, c.ignore_case, kForward, charset, progress);
+    (void)RunSubstitutionPass(c.text, c.table, c.match, kForward, charset, progress);
   } else {
-    (void)RunSubstitutionPassInPlace(c.text, c.table, c.ignore_case, kForward, charset, progress);
+    (void)RunSubstitutionPassInPlace(c.text, c.table, c.match, kForward, charset, progress);
   }
   EXPECT_EQ(steps, c.steps);
   ExpectWithinTheStepContract(steps);
@@ -366,92 +493,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, PassStepCase, testing::ValuesIn(kStepCases),
 TEST(SubstitutionPass, PiecesOnTwoThreadsKeepTheStepContract) {
   const std::string text(std::size_t{9} << 20, 'a');
   std::vector<PassStep> steps;
-  (void)RunSubstitutionPass(text, {{"a", "b"}, {"b", "c"}}, false, kForward, CharacterSet::Utf8(),
+  (void)RunSubstitutionPass(text, {{"a", "b"}, {"b", "c"}}, kExact, kForward, CharacterSet::Utf8(),
                             [&steps](const PassStep& step) { steps.push_back(step); });
   ASSERT_FALSE(steps.empty());
   EXPECT_EQ(steps.front(), (PassStep{kBytes, 0, text.size()}));
   ExpectWithinTheStepContract(steps);
-}
-
-TEST(SubstitutionPass, ReverseDoesNotRestoreADeletion) {
-  const SubstitutionTable table = {{"x", ""}};
-  const PassResult forward =
-      RunSubstitutionPass("axb", table, false, kForward, CharacterSet::Utf8());
-  const PassResult reverse =
-      RunSubstitutionPass(forward.Text, table, false, kReverse, CharacterSet::Utf8());
-  EXPECT_EQ(forward.Text, "ab");
-  EXPECT_EQ(reverse.Text, "ab");
-  EXPECT_EQ(reverse.Outcome, kNotFound);
-}
-
-TEST(SubstitutionPass, HonoursTheLeadBytesOfTheCharacterSet) {
-  const SubstitutionTable table = {{"A", "x"}};
-  EXPECT_EQ(RunSubstitutionPass("\x81\x41", table, false, kForward, GbkLikeSet()).Outcome,
-            kNotFound);
-  EXPECT_EQ(RunSubstitutionPass("\x81\x41", table, false, kForward, Latin9Set()).Text, "\x81x");
-}
-
-// Many rows over a text longer than a search window: every row works on the output of the
-// one before, also when the text grows and shrinks from row to row.
-TEST(SubstitutionPass, LongChainOfRowsOverALongText) {
-  std::string text;
-  for (int i = 0; i < 6000; ++i) text += "Ciao mondo, perché no?\r\n";
-  const SubstitutionTable table = {{"ciao", "salve"}, {"", "x"},         {"MONDO", "gente"},
-                                   {"zzz", "y"},      {"salve", "CIAO"}, {"perché", "Perché"},
-                                   {"\r\n", "\n"},    {"?", ""}};
-  std::string expected;
-  for (int i = 0; i < 6000; ++i) expected += "CIAO gente, Perché no\n";
-  const PassResult result = RunSubstitutionPass(text, table, true, kForward, CharacterSet::Utf8());
-  EXPECT_EQ(result.Text, expected);
-  EXPECT_EQ(result.Outcome, kChanged);
-}
-
-// Past a million occurrences of a longer replacement the text is grown another way than
-// below it; both must give the same text.
-TEST(SubstitutionPass, MillionsOfOccurrencesOfALongerReplacement) {
-  constexpr int kCount = 1200000;
-  std::string text;
-  std::string grown;
-  std::string grown_then_lowered;
-  for (int i = 0; i < kCount; ++i) {
-    text += "xé";
-    grown += "yzé";
-    grown_then_lowered += "yze";
-  }
-  const CharacterSet utf8 = CharacterSet::Utf8();
-  EXPECT_EQ(ReplaceAllText(text, "x", "yz", ReplaceAll, utf8), grown);
-  EXPECT_EQ(ReplaceAllText(text, "X", "yz", ReplaceAll | IgnoreCase, utf8), grown);
-  EXPECT_EQ(RunSubstitutionPass(text, {{"x", "yz"}}, false, kForward, utf8).Text, grown);
-  EXPECT_EQ(RunSubstitutionPass(text, {{"X", "yz"}, {"É", "e"}}, true, kForward, utf8).Text,
-            grown_then_lowered);
-}
-
-// A text large enough for the exact pass to run its rows on two threads, a piece at a time,
-// against the pass that runs each row over the whole text in place: the same text and counts,
-// with the rows filtered (a long table) and not, with rows that occur only after others ran
-// and whose occurrences straddle the pieces.
-TEST(SubstitutionPass, PiecesOnTwoThreadsGiveWhatWholeTextRowsGive) {
-  std::string text;
-  for (int i = 0; text.size() < (std::size_t{9} << 20); ++i) {
-    text += "riga " + std::to_string(i) + ": perché è così, città e caffè\n";
-  }
-  SubstitutionTable table = {{"perché", "poiché"},  {"è", "e\xCC\x80"},     {"città", "paese"},
-                             {"e\xCC\x80 ", ""},    {"poiché", "siccome"},  {"\n", "\r\n"},
-                             {"caffèsiccome", "!"}, {"3: siccome", "<tre>"}};
-  for (int i = 0; i < 40; ++i) table.push_back({"assente" + std::to_string(i), "x"});
-  table.push_back({"siccome cos", "SIC"});
-  for (const RowFilterUse use : {RowFilterUse::Never, RowFilterUse::AlwaysHashed}) {
-    ChooseRowFilterUse(use);
-    for (const PassDirection direction : {kForward, PassDirection::Reverse}) {
-      const CharacterSet utf8 = CharacterSet::Utf8();
-      const PassResult whole = RunSubstitutionPassInPlace(text, table, false, direction, utf8);
-      const PassResult pieces = RunSubstitutionPass(text, table, false, direction, utf8);
-      EXPECT_EQ(pieces.RowCounts, whole.RowCounts);
-      EXPECT_TRUE(pieces.Text == whole.Text);
-      EXPECT_EQ(pieces.Outcome, direction == kForward ? kChanged : kNotFound);
-    }
-  }
-  ChooseRowFilterUse(RowFilterUse::WhenItPays);
 }
 
 }  // namespace

@@ -58,6 +58,27 @@ CharacterSet Latin9Set() { return CharacterSet::SingleByte(Latin9UpperTable()); 
 
 CharacterSet GbkLikeSet() { return CharacterSet::DoubleByte(AsciiUpperTable(), GbkLeadBytes()); }
 
+CharacterSet Make(Set set) {
+  switch (set) {
+    case Set::Utf8:
+      return CharacterSet::Utf8();
+    case Set::Latin9:
+      return Latin9Set();
+    case Set::GbkLike:
+      return GbkLikeSet();
+    case Set::DoubleByteWithoutLeadBytes:
+      return CharacterSet::DoubleByte(AsciiUpperTable(), {});
+  }
+  return CharacterSet::Utf8();
+}
+
+std::string Repeated(std::string_view unit, std::size_t times) {
+  std::string text;
+  text.reserve(unit.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += unit;
+  return text;
+}
+
 void MissingLocale(std::string_view what) {
   const char* required = std::getenv("MUTATESTO_REQUIRE_LOCALES");
   if (required != nullptr && std::string_view(required) == "1") {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,10 @@ char32_t SmallUpperMapping(char32_t code_point);
 CharacterSet Latin9Set();
 CharacterSet GbkLikeSet();
 
+// The sets a table of cases names in a column.
+enum class Set { Utf8, Latin9, GbkLike, DoubleByteWithoutLeadBytes };
+CharacterSet Make(Set set);
+
 // Ends a test whose locale the machine lacks, saying which (`what`): a skip, or a failure when
 // the environment variable MUTATESTO_REQUIRE_LOCALES is 1, as in CI, where scripts/bootstrap
 // has generated them. Call it as `return MissingLocale(...);`.
@@ -36,5 +41,8 @@ void MissingLocale(std::string_view what);
 
 // The bytes with everything outside printable ASCII written as \xNN, for failure messages.
 std::string Escaped(std::string_view bytes);
+
+// `unit` `times` times over.
+std::string Repeated(std::string_view unit, std::size_t times);
 
 }  // namespace mutatesto::test

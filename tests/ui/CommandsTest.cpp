@@ -640,6 +640,40 @@ class CommandsTest final : public QObject {
     QCOMPARE(window.Status(), kUndone);
   }
 
+  // The window keeps what it compiled from the table for the next pass the same way, but
+  // every pass runs the grid and the case box as they stand at that moment.
+  void EachPassRunsTheGridAndTheBoxAsTheyStand_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArray>("memo");
+    QTest::newRow("nothing changed") << QStringLiteral("none") << QByteArray("Uno 1\r\n");
+    QTest::newRow("a replace cell typed again")
+        << QStringLiteral("cell") << QByteArray("Uno 2\r\n");
+    QTest::newRow("a row added") << QStringLiteral("row") << QByteArray("U 1\r\n");
+    QTest::newRow("the case box ticked") << QStringLiteral("box") << QByteArray("1 1\r\n");
+  }
+  void EachPassRunsTheGridAndTheBoxAsTheyStand() {
+    QFETCH(QString, change);
+    QFETCH(QByteArray, memo);
+    LiveWindow window;
+    TForm1& form = window.form;
+    window.Open(window.WriteFile(QStringLiteral("a.txt"), "Uno uno\r\n"));
+    window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
+    window.Click(form.BtnOk);
+    QCOMPARE(window.MemoText(), std::string("Uno 1\r\n"));
+    window.Click(form.BtnAnnulla);
+    QCOMPARE(window.MemoText(), std::string("Uno uno\r\n"));
+
+    if (change == QLatin1String("cell"))
+      window.TypePair(1, QStringLiteral("uno"), QStringLiteral("2"));
+    if (change == QLatin1String("row"))
+      window.TypePair(2, QStringLiteral("Uno"), QStringLiteral("U"));
+    if (change == QLatin1String("box")) window.Click(form.IgnoraMaiuscole);
+    window.Click(form.BtnOk);
+
+    QCOMPARE(window.MemoText(), memo.toStdString());
+    QCOMPARE(window.Status(), kReplaced);
+  }
+
   // "Ann&ulla" goes off after one reverse pass even when another would change the text.
   void OkTwiceKeepsAnnullaOnAndOneAnnullaTurnsItOff() {
     LiveWindow window;
@@ -762,7 +796,7 @@ class CommandsTest final : public QObject {
       form.Ricerca->SetCell(0, static_cast<int>(row) + 1, table[row].FindText);
       form.Ricerca->SetCell(1, static_cast<int>(row) + 1, table[row].ReplaceText);
     }
-    const std::string expected = RunSubstitutionPass(text.toStdString(), table, false,
+    const std::string expected = RunSubstitutionPass(text.toStdString(), table, Case::Exact,
                                                      PassDirection::Forward, CharacterSet::Utf8())
                                      .Text;
     PaintCounter paints(*form.Progress);

@@ -9,6 +9,8 @@
 #include <optional>
 #include <utility>
 
+#include "InternalOnly.h"
+
 namespace mutatesto {
 
 // A few pieces at most wait at once, so the giver runs only a little ahead of the taker.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "HandOver.h"
+#include "InternalOnly.h"
 
 namespace mutatesto {
 
