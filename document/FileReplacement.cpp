@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -129,9 +130,15 @@ bool CopyBytes(int from, int to, std::uint64_t count) {
 
 bool Unsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
+std::atomic<bool> unnamed_files_refused{false};
+
 // An unnamed file in the folder open as `folder` (O_TMPFILE); not open where the file
 // system cannot make one or the folder takes no new file (errno tells).
 Descriptor UnnamedFileIn(int folder, int flags, mode_t mode) {
+  if (unnamed_files_refused.load(std::memory_order_relaxed)) {
+    errno = EOPNOTSUPP;
+    return Descriptor();
+  }
   return OpenWithoutWaiting(folder, ".", O_TMPFILE | flags, mode);
 }
 
@@ -142,6 +149,10 @@ bool NameUnnamedFile(int file, int folder, const std::string& name) {
 }
 
 }  // namespace
+
+void RefuseUnnamedFilesForTesting(bool refuse) {
+  unnamed_files_refused.store(refuse, std::memory_order_relaxed);
+}
 
 FileReplacement::FileReplacement(FileAt file) : file_(std::move(file)) {}
 

@@ -112,4 +112,9 @@ class FileReplacement final {
   std::uint64_t size_ = 0;
 };
 
+// For tests only: while `refuse` is set, every save of this process acts as on a file system
+// that makes no unnamed file (O_TMPFILE), as NFS and some FUSE file systems: each file it
+// makes beside the one it saves has a name from the start.
+void RefuseUnnamedFilesForTesting(bool refuse);
+
 }  // namespace mutatesto
