@@ -148,6 +148,15 @@ bool NameUnnamedFile(int file, int folder, const std::string& name) {
   return ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// Renames `from` to `to` in `folder`, never over a file named `to` (then false, EEXIST);
+// where the file system cannot promise that (EINVAL), with a plain rename. renameat2
+// follows no link in the place of either name.
+bool RenameWithoutReplacing(int folder, const std::string& from, const std::string& to) {
+  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+}
+
 }  // namespace
 
 void RefuseUnnamedFilesForTesting(bool refuse) {
@@ -413,13 +422,12 @@ void FileReplacement::KeepRecoveryCopy() {
   }
   // The mark reaches the disk before the copy has its name and before the first byte of
   // the file changes: a power cut cannot leave a half-written file without its mark.
-  // renameat follows no link in the place of either name; the file's lock keeps every
-  // other save of it from making a copy of this name meanwhile.
+  // A copy that another save made meanwhile is never renamed over.
   const bool kept =
       CopyBytes(readable_.get(), copy.get(), static_cast<std::uint64_t>(status_.st_size)) &&
       ::fsync(copy.get()) == 0 && (!marked_ || ::fsync(existing_.get()) == 0) &&
       (unnamed ? NameUnnamedFile(copy.get(), folder, name)
-               : ::renameat(folder, staged.c_str(), folder, name.c_str()) == 0);
+               : RenameWithoutReplacing(folder, staged, name));
   if (kept) recovery_name_ = name;
   if (!kept || !copy.Close() || !FlushFolder(folder)) {
     const int error = errno;
