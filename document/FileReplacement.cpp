@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -129,9 +130,15 @@ bool CopyBytes(int from, int to, std::uint64_t count) {
 
 bool Unsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
+std::atomic<bool> unnamed_files_refused{false};
+
 // An unnamed file in the folder open as `folder` (O_TMPFILE); not open where the file
 // system cannot make one or the folder takes no new file (errno tells).
 Descriptor UnnamedFileIn(int folder, int flags, mode_t mode) {
+  if (unnamed_files_refused.load(std::memory_order_relaxed)) {
+    errno = EOPNOTSUPP;
+    return Descriptor();
+  }
   return OpenWithoutWaiting(folder, ".", O_TMPFILE | flags, mode);
 }
 
@@ -141,7 +148,20 @@ bool NameUnnamedFile(int file, int folder, const std::string& name) {
   return ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// Renames `from` to `to` in `folder`, never over a file named `to` (then false, EEXIST);
+// where the file system cannot promise that (EINVAL), with a plain rename. renameat2
+// follows no link in the place of either name.
+bool RenameWithoutReplacing(int folder, const std::string& from, const std::string& to) {
+  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+}
+
 }  // namespace
+
+void RefuseUnnamedFilesForTesting(bool refuse) {
+  unnamed_files_refused.store(refuse, std::memory_order_relaxed);
+}
 
 FileReplacement::FileReplacement(FileAt file) : file_(std::move(file)) {}
 
@@ -229,6 +249,7 @@ void FileReplacement::Prepare() {
   // A mark left without its copy goes with the write (its ctime would tell a change now).
   stale_mark_ = RefuseInterruptedSave(file_, exists_ ? existing_.get() : -1);
   RemoveStaleStagedFile(file_.folder(), StagedName(file_.name()), file_.path());
+  RemoveStaleStagedFile(file_.folder(), StagedRecoveryName(file_.name()), file_.path());
   HoldBeside();
   if (!exists_) {
     if (!held_.is_open()) ThrowFileError(FileStep::Stage, file_.path());
@@ -372,9 +393,12 @@ void FileReplacement::CommitInPlace() {
 // Where a file can be made beside the one written in place, the old bytes go there first,
 // flushed, so that a kill in the middle of the write leaves them whole somewhere. The copy
 // gets its name only once it is whole: a kill while it is made leaves no partial copy to be
-// taken for the old bytes. The file is marked as naming its copy before the copy has its
-// name, so that whenever the copy is there, every name of the file is refused (where the
-// file system takes the mark); a mark left without its copy refuses nothing.
+// taken for the old bytes. Where the file system makes no unnamed file, the copy is filled
+// under its staged name (StagedRecoveryName), which no run takes for a recovery copy and the
+// next save removes, and renamed once whole. The file is marked as naming its copy before
+// the copy has its name, so that whenever the copy is there, every name of the file is
+// refused (where the file system takes the mark); a mark left without its copy refuses
+// nothing.
 void FileReplacement::KeepRecoveryCopy() {
   if (!readable_.is_open()) return;
   const std::string name = RecoveryName(file_.name());
@@ -386,11 +410,10 @@ void FileReplacement::KeepRecoveryCopy() {
     ThrowFileError(FileStep::Recovery, file_.path());
   }
   marked_ = MarkInterruptedSave(existing_.get(), file_, name);
+  const std::string staged = unnamed ? std::string() : StagedRecoveryName(file_.name());
   if (!unnamed) {
-    copy = OpenWithoutWaiting(folder, name, O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (copy.is_open()) {
-      recovery_name_ = name;
-    } else {
+    copy = OpenWithoutWaiting(folder, staged, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (!copy.is_open()) {
       const int error = errno;
       DropRecoveryCopy();
       if (error == EACCES || error == EPERM || error == EROFS) return;
@@ -399,13 +422,16 @@ void FileReplacement::KeepRecoveryCopy() {
   }
   // The mark reaches the disk before the copy has its name and before the first byte of
   // the file changes: a power cut cannot leave a half-written file without its mark.
+  // A copy that another save made meanwhile is never renamed over.
   const bool kept =
       CopyBytes(readable_.get(), copy.get(), static_cast<std::uint64_t>(status_.st_size)) &&
       ::fsync(copy.get()) == 0 && (!marked_ || ::fsync(existing_.get()) == 0) &&
-      (!unnamed || NameUnnamedFile(copy.get(), folder, name));
-  if (kept && unnamed) recovery_name_ = name;
+      (unnamed ? NameUnnamedFile(copy.get(), folder, name)
+               : RenameWithoutReplacing(folder, staged, name));
+  if (kept) recovery_name_ = name;
   if (!kept || !copy.Close() || !FlushFolder(folder)) {
     const int error = errno;
+    if (!kept && !unnamed) ::unlinkat(folder, staged.c_str(), 0);
     DropRecoveryCopy();
     throw FileError(FileStep::Recovery, file_.path(), error);
   }

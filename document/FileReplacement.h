@@ -39,8 +39,10 @@ class SourceFile;
 // FileAt follows none), and the staged file and the recovery copy are made, named, renamed
 // and removed there, so that no folder on the way is looked up again. A symbolic link that
 // FileAt::FromPath followed stays a link: the file it names gets the content. The file is
-// held under an exclusive flock lock from Begin on. A named staged file that a killed save
-// left is removed by the next save of the same file; a recovery copy never is: a save that
+// held under an exclusive flock lock from Begin on. Where the file system makes no unnamed
+// file, the content is held under StagedName and the recovery copy is filled under
+// StagedRecoveryName and renamed once whole. A named staged file or staged copy that a killed
+// save left is removed by the next save of the same file; a recovery copy never is: a save that
 // finds one beside the name, or finds the file marked while its copy is there, refuses the
 // file (RefuseInterruptedSave), and removes a mark whose copy is gone. Every failure is a
 // FileError with the FileAt's path.
@@ -111,5 +113,10 @@ class FileReplacement final {
   bool stale_mark_ = false;    // the file carries a mark whose copy is gone
   std::uint64_t size_ = 0;
 };
+
+// For tests only: while `refuse` is set, every save of this process acts as on a file system
+// that makes no unnamed file (O_TMPFILE), as NFS and some FUSE file systems: each file it
+// makes beside the one it saves has a name from the start.
+void RefuseUnnamedFilesForTesting(bool refuse);
 
 }  // namespace mutatesto

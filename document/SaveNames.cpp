@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace mutatesto {
 namespace {
@@ -59,10 +60,17 @@ std::string RecoveryName(const std::string& file) {
   return HiddenNameBeside(file, kRecoveryEnding);
 }
 
+std::string StagedRecoveryName(const std::string& file) { return StagedName(RecoveryName(file)); }
+
 SaveName ReadSaveName(std::string_view name) {
   SaveName read;
   if (ReadBeside(name, kStagedEnding, read)) {
     read.kind = SaveName::Kind::Staged;
+    // The staged name of a recovery copy belongs to the copy's file.
+    if (SaveName copy; !read.cut && ReadBeside(read.file, kRecoveryEnding, copy)) {
+      read.file = std::move(copy.file);
+      read.cut = copy.cut;
+    }
   } else if (ReadBeside(name, kRecoveryEnding, read)) {
     read.kind = SaveName::Kind::Recovery;
   }

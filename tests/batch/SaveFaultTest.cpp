@@ -32,6 +32,7 @@
 
 #include "BatchProgram.h"
 #include "Exceptions.h"
+#include "FileReplacement.h"
 #include "TextFile.h"
 
 namespace mutatesto::batch::test {
@@ -72,6 +73,10 @@ struct Cell {
   std::chrono::microseconds kill_after{0};
   bool kill_at_the_copy = false;  // killed as soon as the recovery copy is there
   Mounted mounted = Mounted::Nothing;
+  // The window's save acts as on a file system that makes no unnamed file (NFS): the
+  // recovery copy is filled under a name. With kill_at_the_copy, killed as soon as the copy
+  // has any name, while it is filled.
+  bool no_unnamed_files = false;
 };
 
 std::string NameOf(Way way) {
@@ -264,6 +269,7 @@ pid_t Start(const Cell& cell, const Layout& layout, const std::string& tables,
   if (Unprivileged(cell) && !BecomeNobody()) ::_exit(126);
   if (cell.way == Way::WindowSave) {
     ::signal(SIGXFSZ, SIG_IGN);  // as the window's main does
+    RefuseUnnamedFilesForTesting(cell.no_unnamed_files);
     try {
       SaveDocument(text, layout.path);
     } catch (const Exception& error) {
@@ -281,14 +287,21 @@ pid_t Start(const Cell& cell, const Layout& layout, const std::string& tables,
   ::_exit(127);
 }
 
-// Kills the child as soon as the file `path` is there, or once it has ended; whether the
-// file is still there once the child is gone. The child is left to be waited for.
-bool KillWhenThere(pid_t child, const std::string& path) {
+bool AnyThere(const std::vector<std::string>& paths) {
+  return std::any_of(paths.begin(), paths.end(),
+                     [](const std::string& path) { return fs::exists(path); });
+}
+
+// Kills the child as soon as one of the files `paths`, all in one folder, is there, or once
+// it has ended; whether one is still there once the child is gone. The child is left to be
+// waited for.
+bool KillWhenThere(pid_t child, const std::vector<std::string>& paths) {
   const int watch = ::inotify_init1(IN_CLOEXEC);
-  ::inotify_add_watch(watch, fs::path(path).parent_path().c_str(), IN_CREATE | IN_MOVED_TO);
+  ::inotify_add_watch(watch, fs::path(paths.front()).parent_path().c_str(),
+                      IN_CREATE | IN_MOVED_TO);
   const auto give_up = std::chrono::steady_clock::now() + 20s;
   siginfo_t ended{};
-  while (!fs::exists(path) && std::chrono::steady_clock::now() < give_up &&
+  while (!AnyThere(paths) && std::chrono::steady_clock::now() < give_up &&
          ::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
          ended.si_pid == 0) {
     // Woken by each new name in the folder; the child's end is looked at now and then.
@@ -301,7 +314,7 @@ bool KillWhenThere(pid_t child, const std::string& path) {
   ::kill(child, SIGKILL);
   ::close(watch);
   ::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT);
-  return fs::exists(path);
+  return AnyThere(paths);
 }
 
 Outcome Wait(pid_t child, const std::string& err) {
@@ -395,6 +408,8 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
   const std::vector<std::string> folders = FoldersOf(layout);
   const std::vector<std::vector<std::string>> names_before = NamesInEach(folders);
   const std::string recovery = layout.folder + "/.file.txt.mutatesto-recovery";
+  // The copy while it is filled, where it cannot be unnamed.
+  const std::string copy_filled = layout.folder + "/..file.txt.mutatesto-recovery.mutatesto-staged";
   const std::string out = tables + "/out";
   const std::string err = tables + "/err";
 
@@ -402,7 +417,9 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
   if (cell.fault == Fault::Kill && cell.kill_at_the_copy) {
     // A save that ends before the kill lands leaves no copy: it starts again from the old
     // bytes, a few times.
-    for (int attempt = 1; !KillWhenThere(child, recovery) && attempt < 5; ++attempt) {
+    std::vector<std::string> copy_names{recovery};
+    if (cell.no_unnamed_files) copy_names.push_back(copy_filled);
+    for (int attempt = 1; !KillWhenThere(child, copy_names) && attempt < 5; ++attempt) {
       (void)Wait(child, err);
       WriteFileBytes(layout.real_file, old);
       child = Start(cell, layout, tables, out, err, true);
@@ -455,6 +472,9 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
         if (ReadFileBytes(recovery) != old) {
           wrong << "the recovery copy does not hold the old bytes\n";
         }
+      } else if (cell.kill_at_the_copy && cell.no_unnamed_files) {
+        // Killed before the copy was whole: the file was not touched yet.
+        if (after != old) wrong << "killed while the copy was filled, the old bytes are gone\n";
       } else if (cell.kill_at_the_copy) {
         wrong << "killed while the recovery copy was there, but none is left\n";
       } else if (after != old && after != fresh) {
@@ -617,6 +637,13 @@ std::vector<Cell> Cells() {
         cells.push_back({way, identity, Fault::Kill, 8 * kMiB, 0ms, true, mounted});
       }
     }
+    // The same where the file system makes no unnamed file: the copy is filled under a
+    // staged name that no run takes for a recovery copy.
+    if (way == Way::WindowSave) {
+      for (const Mounted mounted : {Mounted::Nothing, Mounted::UserAttributes}) {
+        cells.push_back({way, Identity::HardLink, Fault::Kill, 8 * kMiB, 0ms, true, mounted, true});
+      }
+    }
     if (batch) {
       for (const Identity identity : {Identity::Plain, Identity::HardLink}) {
         cells.push_back({way, identity, Fault::AnotherWriter, 24 * kMiB});
@@ -636,6 +663,7 @@ std::string CellName(const testing::TestParamInfo<Cell>& info) {
   }
   if (cell.mounted == Mounted::UserAttributes) name += "_OnUserAttributes";
   if (cell.mounted == Mounted::NoUserAttributes) name += "_OnNoUserAttributes";
+  if (cell.no_unnamed_files) name += "_NoUnnamedFiles";
   return name;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Exceptions.h"
+#include "FileReplacement.h"
 #include "OtherProcess.h"
 #include "TestFiles.h"
 #include "TextFile.h"
@@ -122,6 +123,33 @@ TEST_F(SafeSaveTest, FullDiskLeavesTheFormerBytesAndNoStrayFile) {
     for (const std::string& name : reach.names) expected += "; found " + name;
     EXPECT_EQ(*report, expected);
   }
+}
+
+// Where the file system makes no unnamed file (NFS), the recovery copy of a write in place is
+// filled under a staged name: one that does not fit goes, and the file is not touched.
+TEST_F(SafeSaveTest, RecoveryCopyThatDoesNotFitWithoutUnnamedFilesLeavesNoStrayFile) {
+  const std::string former(36 * 1024, 'f');
+  const std::vector<std::string> names = {"file.txt", "second name.txt"};
+  // 64 KiB hold the former content, its second name and the short new text beside it, but
+  // not a copy of the former content.
+  const std::optional<std::string> report =
+      ReportOnASmallFileSystem(folder_.path(), 64 * 1024, [&] {
+        RefuseUnnamedFilesForTesting(true);
+        const std::string path = folder_.WriteFile("file.txt", former);
+        fs::create_hard_link(path, folder_.Path("second name.txt"));
+        std::string outcome = ThrownMessage<EWriteError>([&] { SaveDocument("new", path); });
+        for (const std::string& name : names) {
+          outcome += ReadFileBytes(folder_.Path(name)) == former ? "; kept " : "; changed ";
+          outcome += name;
+        }
+        for (const std::string& name : NamesIn(folder_.path())) outcome += "; found " + name;
+        return outcome;
+      });
+  if (!report) GTEST_SKIP() << "cannot mount a small file system here";
+
+  EXPECT_EQ(*report,
+            "Stream write error; kept file.txt; kept second name.txt; found file.txt; found "
+            "second name.txt");
 }
 
 // Starts saving text over path in a child process and kills it after the delay.
