@@ -45,7 +45,10 @@ class SinkOverFile final {
       : path_(folder_.WriteFile("file.txt", bytes)),
         source_(SourceFile::Open(FileAt::FromPath(path_),
                                  dry_run ? SourceFile::Lock::Shared : SourceFile::Lock::Exclusive)),
-        sink_(source_, dry_run, started_) {}
+        sink_(started_, dry_run ? nullptr : &source_) {
+    // The file is read before its result comes, as a pass reads it.
+    sink_.Read(bytes);
+  }
 
   void Feed(const std::vector<Piece>& pieces) {
     for (const Piece& piece : pieces) {
@@ -56,8 +59,8 @@ class SinkOverFile final {
   }
 
   // Makes the result the file's where it differs, as a run does, and returns the file's bytes.
-  std::string Finish(std::uint64_t file_size) {
-    if (sink_.Changed(file_size) && started_.replacement) started_.replacement->Commit();
+  std::string Finish() {
+    if (sink_.Changed() && started_.replacement) started_.replacement->Commit();
     started_.replacement.reset();
     return ReadFileBytes(path_);
   }
@@ -86,8 +89,8 @@ TEST_P(ResultSinkCase, WritesTheResultBehindTheUnchangedBytesAndTellsWhetherItDi
 
   over.Feed(c.pieces);
 
-  EXPECT_EQ(over.sink().Changed(c.file.size()), c.changed);
-  EXPECT_EQ(over.Finish(c.file.size()), c.file_after);
+  EXPECT_EQ(over.sink().Changed(), c.changed);
+  EXPECT_EQ(over.Finish(), c.file_after);
   EXPECT_EQ(NamesIn(over.folder().path()), std::vector<std::string>{"file.txt"});
 }
 
@@ -97,9 +100,9 @@ TEST_P(ResultSinkCase, InADryRunTellsTheSameAndWritesNothing) {
 
   over.Feed(c.pieces);
 
-  EXPECT_EQ(over.sink().Changed(c.file.size()), c.changed);
+  EXPECT_EQ(over.sink().Changed(), c.changed);
   EXPECT_FALSE(over.started().replacement.has_value()) << "a dry run began a save";
-  EXPECT_EQ(over.Finish(c.file.size()), c.file);
+  EXPECT_EQ(over.Finish(), c.file);
   EXPECT_EQ(NamesIn(over.folder().path()), std::vector<std::string>{"file.txt"});
 }
 
@@ -144,7 +147,7 @@ TEST(ResultSink, TakesOnlyTheFirstBytesAndLeavesTheRest) {
   over.sink().Take(result, 2, 1);
   EXPECT_EQ(result, "O");
   over.sink().Take(result, 1, 1);
-  EXPECT_EQ(over.Finish(7), "one TWO");
+  EXPECT_EQ(over.Finish(), "one TWO");
 }
 
 // The unchanged bytes are copied from the file a piece at a time; every piece must come,
@@ -161,8 +164,8 @@ TEST(ResultSink, CopiesUnchangedBytesLargerThanOneCopyPieceWhole) {
   std::string tail = "and a new ending";
   over.sink().Take(tail, tail.size(), 1);
 
-  ASSERT_TRUE(over.sink().Changed(old.size()));
-  const std::string after = over.Finish(old.size());
+  ASSERT_TRUE(over.sink().Changed());
+  const std::string after = over.Finish();
   EXPECT_EQ(after.size(), old.size() + 16);
   EXPECT_TRUE(after == old + "and a new ending") << "the unchanged bytes did not come whole";
 }
@@ -200,7 +203,8 @@ TEST(ResultSink, AWriteThatFailsIsASaveFailureWithTheFileLeftAsItWas) {
       const SourceFile source =
           SourceFile::Open(FileAt::FromPath(path), SourceFile::Lock::Exclusive);
       StartedFile started;
-      ResultSink sink(source, false, started);
+      ResultSink sink(started, &source);
+      sink.Read(old);
       std::string result(100 * 1024, 'n');
       try {
         sink.Take(result, result.size(), 1);
