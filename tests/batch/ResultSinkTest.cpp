@@ -223,6 +223,80 @@ TEST(ResultSink, AWriteThatFailsIsASaveFailureWithTheFileLeftAsItWas) {
   EXPECT_EQ(*report, "No space left on device; left as it was; kept; found file.txt");
 }
 
+// The result is compared with the bytes the pass read, never with the file read again: a
+// file another program wrote meanwhile is not taken for a changed result (Commit refuses to
+// write over it anyway).
+TEST(ResultSink, ComparesWithTheBytesAsReadNotWithTheFileNow) {
+  SinkOverFile over("one two", true);
+  WriteFileBytes(over.path(), "one TWO");
+  over.Feed({{"one ", 0}, {"two", 2}});
+  EXPECT_FALSE(over.sink().Changed());
+}
+
+// The file's bytes as they are read and the result as it comes, in any order: whichever
+// side is ahead waits for the other, on one thread or two.
+struct Interleaving {
+  const char* name;
+  std::vector<std::string> steps;  // "f:" bytes of the file, "r:" bytes of the result
+  bool changed;
+};
+
+const Interleaving kInterleavings[] = {
+    {"FileAheadOfTheSameResult", {"f:one ", "f:two", "r:one", "r: two"}, false},
+    {"ResultAheadOfTheSameFile", {"f:o", "r:one t", "f:ne t", "r:wo", "f:wo"}, false},
+    {"SidesOvertakingEachOther", {"f:o", "r:one", "f:ne two", "r: two"}, false},
+    {"DifferenceInBytesThatWaited", {"r:one tw", "f:one two", "r:O"}, true},
+    {"DifferenceFoundWhenTheFileCatchesUp", {"f:o", "r:one TWO", "f:ne two"}, true},
+    {"ResultShorterThanTheFile", {"f:one two", "r:one tw"}, true},
+    {"ResultLongerThanTheFile", {"f:one", "r:one two"}, true},
+};
+
+class ResultSinkInterleaving : public testing::TestWithParam<Interleaving> {};
+
+TEST_P(ResultSinkInterleaving, TellsWhetherTheResultDiffersWhicheverSideComesFirst) {
+  const Interleaving& c = GetParam();
+  StartedFile started;
+  ResultSink sink(started, nullptr);
+  for (const std::string& step : c.steps) {
+    std::string bytes = step.substr(2);
+    if (step.starts_with("f:")) {
+      sink.Read(bytes);
+    } else {
+      sink.Take(bytes, bytes.size(), 1);
+    }
+  }
+  EXPECT_EQ(sink.Changed(), c.changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResultSinkInterleaving, testing::ValuesIn(kInterleavings),
+                         [](const testing::TestParamInfo<Interleaving>& info) {
+                           return info.param.name;
+                         });
+
+// Where one side runs further ahead than the sink keeps, the result is taken to differ:
+// written again rather than held in memory to the end.
+TEST(ResultSink, ASideTooFarAheadIsTakenToDiffer) {
+  StartedFile started;
+  ResultSink sink(started, nullptr, 4);
+  std::string result = "one";
+  sink.Read("one two");
+  sink.Take(result, result.size(), 1);
+  result = " two";
+  sink.Take(result, result.size(), 1);
+  EXPECT_TRUE(sink.Changed());
+}
+
+// A pass whose result ends as the file's own bytes, though rows replaced something, begins
+// no save: nothing is made beside the file.
+TEST(ResultSink, AResultThatEndsAsTheFileBeginsNoSave) {
+  SinkOverFile over("one two", false);
+  over.sink().Result() = "one two";
+  over.sink().Grown(PassSoFar{.replaced = 2, .text_done = 7, .ended = true});
+  EXPECT_FALSE(over.sink().Changed());
+  EXPECT_FALSE(over.started().replacement.has_value()) << "a save was begun";
+  EXPECT_EQ(over.sink().Result(), "");
+}
+
 // The unchanged bytes are read again from the file once the first replacement comes; a
 // file that got shorter meanwhile is a read failure, not a failed save.
 TEST(ResultSink, AFileThatGotShorterIsAReadFailure) {
