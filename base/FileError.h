@@ -9,14 +9,15 @@ namespace mutatesto {
 
 // What a load or a save was doing when it failed.
 enum class FileStep {
-  Open,       // opening the file, or telling that it is no regular file
-  Lock,       // another copy of the program holds it
-  Read,       // reading its bytes
-  Stage,      // making the file that takes the new content
-  Write,      // writing, or reserving room for, the new content
-  Flush,      // flushing to the disk, the rename, closing
-  Recovery,   // a recovery copy: one is left from an interrupted save, or it cannot be made
-  Unchanged,  // another program changed or replaced the file after it was read
+  Open,              // opening the file, or telling that it is no regular file
+  Lock,              // another copy of the program holds it
+  Read,              // reading its bytes
+  Stage,             // making the file that takes the new content
+  Write,             // writing, or reserving room for, the new content
+  Flush,             // flushing the new content or its folder to the disk, closing
+  Rename,            // giving the staged file a name in the folder, or that of the file
+  Recovery,          // a recovery copy: one is left from an interrupted save, or it cannot be made
+  ChangedMeanwhile,  // another program changed or replaced the file after it was read
 };
 
 // A failure of the file layer. code() holds the errno; 0 where the system reported nothing

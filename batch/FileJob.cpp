@@ -14,6 +14,7 @@
 #include "FileError.h"
 #include "LineBreaks.h"
 #include "Report.h"
+#include "ResultSink.h"
 #include "SourceFile.h"
 #include "StreamedFile.h"
 #include "UnifiedDiff.h"
@@ -34,54 +35,61 @@ std::string TakeText(std::string text, const BatchSettings& settings, const Char
   return text;
 }
 
-void TakeCounts(PassResult& result, FileOutcome& outcome) {
+// How many edits made `result` other than the text read: the rows' replacements, and the
+// line breaks --crlf changed.
+std::size_t Edits(const PassResult& result, const FileOutcome& outcome) {
+  std::size_t edits = outcome.line_breaks_changed ? 1 : 0;
+  for (const std::size_t count : result.RowCounts) edits += count;
+  return edits;
+}
+
+// Hands the whole result of a pass over the text read whole to `sink`, which tells whether
+// it changed.
+void TakeResult(const PassResult& result, ResultSink& sink, FileOutcome& outcome) {
   outcome.replaced_rows = RowsThatReplaced(result.RowCounts);
-  outcome.changed = result.Outcome != PassOutcome::NotFound || outcome.line_breaks_changed;
+  sink.TakeWhole(result.Text, Edits(result, outcome));
+  outcome.changed = sink.Changed();
 }
 
 void PassWholeText(SourceFile& source, const BatchSettings& settings, const CompiledTable& table,
                    const ReadProgress& read_progress, StartedFile& started) {
   FileOutcome& outcome = started.outcome;
+  ResultSink sink(started, settings.dry_run ? nullptr : &source);
   // Room for the pass to grow the text where it was read.
-  std::string text = TakeText(source.ReadRest(static_cast<std::size_t>(source.Size() / 4)),
-                              settings, table.Charset(), read_progress, outcome);
-  // The text is edited where it was read; the file itself still holds the former bytes.
-  PassResult result = RunSubstitutionPassInPlace(std::move(text), table);
-  TakeCounts(result, outcome);
-  // Rows that undid each other look like a change; the file tells whether it is one.
-  if (outcome.changed && !outcome.line_breaks_changed && result.Text.size() == outcome.bytes_read &&
-      source.Holds(result.Text)) {
-    outcome.changed = false;
-  }
-  if (settings.dry_run || !outcome.changed) return;
-  try {
-    started.replacement.emplace(FileReplacement::Begin(source));
-    started.replacement->Append(result.Text);
-  } catch (const FileError& error) {
-    throw SaveFailure(error);
-  }
+  std::string text = source.ReadRest(static_cast<std::size_t>(source.Size() / 4));
+  // The text is edited where it was read: the sink keeps the bytes read to compare with.
+  sink.Read(text);
+  text = TakeText(std::move(text), settings, table.Charset(), read_progress, outcome);
+  const PassResult result = RunSubstitutionPassInPlace(std::move(text), table);
+  TakeResult(result, sink, outcome);
 }
 
 void PassStandardInput(const BatchSettings& settings, const CompiledTable& table,
-                       const ReadProgress& read_progress, FileOutcome& outcome) {
-  const std::string text = TakeText(ReadToEnd(STDIN_FILENO, ShownName(kStandardStreams)), settings,
-                                    table.Charset(), read_progress, outcome);
+                       const ReadProgress& read_progress, StartedFile& started) {
+  FileOutcome& outcome = started.outcome;
+  ResultSink sink(started, nullptr);
+  std::string bytes = ReadToEnd(STDIN_FILENO, ShownName(kStandardStreams));
+  sink.Read(bytes);
+  const std::string text =
+      TakeText(std::move(bytes), settings, table.Charset(), read_progress, outcome);
   PassResult result = RunSubstitutionPass(text, table);
-  TakeCounts(result, outcome);
+  TakeResult(result, sink, outcome);
   if (!settings.dry_run) outcome.output = std::move(result.Text);
 }
 
 // --diff: the pass over a copy of the bytes read, and what it changes told as a diff of them.
-void PassForDiff(const std::string& before, const std::string& name, const timespec& before_time,
+void PassForDiff(std::string before, const std::string& name, const timespec& before_time,
                  const BatchSettings& settings, const CompiledTable& table,
-                 const ReadProgress& read_progress, FileOutcome& outcome) {
+                 const ReadProgress& read_progress, StartedFile& started) {
+  FileOutcome& outcome = started.outcome;
+  ResultSink sink(started, nullptr);
   const std::string text = TakeText(before, settings, table.Charset(), read_progress, outcome);
-  PassResult result = RunSubstitutionPass(text, table);
-  TakeCounts(result, outcome);
-  outcome.changed = result.Text != before;
+  const PassResult result = RunSubstitutionPass(text, table);
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   outcome.diff = UnifiedDiff(before, result.Text, name, before_time, now);
+  sink.Read(before);
+  TakeResult(result, sink, outcome);
 }
 
 // How much of a walked file is looked at for a zero byte, as grep does.
@@ -114,7 +122,7 @@ void Run(const RunList& files, std::size_t index, const FileToRun& file,
       timespec now{};
       ::clock_gettime(CLOCK_REALTIME, &now);
       PassForDiff(ReadToEnd(STDIN_FILENO, ShownName(name)), name, now, settings, table,
-                  read_progress, started.outcome);
+                  read_progress, started);
       return;
     }
     SourceFile source = OpenSource(files, index, SourceFile::Lock::Shared);
@@ -123,11 +131,11 @@ void Run(const RunList& files, std::size_t index, const FileToRun& file,
       return;
     }
     PassForDiff(source.ReadRest(), name, source.status().st_mtim, settings, table, read_progress,
-                started.outcome);
+                started);
     return;
   }
   if (name == kStandardStreams) {
-    PassStandardInput(settings, table, read_progress, started.outcome);
+    PassStandardInput(settings, table, read_progress, started);
     return;
   }
   // Exclusive from the first read to the rename, so that no other copy writes the file in

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "FileError.h"
 #include "FileReplacement.h"
@@ -22,8 +23,63 @@ constexpr std::size_t kBlock = 4096;
 
 }  // namespace
 
+void ResultSink::Compare::File(std::string_view bytes) { Next(bytes, true, false); }
+
+void ResultSink::Compare::Result(std::string_view bytes, bool same) { Next(bytes, false, same); }
+
+void ResultSink::Compare::Next(std::string_view bytes, bool from_file, bool same) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  std::uint64_t& this_side = from_file ? file_size_ : result_size_;
+  const std::uint64_t other_side = from_file ? result_size_ : file_size_;
+  const bool was_ahead = this_side > other_side;
+  this_side += bytes.size();
+  if (differs_) return;
+  if (!was_ahead) {
+    // The other side's bytes wait in ahead_ (or none wait): the overlap is compared.
+    const std::size_t overlap = std::min(bytes.size(), ahead_.size() - front_);
+    if (!same && std::memcmp(bytes.data(), ahead_.data() + front_, overlap) != 0) {
+      return Drop();
+    }
+    front_ += overlap;
+    bytes.remove_prefix(overlap);
+  }
+  // Compared bytes are let go of once they are half of what is kept.
+  if (front_ == ahead_.size() || front_ > ahead_.size() / 2) {
+    ahead_.erase(0, front_);
+    front_ = 0;
+  }
+  ahead_.append(bytes);
+  if (ahead_.size() - front_ > most_ahead_) Drop();
+}
+
+void ResultSink::Compare::Drop() {
+  differs_ = true;
+  std::string().swap(ahead_);
+  front_ = 0;
+}
+
+bool ResultSink::Compare::Differs() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return differs_ || file_size_ != result_size_;
+}
+
+void ResultSink::Read(std::string_view file_bytes) { compare_.File(file_bytes); }
+
 void ResultSink::Grown(const PassSoFar& so_far) {
-  if (so_far.ended) return Take(result_, result_.size(), so_far.replaced);
+  // Compared at once, so that the file's bytes read wait only for the pieces on their way.
+  compare_.Result(std::string_view(result_).substr(compared_), so_far.replaced == 0);
+  compared_ = result_.size();
+  if (so_far.ended) {
+    // The file was read whole before the result ended: a result that holds its own bytes
+    // (rows that undid each other) begins no save.
+    if (so_far.replaced != 0 && !started_.replacement && !compare_.Differs()) {
+      replaced_ = true;
+      result_.clear();
+      compared_ = 0;
+      return;
+    }
+    return Take(result_, result_.size(), so_far.replaced);
+  }
   if (result_.size() >= kWritePiece) {
     Take(result_, result_.size() / kBlock * kBlock, so_far.replaced);
   }
@@ -31,22 +87,31 @@ void ResultSink::Grown(const PassSoFar& so_far) {
 
 void ResultSink::Take(std::string& result, std::size_t count, std::size_t replaced) {
   const std::string_view bytes(result.data(), count);
+  if (count > compared_) compare_.Result(bytes.substr(compared_), replaced == 0);
+  compared_ -= std::min(compared_, count);
   if (replaced == 0) {
     unchanged_ += count;  // the file's own bytes so far
   } else {
     // From the first replacement on, even when nothing more comes: an empty result is one.
-    if (same_so_far_) same_so_far_ = source_.HoldsAt(unchanged_ + written_, bytes);
-    if (!dry_run_) Write(bytes);
-    written_ += count;
+    if (save_to_ != nullptr) Write(bytes);
     replaced_ = true;
   }
   result.erase(0, count);
 }
 
+void ResultSink::TakeWhole(std::string_view result, std::size_t replaced) {
+  compare_.Result(result, replaced == 0);
+  if (replaced == 0) return;
+  replaced_ = true;
+  if (save_to_ != nullptr && compare_.Differs()) Write(result);
+}
+
+bool ResultSink::Changed() const { return replaced_ && compare_.Differs(); }
+
 void ResultSink::Write(std::string_view bytes) {
   try {
     if (!started_.replacement) {
-      started_.replacement.emplace(FileReplacement::Begin(source_));
+      started_.replacement.emplace(FileReplacement::Begin(*save_to_));
       CopyUnchangedBytes();
     }
     started_.replacement->Append(bytes);
@@ -60,12 +125,12 @@ void ResultSink::CopyUnchangedBytes() {
   std::uint64_t offset = 0;
   while (offset < unchanged_) {
     scratch_.resize(std::min<std::uint64_t>(unchanged_ - offset, kCopyPiece));
-    const ssize_t got =
-        ::pread(source_.descriptor(), scratch_.data(), scratch_.size(), static_cast<off_t>(offset));
+    const ssize_t got = ::pread(save_to_->descriptor(), scratch_.data(), scratch_.size(),
+                                static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       if (got == 0) errno = EIO;  // the file got shorter, though it is locked
-      ThrowFileError(FileStep::Read, source_.path());
+      ThrowFileError(FileStep::Read, save_to_->path());
     }
     started_.replacement->Append(std::string_view(scratch_.data(), static_cast<std::size_t>(got)));
     offset += static_cast<std::uint64_t>(got);

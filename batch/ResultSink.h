@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where the result of a streamed file goes, and whether it differs from the file.
+// Where the result of a file's pass goes, and the one place that tells whether it differs
+// from the file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -13,43 +16,83 @@
 
 namespace mutatesto::batch {
 
-// Nowhere until the first replacement; from then on, unless a dry run, a FileReplacement
-// over the source that first gets the bytes of the file that came out unchanged. Compares
-// the result with the file until they differ: rows may have undone each other.
+// Takes the result of a file's pass, whole or as it comes, and compares it with the file's
+// bytes as they were read: rows may have undone each other, and --crlf may have changed
+// the line breaks. With a file to save to, the result goes, from the first replacement on,
+// to a FileReplacement over that file that first gets the bytes that came out unchanged;
+// nothing is begun before it.
 class ResultSink final : public PassSink {
  public:
-  // `source` is the file being read, under the lock the replacement keeps.
-  ResultSink(const SourceFile& source, bool dry_run, StartedFile& started)
-      : source_(source), dry_run_(dry_run), started_(started) {}
+  // Nothing is ever this far ahead of the other side.
+  static constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
-  // A pass's result, taken as Take does in whole blocks of a write piece (see
-  // WriteAllPastTheCache), and whole at its end.
+  // `save_to`: the file read, under the exclusive lock the replacement keeps, or null where
+  // nothing is written (a dry run, --diff, standard input). Where the file's bytes read run
+  // more than `most_ahead` bytes ahead of the result, or the result ahead of them, while
+  // the two are the same so far, the result is taken to differ (it is written, and told
+  // so) rather than kept in memory to compare.
+  ResultSink(StartedFile& started, const SourceFile* save_to, std::uint64_t most_ahead = kNoLimit)
+      : started_(started), save_to_(save_to), compare_(most_ahead) {}
+
+  // A pass's result, compared as soon as it comes, taken as Take does in whole blocks of
+  // a write piece (see WriteAllPastTheCache), and whole at its end.
   std::string& Result() override { return result_; }
   void Grown(const PassSoFar& so_far) override;
 
+  // The next bytes of the file as read, in order, the last ones included. May be called on
+  // another thread than the rest, while they run.
+  void Read(std::string_view file_bytes);
+
   // Takes the first `count` bytes of `result` away, once the pass has replaced `replaced`
-  // occurrences in all. Throws SaveFailure when the replacement fails, FileError when the
-  // file's unchanged bytes cannot be read again.
+  // occurrences in all (or changed line breaks): while it is 0 they are the file's own
+  // bytes. Throws SaveFailure when the replacement fails, FileError when the file's
+  // unchanged bytes cannot be read again.
   void Take(std::string& result, std::size_t count, std::size_t replaced);
 
-  // Whether the result differs from the file, which had `file_size` bytes. A result that
-  // came out empty differs from a file that was not.
-  [[nodiscard]] bool Changed(std::uint64_t file_size) const {
-    return replaced_ && !(same_so_far_ && unchanged_ + written_ == file_size);
-  }
+  // Takes the whole result at once, after the whole file was Read and nothing else was
+  // taken, leaving `result` as it is; `replaced` as for Take. Begins a save only where the
+  // result differs from the file. Throws as Take.
+  void TakeWhole(std::string_view result, std::size_t replaced);
+
+  // Whether the result differs from the file, once both have been given whole: a result
+  // that came out empty differs from a file that was not. The one place a run decides that
+  // a file changed.
+  [[nodiscard]] bool Changed() const;
 
  private:
+  // The result so far compared with the file so far, one side's bytes kept until the
+  // other's come.
+  class Compare final {
+   public:
+    explicit Compare(std::uint64_t most_ahead) : most_ahead_(most_ahead) {}
+    void File(std::string_view bytes);
+    // `same`: bytes known to be the file's own, not looked at.
+    void Result(std::string_view bytes, bool same);
+    [[nodiscard]] bool Differs() const;
+
+   private:
+    void Next(std::string_view bytes, bool from_file, bool same);
+    void Drop();  // found to differ: nothing more is kept
+
+    std::uint64_t most_ahead_;
+    mutable std::mutex mutex_;
+    bool differs_ = false;
+    std::uint64_t file_size_ = 0;
+    std::uint64_t result_size_ = 0;
+    std::string ahead_;      // the bytes of the side ahead, from front_ on
+    std::size_t front_ = 0;  // the bytes at the front of ahead_ the other side has reached
+  };
+
   void Write(std::string_view bytes);
   void CopyUnchangedBytes();
 
-  const SourceFile& source_;
-  bool dry_run_;
   StartedFile& started_;
+  const SourceFile* save_to_;
   bool replaced_ = false;
   std::uint64_t unchanged_ = 0;  // bytes before the first replacement, still the file's
-  std::uint64_t written_ = 0;    // bytes from there on
-  bool same_so_far_ = true;
-  std::string result_;  // what a pass gave and Grown has not taken yet
+  std::string result_;           // what a pass gave and Grown has not taken yet
+  std::size_t compared_ = 0;     // the bytes at the front of result_ already compared
+  Compare compare_;
   std::string scratch_;
 };
 

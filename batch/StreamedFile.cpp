@@ -12,11 +12,16 @@
 namespace mutatesto::batch {
 namespace {
 
-// The file read as the pass asks for its pieces.
+// While the result is the same as the file so far, it is never more than the pieces on
+// their way between the two threads and a row's find or replace text behind or ahead of
+// what was read; past this it is taken to differ rather than kept to compare.
+constexpr std::uint64_t kMostAhead = std::uint64_t{16} << 20;
+
+// The file read as the pass asks for its pieces, each also given to the sink to compare.
 class FileSource final : public PassSource {
  public:
-  FileSource(SourceFile& source, const ReadProgress& read_progress)
-      : source_(source), read_progress_(read_progress) {}
+  FileSource(SourceFile& source, ResultSink& sink, const ReadProgress& read_progress)
+      : source_(source), sink_(sink), read_progress_(read_progress) {}
 
   std::string_view Next(std::size_t most) override {
     // A small file in one read, which the next read tells has ended.
@@ -24,13 +29,16 @@ class FileSource final : public PassSource {
     const std::size_t got = source_.ReadSome(piece_.data(), piece_.size());
     read_ += got;
     if (got != 0 && read_progress_) read_progress_(got);
-    return std::string_view(piece_.data(), got);
+    const std::string_view bytes(piece_.data(), got);
+    sink_.Read(bytes);
+    return bytes;
   }
 
   [[nodiscard]] std::uint64_t BytesRead() const { return read_; }
 
  private:
   SourceFile& source_;
+  ResultSink& sink_;
   const ReadProgress& read_progress_;
   std::string piece_;
   std::uint64_t read_ = 0;
@@ -45,8 +53,8 @@ bool CanStream(const BatchSettings& settings, const CompiledTable& table) {
 void StreamFile(SourceFile& source, const BatchSettings& settings, const CompiledTable& table,
                 const ReadProgress& read_progress, StartedFile& started) {
   FileOutcome& outcome = started.outcome;
-  FileSource text(source, read_progress);
-  ResultSink sink(source, settings.dry_run, started);
+  ResultSink sink(started, settings.dry_run ? nullptr : &source, kMostAhead);
+  FileSource text(source, sink, read_progress);
   std::vector<std::size_t> row_counts;
   try {
     row_counts = RunInPieces(text, sink, table, source.Size());
@@ -56,7 +64,7 @@ void StreamFile(SourceFile& source, const BatchSettings& settings, const Compile
   }
   outcome.bytes_read = text.BytesRead();
   outcome.replaced_rows = RowsThatReplaced(row_counts);
-  outcome.changed = sink.Changed(outcome.bytes_read);
+  outcome.changed = sink.Changed();
   if (!outcome.changed) started.replacement.reset();
 }
 

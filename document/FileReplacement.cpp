@@ -235,7 +235,7 @@ FileReplacement FileReplacement::Begin(const SourceFile& source) {
     ThrowFileError(FileStep::Open, source.path());
   }
   if (!SameFile(opened, replacement.status_)) {
-    throw FileError(FileStep::Unchanged, source.path(), 0, kChangedMeanwhile);
+    throw FileError(FileStep::ChangedMeanwhile, source.path(), 0, kChangedMeanwhile);
   }
   replacement.Prepare();
   return replacement;
@@ -323,7 +323,7 @@ void FileReplacement::Commit() {
 
 void FileReplacement::CheckUnchanged() const {
   if (check_unchanged_ && !UnchangedSince(readable_.get(), file_, status_)) {
-    throw FileError(FileStep::Unchanged, file_.path(), 0, kChangedMeanwhile);
+    throw FileError(FileStep::ChangedMeanwhile, file_.path(), 0, kChangedMeanwhile);
   }
 }
 
@@ -340,7 +340,7 @@ void FileReplacement::CommitByRename() {
   NameStagedFile();
   // renameat follows no link in the place of either name.
   if (::renameat(folder, staged_name_.c_str(), folder, file_.name().c_str()) != 0) {
-    ThrowFileError(FileStep::Flush, file_.path());
+    ThrowFileError(FileStep::Rename, file_.path());
   }
   staged_name_.clear();
   if (!FlushFolder(folder) || !held_.Close()) ThrowFileError(FileStep::Flush, file_.path());
@@ -354,7 +354,7 @@ void FileReplacement::NameStagedFile() {
   const std::string name = StagedName(file_.name());
   for (bool retried = false;; retried = true) {
     if (NameUnnamedFile(held_.get(), file_.folder(), name)) break;
-    if (errno != EEXIST || retried) ThrowFileError(FileStep::Flush, file_.path());
+    if (errno != EEXIST || retried) ThrowFileError(FileStep::Rename, file_.path());
     RemoveStaleStagedFile(file_.folder(), name, file_.path());
   }
   staged_name_ = name;

@@ -56,9 +56,9 @@ class FileReplacement final {
   [[nodiscard]] static FileReplacement Begin(const FileAt& file);
 
   // Starts a save over the file that `source` read, under the exclusive lock it holds,
-  // which the replacement keeps from now on. Commit refuses (FileError, Unchanged) when
-  // the file changed or was replaced since it was opened. Throws as Begin(file), and
-  // Unchanged when the name no longer leads to the file that was read.
+  // which the replacement keeps from now on. Commit refuses (FileError, ChangedMeanwhile)
+  // when the file changed or was replaced since it was opened. Throws as Begin(file), and
+  // ChangedMeanwhile when the name no longer leads to the file that was read.
   [[nodiscard]] static FileReplacement Begin(const SourceFile& source);
 
   FileReplacement(FileReplacement&& other) noexcept;
@@ -75,9 +75,9 @@ class FileReplacement final {
   // memory does not fit.
   void Append(std::string_view bytes);
 
-  // Makes the content the file's, flushed to the disk. Throws FileError: Unchanged, Write,
-  // Flush or Recovery; the file then holds its old bytes, except after a failed write in
-  // place that could not be undone, when the recovery copy holds them, whole, and the
+  // Makes the content the file's, flushed to the disk. Throws FileError: ChangedMeanwhile,
+  // Write, Flush, Rename or Recovery; the file then holds its old bytes, except after a failed
+  // write in place that could not be undone, when the recovery copy holds them, whole, and the
   // failure names it (FileError::recovery_copy; the file keeps its mark).
   void Commit();
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -17,8 +16,6 @@
 
 namespace mutatesto {
 namespace {
-
-constexpr std::size_t kMostCompared = std::size_t{1} << 20;
 
 // Reads to the end of the descriptor, expecting about `expected` bytes: one byte more is
 // asked for at first, so that the end shows at once when the expectation holds. More than
@@ -89,29 +86,6 @@ std::string SourceFile::ReadRest(std::size_t growth) {
       at >= 0 && status_.st_size > at ? static_cast<std::size_t>(status_.st_size - at) : 0;
   return ReadUntilEnd(descriptor_.get(), path(), expected, growth,
                       std::numeric_limits<std::size_t>::max());
-}
-
-bool SourceFile::HoldsAt(std::uint64_t offset, std::string_view bytes) const {
-  // A few kilobytes first, then more and more: a difference is mostly near the start.
-  std::string piece(std::min<std::size_t>(bytes.size(), 4096), '\0');
-  while (!bytes.empty()) {
-    const std::size_t count = std::min(bytes.size(), piece.size());
-    const ssize_t got = ::pread(descriptor_.get(), piece.data(), count, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    const auto size = static_cast<std::size_t>(got);
-    if (std::memcmp(piece.data(), bytes.data(), size) != 0) return false;
-    bytes.remove_prefix(size);
-    offset += size;
-    if (piece.size() < kMostCompared) piece.resize(std::min(2 * piece.size(), kMostCompared));
-  }
-  return true;
-}
-
-bool SourceFile::Holds(std::string_view bytes) const {
-  char beyond = 0;
-  return HoldsAt(0, bytes) &&
-         ::pread(descriptor_.get(), &beyond, 1, static_cast<off_t>(bytes.size())) == 0;
 }
 
 bool SourceFile::Unchanged() const { return UnchangedSince(descriptor_.get(), file_, status_); }

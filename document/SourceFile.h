@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <string_view>
 
 #include "FileAt.h"
 #include "PosixFile.h"
@@ -48,12 +47,6 @@ class SourceFile final {
   // Everything from the current position to the end, zero bytes included, with room for
   // `growth` more bytes. Throws FileError (Read); std::bad_alloc when memory runs out.
   [[nodiscard]] std::string ReadRest(std::size_t growth = 0);
-
-  // Whether the file holds exactly `bytes` at `offset`: the comparison that tells a
-  // result that changed from one whose rows undid each other.
-  [[nodiscard]] bool HoldsAt(std::uint64_t offset, std::string_view bytes) const;
-  // Whether the file holds exactly `bytes`, nothing before or after.
-  [[nodiscard]] bool Holds(std::string_view bytes) const;
 
   // Whether the file is still what was read: the same size, modification and change
   // times, and its name in its folder still leads to it. False once another program wrote

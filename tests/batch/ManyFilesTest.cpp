@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -102,9 +103,8 @@ TEST_P(ManyFiles, EachFileGetsTheCoresPassAndReportsComeInArgumentOrder) {
   bool any_replaced = false;
   const Files after = folder.ReadFiles();
   for (int i = 0; i < kFiles; ++i) {
-    const PassResult pass =
-        RunSubstitutionPass(texts[i], kTable, kind.ignore_case ? Case::Ignore : Case::Exact,
-                            kind.direction, *charset);
+    const PassResult pass = RunSubstitutionPass(
+        texts[i], kTable, kind.ignore_case ? Case::Ignore : Case::Exact, kind.direction, *charset);
     for (const std::size_t count : pass.RowCounts) any_replaced |= count > 0;
     ASSERT_EQ(Escaped(after.at(names[i])), Escaped(pass.Text)) << names[i];
     if (pass.Outcome != PassOutcome::Changed) {
@@ -148,6 +148,31 @@ TEST(LargeFile, GetsTheCoresPassWhenStreamedOnTwoThreads) {
   const Files after = folder.ReadFiles();
   EXPECT_TRUE(after.at("large.txt") == pass.Text);
   EXPECT_EQ(after.size(), 2u) << "files left behind";
+}
+
+// Rows that undo each other over a file larger than the sink keeps of one side ahead of
+// the other, on two threads: the result is compared as it comes and the file left as it
+// was, not written again.
+TEST(LargeFile, WhoseRowsUndoEachOtherIsLeftAsItWasWhenStreamedOnTwoThreads) {
+  std::mt19937 random(13);
+  std::string text;
+  while (text.size() < (std::size_t{24} << 20)) text += "acd \n"[random() % 5];
+  const ScratchFolder folder;
+  folder.WriteFile("t", "a\tbbb\nbbb\ta\n");
+  const std::string path = folder.WriteFile("large.txt", text);
+  const Identity before = IdentityOf(path);
+  const std::size_t found = static_cast<std::size_t>(std::count(text.begin(), text.end(), 'a'));
+
+  const ProgramRun run = RunBatchProgram(folder.path(), {"-t", "t", "large.txt"});
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "large.txt: " + std::to_string(2 * found) +
+                         " replacements (row 1: " + std::to_string(found) +
+                         ", row 2: " + std::to_string(found) + "); unchanged\n");
+  const Identity after = IdentityOf(path);
+  EXPECT_EQ(after.inode, before.inode) << "written again";
+  EXPECT_EQ(after.modified_ns, before.modified_ns) << "written again";
+  EXPECT_TRUE(ReadFileBytes(path) == text);
 }
 
 // A list of 200,000 names, as find -print0 writes them for a tree of that many files, is

@@ -45,7 +45,10 @@ class SinkOverFile final {
       : path_(folder_.WriteFile("file.txt", bytes)),
         source_(SourceFile::Open(FileAt::FromPath(path_),
                                  dry_run ? SourceFile::Lock::Shared : SourceFile::Lock::Exclusive)),
-        sink_(source_, dry_run, started_) {}
+        sink_(started_, dry_run ? nullptr : &source_) {
+    // The file is read before its result comes, as a pass reads it.
+    sink_.Read(bytes);
+  }
 
   void Feed(const std::vector<Piece>& pieces) {
     for (const Piece& piece : pieces) {
@@ -56,8 +59,8 @@ class SinkOverFile final {
   }
 
   // Makes the result the file's where it differs, as a run does, and returns the file's bytes.
-  std::string Finish(std::uint64_t file_size) {
-    if (sink_.Changed(file_size) && started_.replacement) started_.replacement->Commit();
+  std::string Finish() {
+    if (sink_.Changed() && started_.replacement) started_.replacement->Commit();
     started_.replacement.reset();
     return ReadFileBytes(path_);
   }
@@ -86,8 +89,8 @@ TEST_P(ResultSinkCase, WritesTheResultBehindTheUnchangedBytesAndTellsWhetherItDi
 
   over.Feed(c.pieces);
 
-  EXPECT_EQ(over.sink().Changed(c.file.size()), c.changed);
-  EXPECT_EQ(over.Finish(c.file.size()), c.file_after);
+  EXPECT_EQ(over.sink().Changed(), c.changed);
+  EXPECT_EQ(over.Finish(), c.file_after);
   EXPECT_EQ(NamesIn(over.folder().path()), std::vector<std::string>{"file.txt"});
 }
 
@@ -97,9 +100,9 @@ TEST_P(ResultSinkCase, InADryRunTellsTheSameAndWritesNothing) {
 
   over.Feed(c.pieces);
 
-  EXPECT_EQ(over.sink().Changed(c.file.size()), c.changed);
+  EXPECT_EQ(over.sink().Changed(), c.changed);
   EXPECT_FALSE(over.started().replacement.has_value()) << "a dry run began a save";
-  EXPECT_EQ(over.Finish(c.file.size()), c.file);
+  EXPECT_EQ(over.Finish(), c.file);
   EXPECT_EQ(NamesIn(over.folder().path()), std::vector<std::string>{"file.txt"});
 }
 
@@ -144,7 +147,7 @@ TEST(ResultSink, TakesOnlyTheFirstBytesAndLeavesTheRest) {
   over.sink().Take(result, 2, 1);
   EXPECT_EQ(result, "O");
   over.sink().Take(result, 1, 1);
-  EXPECT_EQ(over.Finish(7), "one TWO");
+  EXPECT_EQ(over.Finish(), "one TWO");
 }
 
 // The unchanged bytes are copied from the file a piece at a time; every piece must come,
@@ -161,8 +164,8 @@ TEST(ResultSink, CopiesUnchangedBytesLargerThanOneCopyPieceWhole) {
   std::string tail = "and a new ending";
   over.sink().Take(tail, tail.size(), 1);
 
-  ASSERT_TRUE(over.sink().Changed(old.size()));
-  const std::string after = over.Finish(old.size());
+  ASSERT_TRUE(over.sink().Changed());
+  const std::string after = over.Finish();
   EXPECT_EQ(after.size(), old.size() + 16);
   EXPECT_TRUE(after == old + "and a new ending") << "the unchanged bytes did not come whole";
 }
@@ -200,7 +203,8 @@ TEST(ResultSink, AWriteThatFailsIsASaveFailureWithTheFileLeftAsItWas) {
       const SourceFile source =
           SourceFile::Open(FileAt::FromPath(path), SourceFile::Lock::Exclusive);
       StartedFile started;
-      ResultSink sink(source, false, started);
+      ResultSink sink(started, &source);
+      sink.Read(old);
       std::string result(100 * 1024, 'n');
       try {
         sink.Take(result, result.size(), 1);
@@ -217,6 +221,80 @@ TEST(ResultSink, AWriteThatFailsIsASaveFailureWithTheFileLeftAsItWas) {
   });
   if (!report) GTEST_SKIP() << "cannot mount a small file system here";
   EXPECT_EQ(*report, "No space left on device; left as it was; kept; found file.txt");
+}
+
+// The result is compared with the bytes the pass read, never with the file read again: a
+// file another program wrote meanwhile is not taken for a changed result (Commit refuses to
+// write over it anyway).
+TEST(ResultSink, ComparesWithTheBytesAsReadNotWithTheFileNow) {
+  SinkOverFile over("one two", true);
+  WriteFileBytes(over.path(), "one TWO");
+  over.Feed({{"one ", 0}, {"two", 2}});
+  EXPECT_FALSE(over.sink().Changed());
+}
+
+// The file's bytes as they are read and the result as it comes, in any order: whichever
+// side is ahead waits for the other, on one thread or two.
+struct Interleaving {
+  const char* name;
+  std::vector<std::string> steps;  // "f:" bytes of the file, "r:" bytes of the result
+  bool changed;
+};
+
+const Interleaving kInterleavings[] = {
+    {"FileAheadOfTheSameResult", {"f:one ", "f:two", "r:one", "r: two"}, false},
+    {"ResultAheadOfTheSameFile", {"f:o", "r:one t", "f:ne t", "r:wo", "f:wo"}, false},
+    {"SidesOvertakingEachOther", {"f:o", "r:one", "f:ne two", "r: two"}, false},
+    {"DifferenceInBytesThatWaited", {"r:one tw", "f:one two", "r:O"}, true},
+    {"DifferenceFoundWhenTheFileCatchesUp", {"f:o", "r:one TWO", "f:ne two"}, true},
+    {"ResultShorterThanTheFile", {"f:one two", "r:one tw"}, true},
+    {"ResultLongerThanTheFile", {"f:one", "r:one two"}, true},
+};
+
+class ResultSinkInterleaving : public testing::TestWithParam<Interleaving> {};
+
+TEST_P(ResultSinkInterleaving, TellsWhetherTheResultDiffersWhicheverSideComesFirst) {
+  const Interleaving& c = GetParam();
+  StartedFile started;
+  ResultSink sink(started, nullptr);
+  for (const std::string& step : c.steps) {
+    std::string bytes = step.substr(2);
+    if (step.starts_with("f:")) {
+      sink.Read(bytes);
+    } else {
+      sink.Take(bytes, bytes.size(), 1);
+    }
+  }
+  EXPECT_EQ(sink.Changed(), c.changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResultSinkInterleaving, testing::ValuesIn(kInterleavings),
+                         [](const testing::TestParamInfo<Interleaving>& info) {
+                           return info.param.name;
+                         });
+
+// Where one side runs further ahead than the sink keeps, the result is taken to differ:
+// written again rather than held in memory to the end.
+TEST(ResultSink, ASideTooFarAheadIsTakenToDiffer) {
+  StartedFile started;
+  ResultSink sink(started, nullptr, 4);
+  std::string result = "one";
+  sink.Read("one two");
+  sink.Take(result, result.size(), 1);
+  result = " two";
+  sink.Take(result, result.size(), 1);
+  EXPECT_TRUE(sink.Changed());
+}
+
+// A pass whose result ends as the file's own bytes, though rows replaced something, begins
+// no save: nothing is made beside the file.
+TEST(ResultSink, AResultThatEndsAsTheFileBeginsNoSave) {
+  SinkOverFile over("one two", false);
+  over.sink().Result() = "one two";
+  over.sink().Grown(PassSoFar{.replaced = 2, .text_done = 7, .ended = true});
+  EXPECT_FALSE(over.sink().Changed());
+  EXPECT_FALSE(over.started().replacement.has_value()) << "a save was begun";
+  EXPECT_EQ(over.sink().Result(), "");
 }
 
 // The unchanged bytes are read again from the file once the first replacement comes; a
