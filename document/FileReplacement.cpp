@@ -235,8 +235,10 @@ void FileReplacement::Prepare() {
     way_ = Way::Rename;
     return;
   }
-  if (held_.is_open() && status_.st_nlink == 1 &&
-      TakeIdentity(held_.get(), existing_.get(), status_)) {
+  // Whether the file's identity can be given is found at Commit, once, after the last
+  // write (which would take set-user-ID bits and file capabilities away again); where it
+  // cannot, the content held here is written in place.
+  if (held_.is_open() && status_.st_nlink == 1) {
     way_ = Way::Rename;
     return;
   }
@@ -307,7 +309,7 @@ void FileReplacement::CheckUnchanged() const {
 }
 
 void FileReplacement::CommitByRename() {
-  // A write takes set-user-ID bits and file capabilities away: the identity is given again.
+  // After the last write, which would take set-user-ID bits and file capabilities away.
   if (exists_ && !TakeIdentity(held_.get(), existing_.get(), status_)) {
     way_ = Way::InPlace;
     CommitInPlace();
