@@ -17,6 +17,7 @@
 #include "DirectWrite.h"
 #include "FileError.h"
 #include "FileIdentity.h"
+#include "FolderFlush.h"
 #include "InterruptedSave.h"
 #include "SaveNames.h"
 #include "SourceFile.h"
@@ -66,14 +67,6 @@ void ReserveRoom(int descriptor, std::uint64_t count, const std::string& path) {
   if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
     ThrowFileError(FileStep::Write, path);
   }
-}
-
-// Flushes the folder open as `folder`, which may be open only to name files in it.
-bool FlushFolder(int folder) {
-  const Descriptor descriptor = OpenWithoutWaiting(folder, ".", O_RDONLY | O_DIRECTORY);
-  if (!descriptor.is_open()) return false;
-  // Some file systems cannot flush a folder and say so with EINVAL.
-  return ::fsync(descriptor.get()) == 0 || errno == EINVAL;
 }
 
 bool WriteAllAt(int descriptor, const char* bytes, std::size_t count, off_t offset) {
