@@ -10,12 +10,12 @@
 #include <chrono>
 #include <cstring>
 #include <new>
-#include <semaphore>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "BlockingSemaphore.h"
 #include "OrderedRun.h"
 #include "PosixFile.h"
 #include "ProgressLine.h"
@@ -91,16 +91,16 @@ int RunFiles(const RunList& files, const BatchSettings& settings, const Compiled
   // its text in memory meanwhile); the flushes to the disk, which mostly wait, overlap on
   // the other threads, and the file system commits them together.
   const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  std::counting_semaphore<> files_being_passed(processors);
+  BlockingSemaphore files_being_passed(processors);
   const auto work = [&](std::size_t i) {
     if (named_before[i]) {
       ++files_done;
       return;
     }
-    files_being_passed.acquire();
+    files_being_passed.Take();
     StartedFile started =
         StartFile(files, i, settings, table, [&](std::size_t bytes) { bytes_done += bytes; });
-    files_being_passed.release();
+    files_being_passed.Give();
     outcomes[i % kMostUntold] = FinishFile(std::move(started));
     ++files_done;
   };

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
-#include <semaphore>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "BlockingSemaphore.h"
 
 namespace mutatesto::batch {
 namespace {
@@ -18,7 +20,7 @@ namespace {
 class WorkerThreads final {
  public:
   // Room for `count` threads is made at once, so that only a thread's own start can fail.
-  WorkerThreads(std::atomic<std::size_t>& next, std::counting_semaphore<>& room, std::size_t count)
+  WorkerThreads(std::atomic<std::size_t>& next, BlockingSemaphore& room, std::size_t count)
       : next_(next), room_(room) {
     threads_.reserve(count);
   }
@@ -26,7 +28,7 @@ class WorkerThreads final {
   WorkerThreads& operator=(const WorkerThreads&) = delete;
   ~WorkerThreads() {
     next_.store(static_cast<std::size_t>(-1) / 2);
-    room_.release(static_cast<std::ptrdiff_t>(threads_.size()));
+    room_.Give(threads_.size());
     for (std::thread& thread : threads_) thread.join();
   }
   template <typename Body>
@@ -36,7 +38,7 @@ class WorkerThreads final {
 
  private:
   std::atomic<std::size_t>& next_;
-  std::counting_semaphore<>& room_;
+  BlockingSemaphore& room_;
   std::vector<std::thread> threads_;
 };
 
@@ -53,18 +55,16 @@ void RunInOrder(std::size_t count, unsigned workers, const std::function<void(st
       std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1));
   // A piece is taken with a place, given back once it is finished: no more than
   // `most_ahead` are taken and not finished. The stop gives each thread one more, which
-  // must not take the count past the semaphore's most.
-  const std::size_t most_places =
-      static_cast<std::size_t>(std::counting_semaphore<>::max()) - thread_count;
-  std::counting_semaphore<> room(
-      static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(most_ahead, 1, most_places)));
+  // must not take the count past what it can hold.
+  const std::size_t most_places = std::numeric_limits<std::size_t>::max() - thread_count;
+  BlockingSemaphore room(std::clamp<std::size_t>(most_ahead, 1, most_places));
   {
     WorkerThreads threads(next, room, thread_count);
     for (std::size_t t = 0; t < thread_count; ++t) {
       try {
         threads.Start([&] {
           for (;;) {
-            room.acquire();
+            room.Take();
             const std::size_t i = next++;
             if (i >= count) return;
             work(i);
@@ -90,7 +90,7 @@ void RunInOrder(std::size_t count, unsigned workers, const std::function<void(st
       }
       lock.unlock();
       finished(i);
-      room.release();
+      room.Give();
     }
   }
 }

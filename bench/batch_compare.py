@@ -19,7 +19,8 @@ The peak memory of ours on the big file comes from the child's resource usage.
 Then -R over a tree of 10,000 files of 5 KB, as a dry run and writing, with the ten rows and
 with the same ten among ten thousand (table_10000.tsv): a long table is compiled once for
 the run, so it should cost at most five times the ten rows and no more than 64 MiB more
-memory. --only-long-table runs this alone.
+memory. --only-long-table runs this alone; --only-small-files runs only the many small files
+against sed and Python.
 """
 
 import argparse
@@ -195,6 +196,8 @@ def main():
     parser.add_argument("--big-mebibytes", type=int, default=1024)
     parser.add_argument("--only-long-table", action="store_true",
                         help="time only ten rows against ten thousand over a tree")
+    parser.add_argument("--only-small-files", action="store_true",
+                        help="time only the many small files, exact and ignoring case")
     args = parser.parse_args()
 
     work = os.path.abspath(args.work)
@@ -234,6 +237,8 @@ def main():
     sets = [(f"{args.files} files of {args.file_kib} KiB", path("small")),
             (f"one file of {args.big_mebibytes} MiB",
              os.path.join(path("big_text"), "text.txt"))]
+    if args.only_small_files:
+        sets = sets[:1]
     results = []
     for set_name, source in sets:
         for ignore_case in (False, True):
@@ -263,7 +268,6 @@ def main():
                     os.remove(output)
             results.append((set_name, ignore_case, times, same_sed, same_python, peak))
 
-    size_big = os.path.getsize(sets[1][1])
     print()
     print(f"{'set':32} {'case':10} {'ours s':>8} {'sed s':>8} {'Python s':>9} "
           f"{'sed/ours':>9} {'Py/ours':>8}  same as sed, Python")
@@ -282,6 +286,8 @@ def main():
               f"{sameness:18} {'met' if met else 'NOT met'}")
     print()
     print("targets: sed/ours >= 5x and Python/ours >= 3x on every line")
+    if args.only_small_files:
+        return 0 if same_everywhere else 1
     tree, listed, count = tree_against_names(args.program, path("table.tsv"),
                                              os.path.join(path("small_text"), "text.txt"),
                                              path("tree"))
@@ -291,6 +297,7 @@ def main():
     print_long_table(long_table_over_tree(args.program, tables,
                                           os.path.join(path("small_text"), "text.txt"),
                                           path("long_table_tree")), *tables, 10000)
+    size_big = os.path.getsize(sets[1][1])
     for set_name, ignore_case, _, _, _, peak in results[2:]:
         ratio = peak / size_big
         target = "" if ignore_case else f"   target < 2.5x  {'met' if ratio < 2.5 else 'NOT met'}"

@@ -14,20 +14,25 @@
 namespace mutatesto {
 namespace {
 
+// Room for the attribute list of most files, so that one call reads it.
+constexpr std::size_t kUsualListSize = 1024;
+
 // The names of the file's extended attributes; none where the file system has none. False
-// when they cannot be listed.
+// when they cannot be listed. One flistxattr where the list fits kUsualListSize.
 bool AttributeNames(int descriptor, std::vector<std::string>& names) {
-  std::string list;
+  std::string list(kUsualListSize, '\0');
   for (;;) {
-    const ssize_t size = ::flistxattr(descriptor, nullptr, 0);
-    if (size < 0) return errno == ENOTSUP;
-    list.resize(static_cast<std::size_t>(size));
     const ssize_t got = ::flistxattr(descriptor, list.data(), list.size());
     if (got >= 0) {
       list.resize(static_cast<std::size_t>(got));
       break;
     }
-    if (errno != ERANGE) return false;  // ERANGE: the list grew meanwhile
+    if (errno == ENOTSUP) return true;
+    if (errno != ERANGE) return false;
+    // Longer than the room given (or grown meanwhile): asked for its size, tried again.
+    const ssize_t size = ::flistxattr(descriptor, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    list.resize(static_cast<std::size_t>(size) + 1);
   }
   for (std::size_t at = 0; at < list.size();) {
     const std::size_t end = list.find('\0', at);

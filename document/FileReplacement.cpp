@@ -18,6 +18,7 @@
 #include "DirectWrite.h"
 #include "FileError.h"
 #include "FileIdentity.h"
+#include "FolderFlush.h"
 #include "InterruptedSave.h"
 #include "SaveNames.h"
 #include "SourceFile.h"
@@ -67,14 +68,6 @@ void ReserveRoom(int descriptor, std::uint64_t count, const std::string& path) {
   if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
     ThrowFileError(FileStep::Write, path);
   }
-}
-
-// Flushes the folder open as `folder`, which may be open only to name files in it.
-bool FlushFolder(int folder) {
-  const Descriptor descriptor = OpenWithoutWaiting(folder, ".", O_RDONLY | O_DIRECTORY);
-  if (!descriptor.is_open()) return false;
-  // Some file systems cannot flush a folder and say so with EINVAL.
-  return ::fsync(descriptor.get()) == 0 || errno == EINVAL;
 }
 
 bool WriteAllAt(int descriptor, const char* bytes, std::size_t count, off_t offset) {
@@ -256,8 +249,10 @@ void FileReplacement::Prepare() {
     way_ = Way::Rename;
     return;
   }
-  if (held_.is_open() && status_.st_nlink == 1 &&
-      TakeIdentity(held_.get(), existing_.get(), status_)) {
+  // Whether the file's identity can be given is found at Commit, once, after the last
+  // write (which would take set-user-ID bits and file capabilities away again); where it
+  // cannot, the content held here is written in place.
+  if (held_.is_open() && status_.st_nlink == 1) {
     way_ = Way::Rename;
     return;
   }
@@ -328,7 +323,7 @@ void FileReplacement::CheckUnchanged() const {
 }
 
 void FileReplacement::CommitByRename() {
-  // A write takes set-user-ID bits and file capabilities away: the identity is given again.
+  // After the last write, which would take set-user-ID bits and file capabilities away.
   if (exists_ && !TakeIdentity(held_.get(), existing_.get(), status_)) {
     way_ = Way::InPlace;
     CommitInPlace();

@@ -21,10 +21,10 @@ class SourceFile;
 // flushed the new content, the file at the path keeps its old bytes.
 //
 // Where the file can be replaced by a rename, the content goes into an unnamed file in the
-// same folder that already has the file's whole identity (owner, group, permission bits,
-// ACLs, extended attributes; see TakeIdentity); Commit flushes it, names it (StagedName)
-// and renames it over the file. Where a rename would change what the file is (more names
-// than one, an owner or attribute this process cannot give, a folder where no file can be
+// same folder, private to this process; Commit gives it the file's whole identity (owner,
+// group, permission bits, ACLs, extended attributes; see TakeIdentity), flushes it, names
+// it (StagedName) and renames it over the file. Where a rename would change what the file is (more
+// names than one, an owner or attribute this process cannot give, a folder where no file can be
 // made), the content is first held whole (in an unnamed file beside it, else in $TMPDIR,
 // else in memory) and Commit writes it over the file in place: it reserves room for all of
 // it, so that a full disk, a quota or the file-size limit fails before the first byte
