@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "EditedText.h"
+
+#include <algorithm>
+
+namespace mutatesto {
+
+EditedText::EditedText(std::string_view original) : original_(original), size_(original.size()) {}
+
+void EditedText::IndexEdits() {
+  edit_starts_.clear();
+  edit_starts_.reserve(edits_.size());
+  std::int64_t shift = 0;  // how much further on the edited text stands than the original
+  for (const TextEdit& edit : edits_) {
+    edit_starts_.push_back(static_cast<std::uint64_t>(static_cast<std::int64_t>(edit.begin) + shift));
+    shift += static_cast<std::int64_t>(edit.inserted_size) -
+             static_cast<std::int64_t>(edit.end - edit.begin);
+  }
+  size_ = static_cast<std::size_t>(static_cast<std::int64_t>(original_.size()) + shift);
+}
+
+void EditedText::AppendBytes(std::size_t from, std::size_t to, std::string& out) const {
+  // The first edit whose inserted bytes end after `from`, and the original byte there.
+  auto next = std::upper_bound(edit_starts_.begin(), edit_starts_.end(), from);
+  std::size_t k = static_cast<std::size_t>(next - edit_starts_.begin());
+  if (k > 0 && from < edit_starts_[k - 1] + edits_[k - 1].inserted_size) --k;
+  while (from < to) {
+    if (k < edits_.size() && from >= edit_starts_[k]) {
+      const std::string_view inserted = InsertedOf(edits_[k], inserted_);
+      const std::size_t at = from - edit_starts_[k];
+      const std::size_t take = std::min<std::size_t>(to - from, inserted.size() - at);
+      out.append(inserted.substr(at, take));
+      from += take;
+      ++k;
+      continue;
+    }
+    // In the original between edit k - 1 and edit k.
+    const std::size_t stretch_start = k == 0 ? 0 : edit_starts_[k - 1] + edits_[k - 1].inserted_size;
+    const std::size_t original_at = (k == 0 ? 0 : edits_[k - 1].end) + (from - stretch_start);
+    const std::size_t stretch_end = k < edits_.size() ? edit_starts_[k] : size_;
+    const std::size_t take = std::min(to, stretch_end) - from;
+    out.append(original_.substr(original_at, take));
+    from += take;
+  }
+}
+
+void EditedText::Replace(const std::vector<std::size_t>& positions, std::size_t needle_size,
+                         std::string_view replacement) {
+  if (positions.empty()) return;
+  std::vector<TextEdit> edits;
+  edits.reserve(edits_.size() + positions.size());
+  std::string inserted;
+  const auto keep = [&](const TextEdit& edit) {
+    edits.push_back(TextEdit{edit.begin, edit.end, inserted.size(), edit.inserted_size});
+    inserted.append(InsertedOf(edit, inserted_));
+  };
+  std::size_t k = 0;  // the next old edit not yet kept or taken in
+  const auto edit_end = [&](std::size_t i) { return edit_starts_[i] + edits_[i].inserted_size; };
+  // Where an original byte between edit k - 1 and edit k stands, from where it stands now.
+  const auto original_of = [&](std::size_t at) -> std::uint64_t {
+    return k == 0 ? at : edits_[k - 1].end + (at - edit_end(k - 1));
+  };
+  for (const std::size_t start : positions) {
+    const std::size_t stop = start + needle_size;
+    while (k < edits_.size() && edit_end(k) <= start) keep(edits_[k++]);
+    TextEdit edit{0, 0, inserted.size(), 0};
+    if (k < edits_.size() && edit_starts_[k] <= start) {
+      edit.begin = edits_[k].begin;
+      inserted.append(InsertedOf(edits_[k], inserted_).substr(0, start - edit_starts_[k]));
+    } else {
+      edit.begin = original_of(start);
+    }
+    inserted.append(replacement);
+    bool ends_in_edit = false;
+    while (k < edits_.size() && edit_starts_[k] < stop) {
+      if (edit_end(k) > stop) {
+        inserted.append(InsertedOf(edits_[k], inserted_).substr(stop - edit_starts_[k]));
+        edit.end = edits_[k].end;
+        ends_in_edit = true;
+        ++k;
+        break;
+      }
+      ++k;
+    }
+    if (!ends_in_edit) edit.end = original_of(stop);
+    edit.inserted_size = inserted.size() - edit.inserted_at;
+    edits.push_back(edit);
+  }
+  while (k < edits_.size()) keep(edits_[k++]);
+  edits_ = std::move(edits);
+  inserted_ = std::move(inserted);
+  IndexEdits();
+}
+
+}  // namespace mutatesto
