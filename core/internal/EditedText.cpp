@@ -54,38 +54,66 @@ void EditedText::Replace(const std::vector<std::size_t>& positions, std::size_t 
     edits.push_back(TextEdit{edit.begin, edit.end, inserted.size(), edit.inserted_size});
     inserted.append(InsertedOf(edit, inserted_));
   };
-  std::size_t k = 0;  // the next old edit not yet kept or taken in
   const auto edit_end = [&](std::size_t i) { return edit_starts_[i] + edits_[i].inserted_size; };
+  std::size_t k = 0;  // the next old edit not yet kept or taken in
   // Where an original byte between edit k - 1 and edit k stands, from where it stands now.
   const auto original_of = [&](std::size_t at) -> std::uint64_t {
     return k == 0 ? at : edits_[k - 1].end + (at - edit_end(k - 1));
   };
+  // The new edit being built, and, when the last occurrence ended inside an old edit's
+  // inserted bytes, that edit (`source`) and how far into the text its bytes are taken: a
+  // later occurrence may begin in the rest of them.
+  TextEdit open{};
+  bool is_open = false;
+  std::size_t source = 0;
+  std::size_t taken_to = 0;
+  bool has_source = false;
+  const auto source_bytes = [&](std::size_t from, std::size_t to) {
+    return InsertedOf(edits_[source], inserted_).substr(from - edit_starts_[source], to - from);
+  };
+  const auto close = [&] {
+    if (!is_open) return;
+    if (has_source) inserted.append(source_bytes(taken_to, edit_end(source)));
+    open.inserted_size = inserted.size() - open.inserted_at;
+    edits.push_back(open);
+    is_open = false;
+  };
   for (const std::size_t start : positions) {
     const std::size_t stop = start + needle_size;
-    while (k < edits_.size() && edit_end(k) <= start) keep(edits_[k++]);
-    TextEdit edit{0, 0, inserted.size(), 0};
-    if (k < edits_.size() && edit_starts_[k] <= start) {
-      edit.begin = edits_[k].begin;
-      inserted.append(InsertedOf(edits_[k], inserted_).substr(0, start - edit_starts_[k]));
+    if (is_open && has_source && start < edit_end(source)) {
+      inserted.append(source_bytes(taken_to, start));
     } else {
-      edit.begin = original_of(start);
+      close();
+      while (k < edits_.size() && edit_end(k) <= start) keep(edits_[k++]);
+      open = TextEdit{0, 0, inserted.size(), 0};
+      is_open = true;
+      if (k < edits_.size() && edit_starts_[k] <= start) {
+        open.begin = edits_[k].begin;
+        inserted.append(InsertedOf(edits_[k], inserted_).substr(0, start - edit_starts_[k]));
+      } else {
+        open.begin = original_of(start);
+      }
     }
     inserted.append(replacement);
-    bool ends_in_edit = false;
+    if (has_source && stop < edit_end(source)) {
+      taken_to = stop;  // still inside the same old edit
+      continue;
+    }
+    has_source = false;
     while (k < edits_.size() && edit_starts_[k] < stop) {
       if (edit_end(k) > stop) {
-        inserted.append(InsertedOf(edits_[k], inserted_).substr(stop - edit_starts_[k]));
-        edit.end = edits_[k].end;
-        ends_in_edit = true;
+        source = k;
+        taken_to = stop;
+        has_source = true;
+        open.end = edits_[k].end;
         ++k;
         break;
       }
       ++k;
     }
-    if (!ends_in_edit) edit.end = original_of(stop);
-    edit.inserted_size = inserted.size() - edit.inserted_at;
-    edits.push_back(edit);
+    if (!has_source) open.end = original_of(stop);
   }
+  close();
   while (k < edits_.size()) keep(edits_[k++]);
   edits_ = std::move(edits);
   inserted_ = std::move(inserted);

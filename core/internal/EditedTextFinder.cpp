@@ -83,22 +83,23 @@ void EditedTextFinder::Slide(std::size_t keep_from) {
   const std::size_t old_size = raw_.size();
   // One byte more than the window takes, to see whether the limit cuts a character.
   text_.AppendBytes(end_, std::min(size_, limit + 1), raw_);
-  if (match_ == Case::Ignore && limit < size_) {
-    const auto byte_at = [&](std::size_t at) { return static_cast<unsigned char>(raw_[at - begin_]); };
-    if (charset_.HasLeadBytes()) {
-      // The image pairs a lead byte with the byte after it counting from the start of the
-      // text, and end_ begins such a pair: take in the pair the limit would cut.
-      std::size_t at = end_;
-      while (at < limit) at += charset_.IsLeadByte(byte_at(at)) && at + 1 < size_ ? 2 : 1;
-      limit = at;
-    } else if (charset_.kind() == CharacterSet::Kind::Utf8) {
-      // Stop before a character that the limit would cut: at a byte that is no continuation
-      // byte, no character runs across. Four continuation bytes in a row belong to none.
-      for (std::size_t back = 0; back <= kLookBack && limit - back > end_; ++back) {
-        if (!utf8::IsContinuation(byte_at(limit - back))) {
-          limit -= back;
-          break;
-        }
+  const auto byte_at = [&](std::size_t at) { return static_cast<unsigned char>(raw_[at - begin_]); };
+  if (limit < size_ && charset_.HasLeadBytes() && match_ == Case::Ignore) {
+    // The image pairs a lead byte with the byte after it counting from the start of the
+    // text, and end_ begins such a pair: take in the pair the limit would cut. (The search
+    // counts pairs from where it resumed, and needs no cut.)
+    std::size_t at = end_;
+    while (at < limit) at += charset_.IsLeadByte(byte_at(at)) && at + 1 < size_ ? 2 : 1;
+    limit = at;
+  } else if (limit < size_ && charset_.kind() == CharacterSet::Kind::Utf8) {
+    // Stop before a character that the limit would cut, for its image and for the search,
+    // which tells a sequence by its bytes on both sides of a candidate: at a byte that is no
+    // continuation byte, no character runs across. Four continuation bytes in a row belong
+    // to none.
+    for (std::size_t back = 0; back <= kLookBack && limit - back > end_; ++back) {
+      if (!utf8::IsContinuation(byte_at(limit - back))) {
+        limit -= back;
+        break;
       }
     }
   }

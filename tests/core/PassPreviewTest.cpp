@@ -57,6 +57,8 @@ std::vector<PreviewCase> PreviewCases() {
        Set::Utf8, {1, 1}, {{1, 3}}},
       {"LaterRowInsideInsertedBytesKeepsTheChange", "a", {{"a", "bcd"}, {"c", "X"}}, kExact,
        kForward, Set::Utf8, {1, 1}, {{0, 1}}},
+      {"LaterRowFindingTwiceInOneInsertedTextKeepsOneChange", "xay", {{"a", "bcbcb"}, {"c", "X"}},
+       kExact, kForward, Set::Utf8, {1, 2}, {{1, 2}}},
       {"UndoingPartOfAChangeStillMarksIt", "ab", {{"ab", "XY"}, {"X", "a"}}, kExact, kForward,
        Set::Utf8, {1, 1}, {{0, 2}}},
       {"ChangesThatComeToTouchJoin", "abc", {{"a", "A"}, {"c", "C"}, {"b", "B"}}, kExact,
