@@ -9,7 +9,6 @@ EditedText::EditedText(std::string_view original) : original_(original), size_(o
 
 void EditedText::IndexEdits() {
   edit_starts_.clear();
-  edit_starts_.reserve(edits_.size());
   std::int64_t shift = 0;  // how much further on the edited text stands than the original
   for (const TextEdit& edit : edits_) {
     edit_starts_.push_back(static_cast<std::uint64_t>(static_cast<std::int64_t>(edit.begin) + shift));
@@ -47,13 +46,15 @@ void EditedText::AppendBytes(std::size_t from, std::size_t to, std::string& out)
 void EditedText::Replace(const std::vector<std::size_t>& positions, std::size_t needle_size,
                          std::string_view replacement) {
   if (positions.empty()) return;
-  std::vector<TextEdit> edits;
-  edits.reserve(edits_.size() + positions.size());
-  std::string inserted;
-  const auto keep = [&](const TextEdit& edit) {
-    edits.push_back(TextEdit{edit.begin, edit.end, inserted.size(), edit.inserted_size});
-    inserted.append(InsertedOf(edit, inserted_));
-  };
+  // The list is built anew in the storage of the list before last; an edit kept as it was
+  // keeps its inserted bytes where they are, and a new edit's bytes are put together in
+  // `composed_` and then added to the end of the store.
+  std::vector<TextEdit> edits = std::move(spare_edits_);
+  edits.clear();
+  const std::size_t most = edits_.size() + positions.size();
+  // Doubled at least, so that the two lists, used in turns as the edits grow row after
+  // row, seldom take fresh memory: its first touch costs more than the copying.
+  if (edits.capacity() < most) edits.reserve(std::max(most, 2 * edits_.capacity()));
   const auto edit_end = [&](std::size_t i) { return edit_starts_[i] + edits_[i].inserted_size; };
   std::size_t k = 0;  // the next old edit not yet kept or taken in
   // Where an original byte between edit k - 1 and edit k stands, from where it stands now.
@@ -73,28 +74,31 @@ void EditedText::Replace(const std::vector<std::size_t>& positions, std::size_t 
   };
   const auto close = [&] {
     if (!is_open) return;
-    if (has_source) inserted.append(source_bytes(taken_to, edit_end(source)));
-    open.inserted_size = inserted.size() - open.inserted_at;
+    if (has_source) composed_.append(source_bytes(taken_to, edit_end(source)));
+    open.inserted_at = inserted_.size();
+    open.inserted_size = composed_.size();
+    inserted_.append(composed_);
     edits.push_back(open);
     is_open = false;
   };
   for (const std::size_t start : positions) {
     const std::size_t stop = start + needle_size;
     if (is_open && has_source && start < edit_end(source)) {
-      inserted.append(source_bytes(taken_to, start));
+      composed_.append(source_bytes(taken_to, start));
     } else {
       close();
-      while (k < edits_.size() && edit_end(k) <= start) keep(edits_[k++]);
-      open = TextEdit{0, 0, inserted.size(), 0};
+      while (k < edits_.size() && edit_end(k) <= start) edits.push_back(edits_[k++]);
+      composed_.clear();
+      open = TextEdit{0, 0, 0, 0};
       is_open = true;
       if (k < edits_.size() && edit_starts_[k] <= start) {
         open.begin = edits_[k].begin;
-        inserted.append(InsertedOf(edits_[k], inserted_).substr(0, start - edit_starts_[k]));
+        composed_.append(InsertedOf(edits_[k], inserted_).substr(0, start - edit_starts_[k]));
       } else {
         open.begin = original_of(start);
       }
     }
-    inserted.append(replacement);
+    composed_.append(replacement);
     if (has_source && stop < edit_end(source)) {
       taken_to = stop;  // still inside the same old edit
       continue;
@@ -114,10 +118,29 @@ void EditedText::Replace(const std::vector<std::size_t>& positions, std::size_t 
     if (!has_source) open.end = original_of(stop);
   }
   close();
-  while (k < edits_.size()) keep(edits_[k++]);
+  edits.insert(edits.end(), edits_.begin() + static_cast<std::ptrdiff_t>(k), edits_.end());
+  spare_edits_ = std::move(edits_);
   edits_ = std::move(edits);
-  inserted_ = std::move(inserted);
   IndexEdits();
+  DropUnusedBytes();
+}
+
+void EditedText::DropUnusedBytes() {
+  std::size_t used = 0;
+  for (const TextEdit& edit : edits_) used += edit.inserted_size;
+  // The bytes of edits taken into new ones stay behind in the store until they are as many
+  // as those in use.
+  if (inserted_.size() <= 2 * used + (std::size_t{1} << 20)) return;
+  composed_.clear();
+  composed_.reserve(used);
+  for (TextEdit& edit : edits_) {
+    const std::string_view bytes = InsertedOf(edit, inserted_);
+    edit.inserted_at = composed_.size();
+    composed_.append(bytes);
+  }
+  inserted_.swap(composed_);
+  composed_.clear();
+  composed_.shrink_to_fit();
 }
 
 }  // namespace mutatesto

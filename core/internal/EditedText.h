@@ -19,7 +19,7 @@ namespace mutatesto {
 struct TextEdit {
   std::uint64_t begin;
   std::uint64_t end;
-  std::uint64_t inserted_at;  // in the text's store of inserted bytes
+  std::uint64_t inserted_at;  // where its bytes are in the text's store of inserted bytes
   std::uint64_t inserted_size;
 };
 
@@ -55,12 +55,16 @@ class EditedText final {
     return std::string_view(store).substr(edit.inserted_at, edit.inserted_size);
   }
   void IndexEdits();
+  // Lets go of the stored bytes no edit uses any more, once they are many.
+  void DropUnusedBytes();
 
   std::string_view original_;
   std::size_t size_;
   std::vector<TextEdit> edits_;
   std::vector<std::uint64_t> edit_starts_;  // where each edit's inserted bytes begin in the text
-  std::string inserted_;
+  std::string inserted_;  // the store of inserted bytes, shared by all edits
+  std::vector<TextEdit> spare_edits_;
+  std::string composed_;
 };
 
 template <typename Add>
