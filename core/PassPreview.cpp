@@ -21,6 +21,9 @@ constexpr std::size_t kMarkedAtOnce = std::size_t{1} << 20;
 // Bytes around a piece whose image may come out wrong where the piece cuts a character.
 constexpr std::size_t kImageMargin = 3;
 
+// The most edits the lists reserve room for at once (256 MiB each).
+constexpr std::size_t kMostEditsReserved = std::size_t{1} << 23;
+
 // Thrown out of a pass run for the counts alone when the stop check says yes.
 struct StopAsked {};
 
@@ -129,7 +132,9 @@ class Preview final {
           const PreviewStop& stop)
       : table_(table),
         rows_(table.rows()),
-        text_(text),
+        // A row may add as many edits as there may be to as many: room for them all, within
+        // reason (the room is only reserved, but a reservation past memory would fail).
+        text_(text, std::min(2 * std::min(most_ranges, text.size()) + 1, kMostEditsReserved)),
         most_ranges_(most_ranges),
         stop_(stop) {
     result_.RowCounts.assign(rows_.Size(), 0);
@@ -157,6 +162,7 @@ class Preview final {
       if (text_.EditCount() > most_ranges_) return CountsFrom(row + 1);
       if (marks_) marks_->MarkAround(text_, positions_, needle.size(), replacement.size());
     }
+    result_.Ranges.reserve(text_.EditCount());
     text_.ForEachChangedSpan([this](std::uint64_t begin, std::uint64_t end) {
       result_.Ranges.push_back(ChangedRange{begin, end});
     });
@@ -191,10 +197,11 @@ class Preview final {
       if (stop_ && stop_()) throw StopAsked{};
     };
     try {
-      PassResult rest_result = RunSubstitutionPassInPlace(
-          std::move(current), CompiledTable(std::move(rest), rows_.direction, rows_.match,
-                                            rows_.charset, rows_.filter_use),
-          stop_ ? asked : PassProgress());
+      PassResult rest_result =
+          RunSubstitutionPassInPlace(std::move(current),
+                                     CompiledTable(std::move(rest), rows_.direction, rows_.match,
+                                                   rows_.charset, rows_.filter_use),
+                                     stop_ ? asked : PassProgress());
       std::copy(rest_result.RowCounts.begin(), rest_result.RowCounts.end(),
                 result_.RowCounts.begin() + static_cast<std::ptrdiff_t>(row));
       result_.Changed = rest_result.Text != text_.Original();

@@ -53,10 +53,11 @@ using PreviewStop = std::function<bool()>;
 // searches the text itself. A long table's rows are run only where their find text may
 // occur, as in the pass.
 //
-// Memory: the edits (32 bytes each and the bytes they insert) and a window; the ranges,
-// 16 bytes each. Once the edits number more than `most_ranges`, the ranges are given up:
-// the rows from there on run as the pass does, over a text of their own (as much memory as
-// the pass), for the counts alone. Never fails but for std::bad_alloc.
+// Memory: the edits (two lists of 32 bytes an edit, used in turns, an index of 8 bytes an
+// edit, and the bytes they insert) and a window; the ranges, 16 bytes each. Once the edits number
+// more than `most_ranges`, the ranges are given up: the rows from there on run as the pass does,
+// over a text of their own (as much memory as the pass), for the counts alone. Never fails but for
+// std::bad_alloc.
 [[nodiscard]] PassPreview PreviewSubstitutionPass(std::string_view text, const CompiledTable& table,
                                                   std::size_t most_ranges = kPreviewMostRanges,
                                                   const PreviewStop& stop = nullptr);

@@ -5,13 +5,15 @@
 
 namespace mutatesto {
 
-EditedText::EditedText(std::string_view original) : original_(original), size_(original.size()) {}
+EditedText::EditedText(std::string_view original, std::size_t most_edits)
+    : original_(original), size_(original.size()), most_edits_(most_edits) {}
 
 void EditedText::IndexEdits() {
   edit_starts_.clear();
   std::int64_t shift = 0;  // how much further on the edited text stands than the original
   for (const TextEdit& edit : edits_) {
-    edit_starts_.push_back(static_cast<std::uint64_t>(static_cast<std::int64_t>(edit.begin) + shift));
+    edit_starts_.push_back(
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(edit.begin) + shift));
     shift += static_cast<std::int64_t>(edit.inserted_size) -
              static_cast<std::int64_t>(edit.end - edit.begin);
   }
@@ -34,7 +36,8 @@ void EditedText::AppendBytes(std::size_t from, std::size_t to, std::string& out)
       continue;
     }
     // In the original between edit k - 1 and edit k.
-    const std::size_t stretch_start = k == 0 ? 0 : edit_starts_[k - 1] + edits_[k - 1].inserted_size;
+    const std::size_t stretch_start =
+        k == 0 ? 0 : edit_starts_[k - 1] + edits_[k - 1].inserted_size;
     const std::size_t original_at = (k == 0 ? 0 : edits_[k - 1].end) + (from - stretch_start);
     const std::size_t stretch_end = k < edits_.size() ? edit_starts_[k] : size_;
     const std::size_t take = std::min(to, stretch_end) - from;
@@ -54,7 +57,10 @@ void EditedText::Replace(const std::vector<std::size_t>& positions, std::size_t 
   const std::size_t most = edits_.size() + positions.size();
   // Doubled at least, so that the two lists, used in turns as the edits grow row after
   // row, seldom take fresh memory: its first touch costs more than the copying.
-  if (edits.capacity() < most) edits.reserve(std::max(most, 2 * edits_.capacity()));
+  if (edits.capacity() < most) {
+    edits.reserve(std::max({most, 2 * edits_.capacity(), most_edits_}));
+    edit_starts_.reserve(edits.capacity());
+  }
   const auto edit_end = [&](std::size_t i) { return edit_starts_[i] + edits_[i].inserted_size; };
   std::size_t k = 0;  // the next old edit not yet kept or taken in
   // Where an original byte between edit k - 1 and edit k stands, from where it stands now.

@@ -28,7 +28,10 @@ struct TextEdit {
 // byte is known as a byte of the original carried through or a byte some row inserted.
 class EditedText final {
  public:
-  explicit EditedText(std::string_view original);
+  // `most_edits`, when given, is about as many edits as the text will be allowed to hold:
+  // the lists of edits take room for that many at once, which costs no memory until used,
+  // instead of growing into fresh memory again and again.
+  explicit EditedText(std::string_view original, std::size_t most_edits = 0);
 
   [[nodiscard]] std::string_view Original() const { return original_; }
   [[nodiscard]] std::size_t Size() const { return size_; }
@@ -62,8 +65,9 @@ class EditedText final {
   std::size_t size_;
   std::vector<TextEdit> edits_;
   std::vector<std::uint64_t> edit_starts_;  // where each edit's inserted bytes begin in the text
-  std::string inserted_;  // the store of inserted bytes, shared by all edits
+  std::string inserted_;                    // the store of inserted bytes, shared by all edits
   std::vector<TextEdit> spare_edits_;
+  std::size_t most_edits_;
   std::string composed_;
 };
 

@@ -16,8 +16,8 @@ constexpr std::size_t kLookBack = 3;
 }  // namespace
 
 EditedTextFinder::EditedTextFinder(const EditedText& text, std::string_view needle, Case match,
-                                   const CharacterSet& charset,
-                                   const std::function<bool()>* stop, std::size_t window)
+                                   const CharacterSet& charset, const std::function<bool()>* stop,
+                                   std::size_t window)
     : text_(text),
       needle_(needle),
       match_(match),
@@ -83,7 +83,9 @@ void EditedTextFinder::Slide(std::size_t keep_from) {
   const std::size_t old_size = raw_.size();
   // One byte more than the window takes, to see whether the limit cuts a character.
   text_.AppendBytes(end_, std::min(size_, limit + 1), raw_);
-  const auto byte_at = [&](std::size_t at) { return static_cast<unsigned char>(raw_[at - begin_]); };
+  const auto byte_at = [&](std::size_t at) {
+    return static_cast<unsigned char>(raw_[at - begin_]);
+  };
   if (limit < size_ && charset_.HasLeadBytes() && match_ == Case::Ignore) {
     // The image pairs a lead byte with the byte after it counting from the start of the
     // text, and end_ begins such a pair: take in the pair the limit would cut. (The search
@@ -106,8 +108,7 @@ void EditedTextFinder::Slide(std::size_t keep_from) {
   raw_.resize(limit - begin_);
   if (match_ == Case::Ignore) {
     image_.resize(raw_.size());
-    charset_.WriteUpperCaseImage(std::string_view(raw_).substr(old_size),
-                                 image_.data() + old_size);
+    charset_.WriteUpperCaseImage(std::string_view(raw_).substr(old_size), image_.data() + old_size);
   }
   end_ = limit;
   finder_.reset();

@@ -567,8 +567,9 @@ TEST_P(DifferentialTest, EditedTextFinderInSmallWindowsAgreesWithTheModel) {
         edited.Replace(at, find.size(), replace);
         model = ReferenceReplaceAllText(model, find, replace, ReplaceAll, subject.model);
       }
-      const auto context = [&] { return subject.name + " round " + std::to_string(round) +
-                                        "\n  text " + Escaped(model); };
+      const auto context = [&] {
+        return subject.name + " round " + std::to_string(round) + "\n  text " + Escaped(model);
+      };
       ASSERT_EQ(edited.Size(), model.size()) << context();
       const std::size_t from = random.Below(model.size() + 1);
       const std::size_t to = from + random.Below(model.size() - from + 1);
@@ -577,21 +578,20 @@ TEST_P(DifferentialTest, EditedTextFinderInSmallWindowsAgreesWithTheModel) {
       ASSERT_EQ(Escaped(bytes), Escaped(model.substr(from, to - from))) << context();
       const std::string needle = random.Piece(model, subject.tokens);
       for (const bool ignore_case : {false, true}) {
-        const std::string searched =
-            ignore_case ? subject.charset.UpperCaseImage(needle) : needle;
+        const std::string searched = ignore_case ? subject.charset.UpperCaseImage(needle) : needle;
         const std::vector<std::size_t> expected =
             ReferenceOccurrences(model, needle, ignore_case, subject.model);
         for (const std::size_t window : {std::size_t{1}, std::size_t{23}}) {
-          EditedTextFinder finder(edited, searched, MatchOf(ignore_case), subject.charset,
-                                  nullptr, window);
+          EditedTextFinder finder(edited, searched, MatchOf(ignore_case), subject.charset, nullptr,
+                                  window);
           std::vector<std::size_t> found;
           for (std::size_t at = finder.Next(0); at != kNoOccurrence;
                at = finder.Next(at + searched.size())) {
             found.push_back(at);
           }
-          ASSERT_EQ(found, expected) << context() << "\n  needle " << Escaped(needle)
-                                     << (ignore_case ? " ignoring case" : "") << ", window "
-                                     << window;
+          ASSERT_EQ(found, expected)
+              << context() << "\n  needle " << Escaped(needle)
+              << (ignore_case ? " ignoring case" : "") << ", window " << window;
         }
       }
     }
