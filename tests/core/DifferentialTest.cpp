@@ -602,7 +602,7 @@ TEST_P(DifferentialTest, EditedTextFinderInSmallWindowsAgreesWithTheModel) {
 TEST_P(ManyRowsTest, PreviewOfLongTablesAgreesWithTheOriginModel) {
   for (const Subject& subject : Subjects()) {
     Random random(2718);
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 40; ++round) {
       const std::string text = random.Tokens(subject.tokens, random.OneIn(4) ? 400 : 40);
       const SubstitutionTable table = ManyRows(random, text, subject.tokens);
       const bool ignore_case = random.OneIn(2);

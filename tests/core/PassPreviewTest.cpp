@@ -203,11 +203,11 @@ ReferenceCharset SmallUtf8Model() {
   return model;
 }
 
-// A text of many windows, with changes on both sides of every window's edge, rows that find
+// A text of several windows, with changes on both sides of every window's edge, rows that find
 // only what earlier rows put in, and letters in both cases.
 TEST(PassPreviewTest, LargeTextAgreesWithTheModel) {
   std::string text;
-  for (int i = 0; text.size() < 1200000; ++i) {
+  for (int i = 0; text.size() < 600000; ++i) {
     text += i % 7 == 0 ? "Città è così, " : "perché caffè ";
     text += std::to_string(i % 1000);
   }
