@@ -51,7 +51,8 @@ using PreviewStop = std::function<bool()>;
 // result together: each row's replacements are composed into a sorted list of edits of
 // the text, and later rows search that edited text a window at a time. The first row
 // searches the text itself. A long table's rows are run only where their find text may
-// occur, as in the pass.
+// occur, as in the pass. Reads `text` until it returns: the text must stay as it is
+// meanwhile.
 //
 // Memory: the edits (two lists of 32 bytes an edit, used in turns, an index of 8 bytes an
 // edit, and the bytes they insert) and a window; the ranges, 16 bytes each. Once the edits number
