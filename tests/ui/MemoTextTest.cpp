@@ -476,6 +476,19 @@ class MemoTextTest final : public QObject {
     std::string every_byte;
     for (int byte = 1; byte <= 255; ++byte) every_byte += static_cast<char>(byte);
     QTest::newRow("every byte from 1 to 255") << every_byte;
+    // Plain UTF-8 is counted eight bytes at a time, with a closer look where it is not plain.
+    const std::string words = "perch\xc3\xa9 cos\xc3\xac pi\xc3\xb9 \xe5\x9f\x8e\xe5\xb8\x82 ";
+    QTest::newRow("plain UTF-8 over many words, then a stray continuation byte")
+        << words + words + words + "\x80" + words;
+    QTest::newRow("a two-byte letter across each edge of eight bytes")
+        << std::string("abcdefg\xc3\xa9bcdefg\xc3\xa9xyzxyz\xc3") + "\xa9" + words;
+    QTest::newRow("a three-byte character cut short at the edge of eight bytes")
+        << words + "abcd\xe5\x9f" + "abcdefgh" + words;
+    QTest::newRow("lead bytes C0, C1, E0 and ED after plain words")
+        << words + "\xc0\xaf" + words + "\xc1\xbf" + words + "\xe0\x80\x80" + words +
+               "\xed\xa0\x80" + words;
+    QTest::newRow("a four-byte character after plain words, and a lead byte at the end")
+        << words + words + "\xf0\x9f\x98\x80" + words + "\xe5";
     QTest::newRow("malformed UTF-8") << std::string(
         "a\xc3(b\xe2\x82 c\x80\x80 d\xc0\xaf e\xed\xa0\x80 f\xf5\x80\xff\r\n\xf0\x9f\x98\x80");
   }
