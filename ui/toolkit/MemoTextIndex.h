@@ -71,7 +71,8 @@ class MemoTextIndex final {
   // of characters that the change touches are counted again at the next question.
   void Forget(long position, long removed, long inserted);
   // To be called when the text changed with the component's notices off (a new text): the
-  // characters are counted afresh at the next question.
+  // characters are counted afresh at the next question. (A change of length that no one told
+  // of is noticed at the next question too, and so is another document.)
   void ForgetAll();
 
  private:
@@ -117,9 +118,9 @@ class MemoTextIndex final {
   void CountBlocks();
   // Counts again the blocks that the change of the last Forget touched, now that it is made.
   void ReadChange();
-  // Counts the characters of the blocks from `first` on, up to the one that ends at `end` in
-  // the changed text (bytes of the old blocks shifted by `shift`), and puts the new blocks in
-  // their place.
+  // Counts again the old blocks `first` to `last`, which now end `shift` bytes further, with
+  // the next ones while a character crosses into them or the blocks come out small, and puts
+  // the new blocks in their place.
   void RecountBlocks(std::size_t first, std::size_t last, long shift);
   // Cuts bytes [start, end) into blocks, starting at a character: where the last block ends
   // (past `end` when a character crosses it).
