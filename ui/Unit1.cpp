@@ -13,6 +13,7 @@
 #include "Exceptions.h"
 #include "FileError.h"
 #include "LongWork.h"
+#include "PassIntoMemo.h"
 #include "ProcessCharacterSet.h"
 #include "TBitBtn.h"
 #include "TCheckBox.h"
@@ -346,7 +347,7 @@ CompiledTable TForm1::CompiledFor(SubstitutionTable table, PassDirection directi
 void TForm1::RunPass(PassDirection direction, WindowState state_on_change,
                      const QString& status_on_change) {
   const Case match = IgnoraMaiuscole->Checked() ? Case::Ignore : Case::Exact;
-  PassResult result;
+  bool changed = false;
   {
     const BusyCursor busy;
     LongWork work(*this, *Progress);
@@ -354,14 +355,10 @@ void TForm1::RunPass(PassDirection direction, WindowState state_on_change,
     // The grid already holds every keystroke, also of a cell still being edited.
     const CompiledTable table =
         CompiledFor(ReadSubstitutionTable(), direction, match, ProcessCharacterSet());
-    const std::string_view text = Memo->Text();
-    work.Run([&] {
-      result = RunSubstitutionPass(text, table,
-                                   [&work](const PassStep& step) { ReportPassStep(work, step); });
-    });
-    if (result.Outcome == PassOutcome::Changed) Memo->SetText(result.Text);
+    changed = PassIntoMemo(*Memo, work, table,
+                           [&work](const PassStep& step) { ReportPassStep(work, step); });
   }
-  if (result.Outcome == PassOutcome::Changed) {
+  if (changed) {
     ApplyState(state_on_change);
     StatusBar1->SetSimpleText(status_on_change);
   } else {

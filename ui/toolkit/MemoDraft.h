@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A new text for the memo, built off the window's thread.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace mutatesto {
+
+class TextLoader;
+
+// A document of the text component that no view shows yet, filled a piece at a time on
+// any one thread at a time, then shown whole by TMemo::TakeDraft on the window's thread.
+// Made by TMemo::StartDraft; the text goes when the draft goes, unless the memo took it.
+class MemoDraft {
+ public:
+  MemoDraft(MemoDraft&& other) noexcept;
+  MemoDraft& operator=(MemoDraft&& other) noexcept;
+  ~MemoDraft();
+  MemoDraft(const MemoDraft&) = delete;
+  MemoDraft& operator=(const MemoDraft&) = delete;
+
+  // Adds `bytes` at the end of the text, up to a zero byte: once one has come the text is
+  // whole and later bytes are left out, as the memo holds no zero byte. False when the memo
+  // cannot hold the text with them (no memory, or more than it can count); the draft then
+  // takes nothing more and the memo must not take it.
+  [[nodiscard]] bool Append(std::string_view bytes);
+
+  // The bytes the text holds so far.
+  [[nodiscard]] std::size_t size() const { return size_; }
+
+ private:
+  friend class TMemo;
+  explicit MemoDraft(TextLoader* loader) : loader_(loader) {}
+  // Gives up the filled document to the caller, who owns one reference to it; null when
+  // an Append failed.
+  [[nodiscard]] void* TakeDocument();
+
+  TextLoader* loader_;
+  std::size_t size_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace mutatesto
