@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PassIntoMemo.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,35 +28,21 @@ class TextInMemory final : public PassSource {
   std::string_view rest_;
 };
 
-// Moves each piece of the result into the memo's draft and compares it with the text it
-// replaces on the way.
+// Moves each piece of the result into the memo's draft.
 class ResultIntoDraft final : public PassSink {
  public:
-  ResultIntoDraft(std::string_view text, MemoDraft& draft) : text_(text), draft_(draft) {}
+  explicit ResultIntoDraft(MemoDraft& draft) : draft_(draft) {}
 
   std::string& Result() override { return piece_; }
 
-  void Grown(const PassSoFar& so_far) override {
-    // While nothing is replaced the result so far is the text's own bytes.
-    if (!differs_ && so_far.replaced != 0) {
-      differs_ = piece_.size() > text_.size() - done_ ||
-                 !std::equal(piece_.begin(), piece_.end(), text_.begin() + done_);
-    }
+  void Grown(const PassSoFar& /*so_far*/) override {
     if (!draft_.Append(piece_)) throw EInvalidOperation(kTextExceedsMemoCapacity);
-    done_ += piece_.size();
     piece_.clear();
-    if (so_far.ended) differs_ |= done_ != text_.size();
   }
 
-  // Whether the result differs from the text; known once the pass has ended.
-  [[nodiscard]] bool Differs() const { return differs_; }
-
  private:
-  std::string_view text_;
   MemoDraft& draft_;
   std::string piece_;
-  std::size_t done_ = 0;
-  bool differs_ = false;
 };
 
 }  // namespace
@@ -77,9 +62,9 @@ bool PassIntoMemo(TMemo& memo, LongWork& work, const CompiledTable& table,
   // moves whole into a larger one, which costs both at once.
   MemoDraft draft = memo.StartDraft(text.size() + text.size() / 4);
   TextInMemory source(text);
-  ResultIntoDraft sink(text, draft);
+  ResultIntoDraft sink(draft);
   work.Run([&] { (void)RunInPieces(source, sink, table, text.size(), progress); });
-  if (!sink.Differs()) return false;
+  if (!draft.Differs()) return false;
   memo.TakeDraft(std::move(draft));
   return true;
 }

@@ -1042,21 +1042,31 @@ class CommandsTest final : public QObject {
     if (QFileInfo(path).isFile()) QVERIFY(FileIsFree(path));
   }
 
-  // The memo takes in the text of an open on the window's thread, in pieces; the rest of the
-  // window repaints between them. A pass fills the memo's new text on its own thread.
+  // An open and a pass fill the memo's new text off the window's thread, the open from the
+  // file and the pass piece by piece as it makes it, and the memo shows its old text until it
+  // takes the new one. A pass that can only run over the whole text (ignoring case) hands
+  // the memo its result on the window's thread, in pieces; the rest of the window repaints
+  // between them.
   void WindowRepaintsWhileTheMemoTakesInItsText_data() {
-    QTest::addColumn<bool>("pass");
-    QTest::newRow("a file opens") << false;
-    QTest::newRow("a pass runs") << true;
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("memo");
+    QTest::newRow("a file opens") << QStringLiteral("open") << QByteArray("uno due\r\n");
+    QTest::newRow("a pass runs") << QStringLiteral("pass") << QByteArray("1 due\r\n");
+    QTest::newRow("a pass ignoring case runs")
+        << QStringLiteral("pass ignoring case") << QByteArray("1 due\r\n");
   }
   void WindowRepaintsWhileTheMemoTakesInItsText() {
-    QFETCH(bool, pass);
+    QFETCH(QString, command);
+    QFETCH(QByteArray, memo);
+    const bool pass = command.startsWith(QLatin1String("pass"));
+    const bool in_pieces = command == QLatin1String("pass ignoring case");
     LiveWindow window;
     TForm1& form = window.form;
     const QString a = window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n");
     if (pass) {
       window.Open(a);
       window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
+      if (in_pieces) window.Click(form.IgnoraMaiuscole);
     }
     PaintCounter paints(*form.BtnChiudi);
     int paints_at_piece = -1;
@@ -1079,11 +1089,9 @@ class CommandsTest final : public QObject {
     disconnect(piece);
     disconnect(text);
 
-    QCOMPARE(window.MemoText(), std::string(pass ? "1 due\r\n" : "uno due\r\n"));
+    QCOMPARE(QByteArray::fromStdString(window.MemoText()), memo);
     QVERIFY(form.Memo->updatesEnabled());
-    if (pass) {
-      // A pass's result goes into the memo's new text off the window's thread, piece by
-      // piece as the pass makes it; the memo shows the old text until it takes the new one.
+    if (!in_pieces) {
       QCOMPARE(paints_at_piece, -1);
       QVERIFY(paints_at_text >= 0);
       return;

@@ -38,8 +38,10 @@ MemoDraft& MemoDraft::operator=(MemoDraft&& other) noexcept {
   if (this != &other) {
     if (loader_ != nullptr) loader_->Release();
     loader_ = std::exchange(other.loader_, nullptr);
+    shown_ = other.shown_;
     size_ = other.size_;
     ended_ = other.ended_;
+    differs_ = other.differs_;
   }
   return *this;
 }
@@ -50,7 +52,7 @@ MemoDraft::~MemoDraft() {
 
 bool MemoDraft::Append(std::string_view bytes) {
   if (loader_ == nullptr) return false;
-  if (ended_) return true;
+  if (ended_ || bytes.empty()) return true;
   if (const void* zero = std::memchr(bytes.data(), 0, bytes.size()); zero != nullptr) {
     bytes =
         bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data()));
@@ -63,6 +65,10 @@ bool MemoDraft::Append(std::string_view bytes) {
     loader_->Release();
     loader_ = nullptr;
     return false;
+  }
+  if (!differs_ && !bytes.empty()) {
+    differs_ = bytes.size() > shown_.size() - size_ ||
+               std::memcmp(bytes.data(), shown_.data() + size_, bytes.size()) != 0;
   }
   size_ += bytes.size();
   return true;

@@ -12,6 +12,8 @@ class TextLoader;
 // A document of the text component that no view shows yet, filled a piece at a time on
 // any one thread at a time, then shown whole by TMemo::TakeDraft on the window's thread.
 // Made by TMemo::StartDraft; the text goes when the draft goes, unless the memo took it.
+// It tells whether it differs from the memo's text, so that a text equal to it can be left
+// out.
 class MemoDraft {
  public:
   MemoDraft(MemoDraft&& other) noexcept;
@@ -29,16 +31,22 @@ class MemoDraft {
   // The bytes the text holds so far.
   [[nodiscard]] std::size_t size() const { return size_; }
 
+  // Whether the text differs from the memo's text when the draft was started, which must
+  // not change meanwhile: compared piece by piece as they come.
+  [[nodiscard]] bool Differs() const { return differs_ || size_ != shown_.size(); }
+
  private:
   friend class TMemo;
-  explicit MemoDraft(TextLoader* loader) : loader_(loader) {}
+  MemoDraft(TextLoader* loader, std::string_view shown) : loader_(loader), shown_(shown) {}
   // Gives up the filled document to the caller, who owns one reference to it; null when
   // an Append failed.
   [[nodiscard]] void* TakeDocument();
 
   TextLoader* loader_;
+  std::string_view shown_;
   std::size_t size_ = 0;
   bool ended_ = false;
+  bool differs_ = false;
 };
 
 }  // namespace mutatesto

@@ -169,7 +169,7 @@ MemoDraft TMemo::StartDraft(std::size_t size) {
     loader = nullptr;
   }
   if (loader == nullptr) throw EInvalidOperation(kTextExceedsMemoCapacity);
-  return MemoDraft(loader);
+  return MemoDraft(loader, Text());
 }
 
 void TMemo::TakeDraft(MemoDraft draft) {

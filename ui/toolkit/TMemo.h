@@ -44,8 +44,9 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   // caret and scroll position.
   void SetText(std::string_view text);
   // An empty new text for the memo, with room for `size` bytes (at most what the memo can
-  // hold); it grows past them as needed. Throws EInvalidOperation ("Text exceeds memo capacity")
-  // when there is no memory for it.
+  // hold); it grows past them as needed. It is compared with the memo's text as it is now,
+  // which must stay so until the draft is taken or dropped. Throws EInvalidOperation ("Text exceeds
+  // memo capacity") when there is no memory for it.
   [[nodiscard]] MemoDraft StartDraft(std::size_t size);
   // Shows the text of `draft` in place of the memo's, as SetText does with a text that
   // differs. Throws EInvalidOperation ("Text exceeds memo capacity") when an Append to the
