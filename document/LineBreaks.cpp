@@ -69,13 +69,45 @@ void LineBreakNormalizer::Feed(std::string_view piece, std::string& out) {
     out += piece.front();  // its trail byte, whatever its value
     i = 1;
   }
-  const bool lead_bytes = charset_.HasLeadBytes();
   const std::size_t size = piece.size();
   std::size_t copied = i;
   const auto copy_up_to = [&](std::size_t end) {
     out.append(piece.data() + copied, end - copied);
     copied = end;
   };
+  const auto break_at = [&](std::size_t at) {
+    copy_up_to(at);
+    out += "\r\n";
+    copied = at + 1;
+  };
+  if (!charset_.HasLeadBytes()) {
+    // Every byte stands for itself: the breaks are found a line at a time.
+    const auto next = [piece](char byte, std::size_t from) {
+      return from >= piece.size() ? std::string_view::npos : piece.find(byte, from);
+    };
+    std::size_t next_cr = next(kCr, i);
+    std::size_t next_lf = next(kLf, i);
+    while (next_cr != next_lf) {  // both npos at the end
+      if (next_lf < next_cr) {
+        break_at(next_lf);  // an LF after a CR went with it
+        next_lf = next(kLf, next_lf + 1);
+        continue;
+      }
+      const std::size_t at = next_cr;
+      next_cr = next(kCr, at + 1);
+      if (at + 1 == size) {
+        copy_up_to(at);
+        copied = size;
+        cr_held_ = true;
+      } else if (piece[at + 1] == kLf) {
+        next_lf = next(kLf, at + 2);
+      } else {
+        break_at(at);
+      }
+    }
+    copy_up_to(size);
+    return;
+  }
   for (; i < size; ++i) {
     const char byte = piece[i];
     if (byte == kCr) {
@@ -86,15 +118,11 @@ void LineBreakNormalizer::Feed(std::string_view piece, std::string& out) {
       } else if (piece[i + 1] == kLf) {
         ++i;
       } else {
-        copy_up_to(i);
-        out += "\r\n";
-        copied = i + 1;
+        break_at(i);
       }
     } else if (byte == kLf) {
-      copy_up_to(i);
-      out += "\r\n";
-      copied = i + 1;
-    } else if (lead_bytes && charset_.IsLeadByte(static_cast<unsigned char>(byte))) {
+      break_at(i);
+    } else if (charset_.IsLeadByte(static_cast<unsigned char>(byte))) {
       if (i + 1 == size) {
         copy_up_to(i);
         copied = size;

@@ -58,9 +58,10 @@ bool PassIntoMemo(TMemo& memo, LongWork& work, const CompiledTable& table,
     memo.SetText(result.Text);
     return true;
   }
-  // Room for rows that lengthen the text by up to a quarter: a text that outgrows its room
-  // moves whole into a larger one, which costs both at once.
-  MemoDraft draft = memo.StartDraft(text.size() + text.size() / 4);
+  // Room for rows that lengthen the text by up to an eighth. The component clears all of it
+  // at once, so each byte more costs memory; a text that outgrows it moves whole into a larger
+  // room, which costs both for a moment.
+  MemoDraft draft = memo.StartDraft(text.size() + text.size() / 8);
   TextInMemory source(text);
   ResultIntoDraft sink(draft);
   work.Run([&] { (void)RunInPieces(source, sink, table, text.size(), progress); });
