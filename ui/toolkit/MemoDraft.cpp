@@ -7,11 +7,11 @@
 #include <limits>
 #include <utility>
 
-namespace mutatesto {
-
 // The interface of what SCI_CREATELOADER returns: a document with no view, the component's
-// way to fill a text on another thread (its ILoader, which QScintilla does not install).
-class TextLoader {
+// way to fill a text on another thread. QScintilla does not install the component's header
+// that declares it, so it is declared here as the component declares it: same name (which
+// its run-time type information carries), same virtual functions in the same order.
+class ILoader {
  public:
   // Drops the loader's reference to its document.
   virtual int Release() = 0;
@@ -21,8 +21,10 @@ class TextLoader {
   virtual void* ConvertToDocument() = 0;
 
  protected:
-  ~TextLoader() = default;
+  ~ILoader() = default;
 };
+
+namespace mutatesto {
 
 namespace {
 

@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <string_view>
 
-namespace mutatesto {
+// The text component's loader (see MemoDraft.cpp).
+class ILoader;
 
-class TextLoader;
+namespace mutatesto {
 
 // A document of the text component that no view shows yet, filled a piece at a time on
 // any one thread at a time, then shown whole by TMemo::TakeDraft on the window's thread.
@@ -37,12 +38,12 @@ class MemoDraft {
 
  private:
   friend class TMemo;
-  MemoDraft(TextLoader* loader, std::string_view shown) : loader_(loader), shown_(shown) {}
+  MemoDraft(ILoader* loader, std::string_view shown) : loader_(loader), shown_(shown) {}
   // Gives up the filled document to the caller, who owns one reference to it; null when
   // an Append failed.
   [[nodiscard]] void* TakeDocument();
 
-  TextLoader* loader_;
+  ILoader* loader_;
   std::string_view shown_;
   std::size_t size_ = 0;
   bool ended_ = false;

@@ -159,10 +159,10 @@ void TMemo::SetText(std::string_view text) {
 MemoDraft TMemo::StartDraft(std::size_t size) {
   // A text can grow to what the memo holds, not further.
   size = std::min(size, kCapacity - kSpareBytes);
-  TextLoader* loader = nullptr;
+  ILoader* loader = nullptr;
   try {
     // Room for `size` bytes and the spare ones, without a style byte for each.
-    loader = reinterpret_cast<TextLoader*>(
+    loader = reinterpret_cast<ILoader*>(
         SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(size + kSpareBytes),
                       static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE)));
   } catch (const std::bad_alloc&) {
