@@ -6,7 +6,9 @@
 #include <QMenu>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "BusyCursor.h"
 #include "Dialogs.h"
@@ -14,6 +16,7 @@
 #include "Exceptions.h"
 #include "FileError.h"
 #include "LongWork.h"
+#include "PassIntoMemo.h"
 #include "PassPreviewer.h"
 #include "PreviewTexts.h"
 #include "ProcessCharacterSet.h"
@@ -289,14 +292,23 @@ void TForm1::OpenDocument(const std::string& path) {
   {
     const BusyCursor busy;
     LongWork work(*this, *Progress);
-    connect(Memo, &TMemo::TextPieceAdded, &work, &LongWork::Breathe);
     work.Report(QStringLiteral("Apertura del file…"));
     // A copy: a change of locale while the file is read renews the process's set.
     const CharacterSet charset = ProcessCharacterSet();
-    std::string text;
-    work.Run([&] { text = ReadDocument(path, charset); });
+    std::optional<DocumentFile> file;
+    work.Run([&] { file.emplace(DocumentFile::Open(path)); });
+    // The text goes straight from the file into the memo's new text, off the window's
+    // thread, with room for LF breaks made CR LF in lines of 32 bytes and more.
+    const auto size = static_cast<std::size_t>(file->Size());
+    MemoDraft draft = Memo->StartDraft(size + size / 32);
+    work.Run([&] {
+      file->ReadText(charset, [&draft](std::string_view piece) {
+        if (!draft.Append(piece)) throw EInvalidOperation(kTextExceedsMemoCapacity);
+      });
+      file.reset();  // the file is free as soon as it is read
+    });
     // A text equal to the memo's leaves its caret, selection and view where they are.
-    Memo->SetText(text);
+    if (draft.Differs()) Memo->TakeDraft(std::move(draft));
   }
   StatusBar1->SetSimpleText(ShownPath(path));
   // "Ann&ulla" stays as it was: a pass of the table is offered back on the new text.
@@ -420,7 +432,7 @@ void TForm1::RunPass(PassDirection direction, WindowState state_on_change,
   // A preview under way or due is of the text before the pass.
   previewer_->Drop();
   const Case match = IgnoraMaiuscole->Checked() ? Case::Ignore : Case::Exact;
-  PassResult result;
+  MemoPass pass;
   {
     const BusyCursor busy;
     LongWork work(*this, *Progress);
@@ -428,16 +440,12 @@ void TForm1::RunPass(PassDirection direction, WindowState state_on_change,
     // The grid already holds every keystroke, also of a cell still being edited.
     const CompiledTable table =
         CompiledFor(ReadSubstitutionTable(), direction, match, ProcessCharacterSet());
-    const std::string_view text = Memo->Text();
-    work.Run([&] {
-      result = RunSubstitutionPass(text, table,
-                                   [&work](const PassStep& step) { ReportPassStep(work, step); });
-    });
-    if (result.Outcome == PassOutcome::Changed) Memo->SetText(result.Text);
+    pass = PassIntoMemo(*Memo, work, table,
+                        [&work](const PassStep& step) { ReportPassStep(work, step); });
   }
-  last_pass_counts_ = result.RowCounts;
+  last_pass_counts_ = std::move(pass.RowCounts);
   PreviewChanged();
-  if (result.Outcome == PassOutcome::Changed) {
+  if (pass.Changed) {
     ApplyState(state_on_change);
     StatusBar1->SetSimpleText(status_on_change);
   } else {
