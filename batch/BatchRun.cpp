@@ -86,6 +86,7 @@ int RunFiles(const RunList& files, const BatchSettings& settings, const Compiled
   bool reports_failed = false;
   RunSummary summary;
   const std::vector<bool> named_before = NamedBefore(files);
+  const Descriptor standard_output = Descriptor::Duplicate(STDOUT_FILENO);
 
   // As many files read and passed at once as there are processors (a file passed whole has
   // its text in memory meanwhile); the flushes to the disk, which mostly wait, overlap on
@@ -126,14 +127,14 @@ int RunFiles(const RunList& files, const BatchSettings& settings, const Compiled
     ++summary.looked_at;
     if (!outcome.failed && name == kStandardStreams && !settings.dry_run) {
       std::fflush(stdout);
-      if (!WriteAll(STDOUT_FILENO, outcome.output)) {
+      if (!standard_output.WriteAll(outcome.output)) {
         outcome.failed = true;
         outcome.error = std::string("standard output: ") + std::strerror(errno);
       }
     }
     if (!outcome.failed && !outcome.diff.empty()) {
       std::fflush(stdout);
-      if (!WriteAll(STDOUT_FILENO, outcome.diff)) {
+      if (!standard_output.WriteAll(outcome.diff)) {
         outcome.failed = true;
         outcome.error = std::string("standard output: ") + std::strerror(errno);
       }

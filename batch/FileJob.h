@@ -58,7 +58,8 @@ using ReadProgress = std::function<void(std::size_t bytes)>;
 
 // A file whose pass has run and whose new bytes, if any, are handed to a replacement that
 // holds the file's exclusive lock, waiting to be flushed to the disk and made the file's
-// own.
+// own. The replacement comes from the pass's ResultSink, which began it, only where the
+// result differs from the file, and goes only to FinishFile, which commits it.
 struct StartedFile {
   FileOutcome outcome;
   std::optional<FileReplacement> replacement;

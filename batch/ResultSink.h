@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "FileJob.h"
+#include "FileReplacement.h"
 #include "PiecewiseRun.h"
 #include "SourceFile.h"
 
@@ -20,7 +22,8 @@ namespace mutatesto::batch {
 // bytes as they were read: rows may have undone each other, and --crlf may have changed
 // the line breaks. With a file to save to, the result goes, from the first replacement on,
 // to a FileReplacement over that file that first gets the bytes that came out unchanged;
-// nothing is begun before it.
+// nothing is begun before it. The sink owns that save until the pass has ended and hands it
+// on for its Commit (TakeSave); a sink that goes away with it abandons it.
 class ResultSink final : public PassSink {
  public:
   // Nothing is ever this far ahead of the other side.
@@ -31,8 +34,8 @@ class ResultSink final : public PassSink {
   // more than `most_ahead` bytes ahead of the result, or the result ahead of them, while
   // the two are the same so far, the result is taken to differ (it is written, and told
   // so) rather than kept in memory to compare.
-  ResultSink(StartedFile& started, const SourceFile* save_to, std::uint64_t most_ahead = kNoLimit)
-      : started_(started), save_to_(save_to), compare_(most_ahead) {}
+  explicit ResultSink(const SourceFile* save_to, std::uint64_t most_ahead = kNoLimit)
+      : save_to_(save_to), compare_(most_ahead) {}
 
   // A pass's result, compared as soon as it comes, taken as Take does in whole blocks of
   // a write piece (see WriteAllPastTheCache), and whole at its end.
@@ -58,6 +61,14 @@ class ResultSink final : public PassSink {
   // that came out empty differs from a file that was not. The one place a run decides that
   // a file changed.
   [[nodiscard]] bool Changed() const;
+
+  // Whether a save has been begun (and not yet handed on).
+  [[nodiscard]] bool SaveBegun() const { return save_.has_value(); }
+
+  // Once the pass has ended: the save, with every byte of the result, where the result
+  // differs from the file, for its Commit; nothing otherwise, the save begun, if any,
+  // abandoned. The sink keeps no save afterwards.
+  [[nodiscard]] std::optional<FileReplacement> TakeSave();
 
  private:
   // The result so far compared with the file so far, one side's bytes kept until the
@@ -86,8 +97,8 @@ class ResultSink final : public PassSink {
   void Write(std::string_view bytes);
   void CopyUnchangedBytes();
 
-  StartedFile& started_;
   const SourceFile* save_to_;
+  std::optional<FileReplacement> save_;
   bool replaced_ = false;
   std::uint64_t unchanged_ = 0;  // bytes before the first replacement, still the file's
   std::string result_;           // what a pass gave and Grown has not taken yet

@@ -17,7 +17,8 @@ namespace mutatesto::batch {
 // needs its whole text in memory. The replacement is begun only at the first replacement;
 // a result that turns out to hold the file's own bytes (rows that undid each other) is not
 // kept. Throws FileError when the file cannot be read; SaveFailure when the result cannot
-// be written. Either way `started.replacement` is then empty.
+// be written; the save begun, if any, goes with the sink, and `started.replacement` stays
+// empty.
 void StreamFile(SourceFile& source, const BatchSettings& settings, const CompiledTable& table,
                 const ReadProgress& read_progress, StartedFile& started);
 
