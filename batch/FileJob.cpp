@@ -49,8 +49,8 @@ void TakeResult(const PassResult& result, ResultSink& sink, StartedFile& started
   started.outcome.replaced_rows = RowsThatReplaced(result.RowCounts);
   sink.TakeWhole(result.Text, Edits(result, started.outcome));
   started.outcome.changed = sink.Changed();
-  if (std::optional<FileReplacement> save = sink.TakeSave()) {
-    started.replacement.emplace(std::move(*save));
+  if (std::optional<SafeRewrite> save = sink.TakeSave()) {
+    started.rewrite.emplace(std::move(*save));
   }
 }
 
@@ -220,9 +220,9 @@ StartedFile StartFile(const RunList& files, std::size_t index, const BatchSettin
 
 FileOutcome FinishFile(StartedFile started) {
   FileOutcome& outcome = started.outcome;
-  if (started.replacement) {
+  if (started.rewrite) {
     try {
-      started.replacement->Commit();
+      started.rewrite->Commit();
     } catch (const std::exception&) {
       TellCaughtFailure(outcome, true);
     }

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "FileError.h"
-#include "FileReplacement.h"
 #include "Report.h"
+#include "SafeRewrite.h"
 
 namespace mutatesto::batch {
 namespace {
@@ -107,8 +107,8 @@ void ResultSink::TakeWhole(std::string_view result, std::size_t replaced) {
 
 bool ResultSink::Changed() const { return replaced_ && compare_.Differs(); }
 
-std::optional<FileReplacement> ResultSink::TakeSave() {
-  std::optional<FileReplacement> save = std::exchange(save_, std::nullopt);
+std::optional<SafeRewrite> ResultSink::TakeSave() {
+  std::optional<SafeRewrite> save = std::exchange(save_, std::nullopt);
   if (!Changed()) save.reset();
   return save;
 }
@@ -116,7 +116,7 @@ std::optional<FileReplacement> ResultSink::TakeSave() {
 void ResultSink::Write(std::string_view bytes) {
   try {
     if (!save_) {
-      save_.emplace(FileReplacement::Begin(*save_to_));
+      save_.emplace(SafeRewrite::Begin(*save_to_));
       CopyUnchangedBytes();
     }
     save_->Append(bytes);

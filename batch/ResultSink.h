@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "FileJob.h"
-#include "FileReplacement.h"
 #include "PiecewiseRun.h"
+#include "SafeRewrite.h"
 #include "SourceFile.h"
 
 namespace mutatesto::batch {
@@ -21,7 +21,7 @@ namespace mutatesto::batch {
 // Takes the result of a file's pass, whole or as it comes, and compares it with the file's
 // bytes as they were read: rows may have undone each other, and --crlf may have changed
 // the line breaks. With a file to save to, the result goes, from the first replacement on,
-// to a FileReplacement over that file that first gets the bytes that came out unchanged;
+// to a SafeRewrite over that file that first gets the bytes that came out unchanged;
 // nothing is begun before it. The sink owns that save until the pass has ended and hands it
 // on for its Commit (TakeSave); a sink that goes away with it abandons it.
 class ResultSink final : public PassSink {
@@ -29,7 +29,7 @@ class ResultSink final : public PassSink {
   // Nothing is ever this far ahead of the other side.
   static constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
-  // `save_to`: the file read, under the exclusive lock the replacement keeps, or null where
+  // `save_to`: the file read, under the exclusive lock the rewrite keeps, or null where
   // nothing is written (a dry run, --diff, standard input). Where the file's bytes read run
   // more than `most_ahead` bytes ahead of the result, or the result ahead of them, while
   // the two are the same so far, the result is taken to differ (it is written, and told
@@ -48,7 +48,7 @@ class ResultSink final : public PassSink {
 
   // Takes the first `count` bytes of `result` away, once the pass has replaced `replaced`
   // occurrences in all (or changed line breaks): while it is 0 they are the file's own
-  // bytes. Throws SaveFailure when the replacement fails, FileError when the file's
+  // bytes. Throws SaveFailure when the rewrite fails, FileError when the file's
   // unchanged bytes cannot be read again.
   void Take(std::string& result, std::size_t count, std::size_t replaced);
 
@@ -68,7 +68,7 @@ class ResultSink final : public PassSink {
   // Once the pass has ended: the save, with every byte of the result, where the result
   // differs from the file, for its Commit; nothing otherwise, the save begun, if any,
   // abandoned. The sink keeps no save afterwards.
-  [[nodiscard]] std::optional<FileReplacement> TakeSave();
+  [[nodiscard]] std::optional<SafeRewrite> TakeSave();
 
  private:
   // The result so far compared with the file so far, one side's bytes kept until the
@@ -98,7 +98,7 @@ class ResultSink final : public PassSink {
   void CopyUnchangedBytes();
 
   const SourceFile* save_to_;
-  std::optional<FileReplacement> save_;
+  std::optional<SafeRewrite> save_;
   bool replaced_ = false;
   std::uint64_t unchanged_ = 0;  // bytes before the first replacement, still the file's
   std::string result_;           // what a pass gave and Grown has not taken yet

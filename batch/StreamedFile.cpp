@@ -59,8 +59,8 @@ void StreamFile(SourceFile& source, const BatchSettings& settings, const Compile
   outcome.bytes_read = text.BytesRead();
   outcome.replaced_rows = RowsThatReplaced(row_counts);
   outcome.changed = sink.Changed();
-  if (std::optional<FileReplacement> save = sink.TakeSave()) {
-    started.replacement.emplace(std::move(*save));
+  if (std::optional<SafeRewrite> save = sink.TakeSave()) {
+    started.rewrite.emplace(std::move(*save));
   }
 }
 

@@ -18,7 +18,7 @@ namespace mutatesto {
 // A regular file open for reading under a flock lock that lasts as long as the object.
 // A shared lock keeps other copies of the program from writing the file meanwhile; an
 // exclusive one also from reading it, and is what a save from this file needs (see
-// FileReplacement::Begin(const SourceFile&)). Every failure is a FileError with the path.
+// SafeRewrite::Begin(const SourceFile&)). Every failure is a FileError with the path.
 class SourceFile final {
  public:
   enum class Lock { Shared, Exclusive };
@@ -60,7 +60,7 @@ class SourceFile final {
  private:
   // A save over this file takes its descriptor, and so its lock, and what was found of its
   // mark when it was opened.
-  friend class FileReplacement;
+  friend class SafeRewrite;
 
   SourceFile(Descriptor descriptor, FileAt file, Lock lock, const struct stat& status,
              bool stale_mark);

@@ -28,7 +28,7 @@ inline constexpr std::int64_t kMaxDocumentFileLength = std::numeric_limits<std::
 //   EOutOfMemory        no memory for the content or its normalised copy.
 [[nodiscard]] std::string ReadDocument(const std::string& path, const CharacterSet& charset);
 
-// Writes `text` to the file at path, byte for byte, through FileReplacement: an empty text
+// Writes `text` to the file at path, byte for byte, through SafeRewrite: an empty text
 // leaves a file of zero bytes, the file keeps its former content until the new one is
 // complete and flushed, and keeps its whole identity and its other names. Keeps nothing
 // between calls, so it may run on any thread while `text` stays as it is. Throws, with the

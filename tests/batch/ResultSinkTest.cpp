@@ -60,7 +60,7 @@ class SinkOverFile final {
 
   // Makes the result the file's where it differs, as a run does, and returns the file's bytes.
   std::string Finish() {
-    if (std::optional<FileReplacement> save = sink_.TakeSave()) save->Commit();
+    if (std::optional<SafeRewrite> save = sink_.TakeSave()) save->Commit();
     return ReadFileBytes(path_);
   }
 

@@ -32,7 +32,7 @@
 
 #include "BatchProgram.h"
 #include "Exceptions.h"
-#include "FileReplacement.h"
+#include "SafeRewrite.h"
 #include "TextFile.h"
 
 namespace mutatesto::batch::test {

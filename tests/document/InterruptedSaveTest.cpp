@@ -21,9 +21,9 @@
 #include "FileAt.h"
 #include "FileError.h"
 #include "FileIdentity.h"
-#include "FileReplacement.h"
 #include "InterruptedSave.h"
 #include "OtherProcess.h"
+#include "SafeRewrite.h"
 #include "SaveNames.h"
 #include "SourceFile.h"
 #include "TestFiles.h"
@@ -78,7 +78,7 @@ std::string WhatEachWayGives(const std::string& path) {
     }
   };
   refusal([&] { (void)SourceFile::Open(FileAt::FromPath(path), SourceFile::Lock::Shared); });
-  refusal([&] { (void)FileReplacement::Begin(FileAt::FromPath(path)); });
+  refusal([&] { (void)SafeRewrite::Begin(FileAt::FromPath(path)); });
   told << " " << ThrownMessage<EFOpenError>([&] { (void)ReadDocument(path, Utf8Text()); }) << ";";
   told << " " << ThrownMessage<EFCreateError>([&] { SaveDocument("text", path); });
   return told.str();
@@ -189,7 +189,7 @@ TEST(InterruptedSave, AMarkThatNamesNoCopySaysHowToRemoveIt) {
         };
         refused("read",
                 [&] { (void)SourceFile::Open(FileAt::FromPath(path), SourceFile::Lock::Shared); });
-        refused("save", [&] { (void)FileReplacement::Begin(FileAt::FromPath(path)); });
+        refused("save", [&] { (void)SafeRewrite::Begin(FileAt::FromPath(path)); });
         if (ReadFileBytes(path) != kOld) wrong += "written\n";
         return wrong;
       });

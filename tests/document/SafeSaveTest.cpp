@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "Exceptions.h"
-#include "FileReplacement.h"
 #include "OtherProcess.h"
+#include "SafeRewrite.h"
 #include "TestFiles.h"
 #include "TextFile.h"
 #include "ThrownMessage.h"

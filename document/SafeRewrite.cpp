@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileReplacement.h"
+#include "SafeRewrite.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -96,9 +96,9 @@ void RefuseUnnamedFilesForTesting(bool refuse) {
   unnamed_files_refused.store(refuse, std::memory_order_relaxed);
 }
 
-FileReplacement::FileReplacement(FileAt file) : file_(std::move(file)) {}
+SafeRewrite::SafeRewrite(FileAt file) : file_(std::move(file)) {}
 
-FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+SafeRewrite::SafeRewrite(SafeRewrite&& other) noexcept
     : file_(std::move(other.file_)),
       way_(other.way_),
       exists_(other.exists_),
@@ -115,69 +115,69 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       stale_mark_(other.stale_mark_),
       size_(other.size_) {}
 
-FileReplacement::~FileReplacement() {
+SafeRewrite::~SafeRewrite() {
   // A recovery copy, and the mark that names it, are never removed here: the copy may hold
   // the only whole copy of the old bytes.
   if (!staged_name_.empty()) ::unlinkat(file_.folder(), staged_name_.c_str(), 0);
 }
 
-FileReplacement FileReplacement::Begin(const FileAt& file) {
+SafeRewrite SafeRewrite::Begin(const FileAt& file) {
   const std::string& path = file.path();
-  FileReplacement replacement(file);
+  SafeRewrite rewrite(file);
   // Opening for writing, without cutting, is what tells a read-only file; a named pipe with
   // no reader fails here rather than blocking.
-  replacement.existing_ = file.Open(O_WRONLY);
-  if (!replacement.existing_.is_open()) {
+  rewrite.existing_ = file.Open(O_WRONLY);
+  if (!rewrite.existing_.is_open()) {
     if (errno != ENOENT) ThrowFileError(FileStep::Open, path);
-    replacement.Prepare();
-    return replacement;
+    rewrite.Prepare();
+    return rewrite;
   }
-  if (!replacement.existing_.LockWithoutWaiting(LOCK_EX)) {
+  if (!rewrite.existing_.LockWithoutWaiting(LOCK_EX)) {
     throw FileError(FileStep::Lock, path, EWOULDBLOCK);
   }
-  if (!replacement.existing_.Status(replacement.status_)) ThrowFileError(FileStep::Open, path);
-  replacement.exists_ = true;
-  if (S_ISREG(replacement.status_.st_mode)) {
+  if (!rewrite.existing_.Status(rewrite.status_)) ThrowFileError(FileStep::Open, path);
+  rewrite.exists_ = true;
+  if (S_ISREG(rewrite.status_.st_mode)) {
     // For the recovery copy of a write in place; a file that cannot be read has none.
-    replacement.readable_ = file.Open(O_RDONLY);
+    rewrite.readable_ = file.Open(O_RDONLY);
     struct stat readable {};
-    if (replacement.readable_.is_open() &&
-        (!replacement.readable_.Status(readable) || !SameFile(readable, replacement.status_))) {
-      replacement.readable_.Close();
+    if (rewrite.readable_.is_open() &&
+        (!rewrite.readable_.Status(readable) || !SameFile(readable, rewrite.status_))) {
+      rewrite.readable_.Close();
     }
   }
-  replacement.Prepare();
-  return replacement;
+  rewrite.Prepare();
+  return rewrite;
 }
 
-FileReplacement FileReplacement::Begin(const SourceFile& source) {
+SafeRewrite SafeRewrite::Begin(const SourceFile& source) {
   if (source.lock() != SourceFile::Lock::Exclusive) {
     throw std::logic_error("a save over a file read needs its exclusive lock");
   }
-  FileReplacement replacement(source.file());
+  SafeRewrite rewrite(source.file());
   // The same open file as the source's descriptor, and so the same lock, for as long as
-  // the replacement lasts.
-  replacement.readable_ = Descriptor::Duplicate(source.descriptor_.get());
-  if (!replacement.readable_.is_open()) ThrowFileError(FileStep::Open, source.path());
-  replacement.status_ = source.status();
+  // the rewrite lasts.
+  rewrite.readable_ = Descriptor::Duplicate(source.descriptor_.get());
+  if (!rewrite.readable_.is_open()) ThrowFileError(FileStep::Open, source.path());
+  rewrite.status_ = source.status();
   // Read when the source was opened, under the same lock.
-  replacement.stale_mark_ = source.stale_mark_;
-  replacement.exists_ = true;
-  replacement.check_unchanged_ = true;
-  replacement.existing_ = source.file().Open(O_WRONLY);
-  if (!replacement.existing_.is_open()) ThrowFileError(FileStep::Open, source.path());
+  rewrite.stale_mark_ = source.stale_mark_;
+  rewrite.exists_ = true;
+  rewrite.check_unchanged_ = true;
+  rewrite.existing_ = source.file().Open(O_WRONLY);
+  if (!rewrite.existing_.is_open()) ThrowFileError(FileStep::Open, source.path());
   struct stat opened {};
-  if (!replacement.existing_.Status(opened)) {
+  if (!rewrite.existing_.Status(opened)) {
     ThrowFileError(FileStep::Open, source.path());
   }
-  if (!SameFile(opened, replacement.status_)) {
+  if (!SameFile(opened, rewrite.status_)) {
     throw FileError(FileStep::ChangedMeanwhile, source.path(), 0, kChangedMeanwhile);
   }
-  replacement.Prepare();
-  return replacement;
+  rewrite.Prepare();
+  return rewrite;
 }
 
-void FileReplacement::Prepare() {
+void SafeRewrite::Prepare() {
   if (exists_ && !S_ISREG(status_.st_mode)) {
     way_ = Way::Stream;
     return;
@@ -207,7 +207,7 @@ void FileReplacement::Prepare() {
   if (!held_.is_open()) HoldElsewhere();
 }
 
-void FileReplacement::HoldBeside() {
+void SafeRewrite::HoldBeside() {
   // A new file gets the usual rights; a file that replaces another is private to this
   // process until it has that file's identity.
   const mode_t mode = exists_ ? 0600 : 0666;
@@ -229,14 +229,14 @@ void FileReplacement::HoldBeside() {
   held_beside_ = true;
 }
 
-void FileReplacement::HoldElsewhere() {
+void SafeRewrite::HoldElsewhere() {
   const char* folder = std::getenv("TMPDIR");
   held_ = OpenWithoutWaiting(folder != nullptr && *folder != '\0' ? folder : "/tmp",
                              O_TMPFILE | O_RDWR, 0600);
   // Otherwise the content is held in memory.
 }
 
-void FileReplacement::Append(std::string_view bytes) {
+void SafeRewrite::Append(std::string_view bytes) {
   if (way_ == Way::Stream) {
     if (!existing_.WriteAll(bytes)) ThrowFileError(FileStep::Write, file_.path());
     return;
@@ -249,7 +249,7 @@ void FileReplacement::Append(std::string_view bytes) {
   size_ += bytes.size();
 }
 
-void FileReplacement::Commit() {
+void SafeRewrite::Commit() {
   switch (way_) {
     case Way::Stream:
       if (!existing_.Close()) ThrowFileError(FileStep::Flush, file_.path());
@@ -263,13 +263,13 @@ void FileReplacement::Commit() {
   }
 }
 
-void FileReplacement::CheckUnchanged() const {
+void SafeRewrite::CheckUnchanged() const {
   if (check_unchanged_ && !UnchangedSince(readable_, file_, status_)) {
     throw FileError(FileStep::ChangedMeanwhile, file_.path(), 0, kChangedMeanwhile);
   }
 }
 
-void FileReplacement::CommitByRename() {
+void SafeRewrite::CommitByRename() {
   // After the last write, which would take set-user-ID bits and file capabilities away.
   if (exists_ && !TakeIdentity(held_.get(), existing_.get(), status_)) {
     way_ = Way::InPlace;
@@ -291,7 +291,7 @@ void FileReplacement::CommitByRename() {
 }
 
 // The unnamed file gets its name only now, for the instant until the rename.
-void FileReplacement::NameStagedFile() {
+void SafeRewrite::NameStagedFile() {
   if (!staged_name_.empty()) return;
   const std::string name = StagedName(file_.name());
   for (bool retried = false;; retried = true) {
@@ -304,7 +304,7 @@ void FileReplacement::NameStagedFile() {
 
 // Once the file's bytes are whole again (old or new) and flushed: the mark first (this
 // save's, or one left by an earlier save whose copy is gone), then the copy.
-void FileReplacement::DropRecoveryCopy() {
+void SafeRewrite::DropRecoveryCopy() {
   if (std::exchange(marked_, false) | std::exchange(stale_mark_, false)) {
     RemoveInterruptedSaveMark(existing_.get());
   }
@@ -313,7 +313,7 @@ void FileReplacement::DropRecoveryCopy() {
   }
 }
 
-void FileReplacement::CommitInPlace() {
+void SafeRewrite::CommitInPlace() {
   CheckUnchanged();
   // Before the room is reserved: a copy that does not fit fails before the file is touched.
   KeepRecoveryCopy();
@@ -341,7 +341,7 @@ void FileReplacement::CommitInPlace() {
 // the copy has its name, so that whenever the copy is there, every name of the file is
 // refused (where the file system takes the mark); a mark left without its copy refuses
 // nothing.
-void FileReplacement::KeepRecoveryCopy() {
+void SafeRewrite::KeepRecoveryCopy() {
   if (!readable_.is_open()) return;
   const std::string name = RecoveryName(file_.name());
   const int folder = file_.folder();
@@ -378,7 +378,7 @@ void FileReplacement::KeepRecoveryCopy() {
   }
 }
 
-void FileReplacement::WriteHeldContentInPlace() {
+void SafeRewrite::WriteHeldContentInPlace() {
   const bool written = (held_.is_open() ? CopyFileBytes(held_, existing_, size_)
                                         : existing_.WriteAllAt(held_in_memory_, 0)) &&
                        existing_.Truncate(size_) && existing_.Sync();
@@ -396,7 +396,7 @@ void FileReplacement::WriteHeldContentInPlace() {
 
 // Puts the old bytes back after a failed write in place; the recovery copy goes once they
 // are flushed, and stays otherwise.
-void FileReplacement::UndoFromRecoveryCopy() {
+void SafeRewrite::UndoFromRecoveryCopy() {
   const Descriptor copy = OpenWithoutWaiting(file_.folder(), recovery_name_, O_RDONLY | O_NOFOLLOW);
   const auto old_size = static_cast<std::uint64_t>(status_.st_size);
   if (copy.is_open() && CopyFileBytes(copy, existing_, old_size) && existing_.Truncate(old_size) &&
