@@ -285,7 +285,8 @@ void SafeRewrite::CommitByRename() {
     ThrowFileError(FileStep::Rename, file_.path());
   }
   staged_name_.clear();
-  if (!FlushFolder(folder) || !held_.Close()) ThrowFileError(FileStep::Flush, file_.path());
+  // The file has its new bytes now, whatever comes next.
+  if (!FlushFolder(folder) || !held_.Close()) ThrowFileError(FileStep::FinalFlush, file_.path());
   existing_.Close();
   readable_.Close();
 }
@@ -329,7 +330,7 @@ void SafeRewrite::CommitInPlace() {
   if (copied) FlushFolder(file_.folder());
   held_.Close();
   readable_.Close();
-  if (!existing_.Close()) ThrowFileError(FileStep::Flush, file_.path());
+  if (!existing_.Close()) ThrowFileError(FileStep::FinalFlush, file_.path());
 }
 
 // Where a file can be made beside the one written in place, the old bytes go there first,

@@ -78,7 +78,9 @@ class SafeRewrite final {
   // Makes the content the file's, flushed to the disk. Throws FileError: ChangedMeanwhile,
   // Write, Flush, Rename or Recovery; the file then holds its old bytes, except after a failed
   // write in place that could not be undone, when the recovery copy holds them, whole, and the
-  // failure names it (FileError::recovery_copy; the file keeps its mark).
+  // failure names it (FileError::recovery_copy; the file keeps its mark). FinalFlush when the
+  // last flush fails (the folder after the rename, or the file's close after a write in
+  // place): the file then holds the new bytes, which may not be on the disk yet.
   void Commit();
 
  private:

@@ -63,6 +63,7 @@ void ThrowSaveFailure(const FileError& error, const std::string& path) {
   switch (error.step()) {
     case FileStep::Write:
     case FileStep::Flush:
+    case FileStep::FinalFlush:
     case FileStep::Rename:
       throw EWriteError();
     case FileStep::Recovery:

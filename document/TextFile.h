@@ -36,7 +36,9 @@ inline constexpr std::int64_t kMaxDocumentFileLength = std::numeric_limits<std::
 //   EFCreateError(path) the file cannot be created or opened for writing, another copy of
 //                       the program has it open, or a recovery copy from an interrupted
 //                       save is left beside it;
-//   EWriteError         a write, the flush or the rename fails (a full disk);
+//   EWriteError         a write, the flush or the rename fails (a full disk); also
+//                       when the last flush fails after the file got its new bytes,
+//                       which then stay (FileStep::FinalFlush);
 //   EOutOfMemory        no memory at some step.
 void SaveDocument(std::string_view text, const std::string& path);
 
