@@ -16,6 +16,8 @@ enum class FileStep {
   Write,             // writing, or reserving room for, the new content
   Flush,             // flushing the new content or its folder to the disk, closing
   Rename,            // giving the staged file a name in the folder, or that of the file
+  FinalFlush,        // the last flush, the file's folder after the rename or the file as it is
+                     // closed: the file already has its new bytes, perhaps not on the disk
   Recovery,          // a recovery copy: one is left from an interrupted save, or it cannot be made
   ChangedMeanwhile,  // another program changed or replaced the file after it was read
 };

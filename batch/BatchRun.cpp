@@ -73,6 +73,101 @@ bool TellLine(std::FILE* stream, const std::string& line) {
   return std::fprintf(stream, "%s\n", line.c_str()) >= 0 && std::fflush(stream) == 0;
 }
 
+// What a run tells, file by file in order: each file's output, report or failure, then the
+// totals, and from them the exit status. Used on the run's own thread only.
+class RunTeller final {
+ public:
+  RunTeller(const BatchSettings& settings, const RunOutput& output)
+      : settings_(settings),
+        output_(output),
+        standard_output_(Descriptor::Duplicate(STDOUT_FILENO)) {}
+
+  // Tells the file `file`, done once already under an earlier name.
+  void TellNamedBefore(const FileToRun& file) const {
+    std::fprintf(
+        output_.errors, "mutatesto-batch: %s: %s; done once\n", ShownName(file.name).c_str(),
+        file.walked ? "the same file as one before it" : "named twice on the command line");
+  }
+
+  // Tells how the file `file` went, its outcome `outcome`.
+  void Tell(const FileToRun& file, FileOutcome& outcome) {
+    if (outcome.skipped_as_binary) return;
+    if (!file.walk_error.empty()) return TellFolderNotWalked(file);
+    ++summary_.looked_at;
+    WriteOutput(file.name, outcome);
+    if (outcome.failed) return TellFailure(file.name, outcome);
+    Count(outcome);
+    Report(file.name, outcome);
+  }
+
+  // Tells the totals, where more than one file was looked at, and returns the exit status.
+  [[nodiscard]] int Finish() {
+    if (summary_.looked_at > 1 && output_.reports != nullptr && !reports_failed_) {
+      if (!TellLine(output_.reports, SummaryLine(summary_, settings_.dry_run))) any_failed_ = true;
+    }
+    return ExitStatus(any_failed_, any_replaced_);
+  }
+
+ private:
+  void TellFolderNotWalked(const FileToRun& file) {
+    any_failed_ = true;
+    ++summary_.folders_not_walked;
+    std::fprintf(output_.errors, "mutatesto-batch: %s\n",
+                 FolderNotWalkedLine(file.name, file.walk_error).c_str());
+  }
+
+  // Standard input's result, or a --diff, to standard output; a write that fails fails the
+  // file.
+  void WriteOutput(const std::string& name, FileOutcome& outcome) const {
+    if (!outcome.failed && name == kStandardStreams && !settings_.dry_run) {
+      WriteToStandardOutput(outcome.output, outcome);
+    }
+    if (!outcome.failed && !outcome.diff.empty()) WriteToStandardOutput(outcome.diff, outcome);
+  }
+
+  void WriteToStandardOutput(const std::string& bytes, FileOutcome& outcome) const {
+    std::fflush(stdout);
+    if (!standard_output_.WriteAll(bytes)) {
+      outcome.failed = true;
+      outcome.error = std::string("standard output: ") + std::strerror(errno);
+    }
+  }
+
+  void TellFailure(const std::string& name, const FileOutcome& outcome) {
+    any_failed_ = true;
+    ++summary_.failed;
+    std::fprintf(output_.errors, "mutatesto-batch: %s: %s\n", ShownName(name).c_str(),
+                 outcome.error.empty() ? kOutOfMemoryText : outcome.error.c_str());
+  }
+
+  void Count(const FileOutcome& outcome) {
+    for (const RowReplacements& row : outcome.replaced_rows) {
+      any_replaced_ = true;
+      summary_.replacements += row.count;
+    }
+    if (outcome.changed) ++summary_.written;
+  }
+
+  void Report(const std::string& name, const FileOutcome& outcome) {
+    if (output_.reports == nullptr || reports_failed_) return;
+    if (!TellLine(output_.reports, ReportLine(name, outcome, settings_.dry_run))) {
+      // A report that cannot be told fails the run, once.
+      reports_failed_ = any_failed_ = true;
+      std::fprintf(output_.errors, "mutatesto-batch: %s: %s\n",
+                   output_.reports == stdout ? "standard output" : "standard error",
+                   std::strerror(errno));
+    }
+  }
+
+  const BatchSettings& settings_;
+  const RunOutput& output_;
+  const Descriptor standard_output_;
+  RunSummary summary_;
+  bool any_failed_ = false;
+  bool any_replaced_ = false;
+  bool reports_failed_ = false;
+};
+
 // RunBatch, for memory and threads that are there.
 int RunFiles(const RunList& files, const BatchSettings& settings, const CompiledTable& table,
              const RunOutput& output) {
@@ -81,10 +176,7 @@ int RunFiles(const RunList& files, const BatchSettings& settings, const Compiled
   std::atomic<std::size_t> files_done{0};
   std::atomic<std::uint64_t> bytes_done{0};
   ProgressLine progress(output.progress, files.size());
-  bool any_failed = false;
-  bool any_replaced = false;
-  bool reports_failed = false;
-  RunSummary summary;
+  RunTeller teller(settings, output);
   const std::vector<bool> named_before = NamedBefore(files);
 
   // As many files read and passed at once as there are processors (a file passed whole has
@@ -93,71 +185,23 @@ int RunFiles(const RunList& files, const BatchSettings& settings, const Compiled
   const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
   BlockingSemaphore files_being_passed(processors);
   const auto work = [&](std::size_t i) {
-    if (named_before[i]) {
-      ++files_done;
-      return;
+    if (!named_before[i]) {
+      files_being_passed.Take();
+      StartedFile started =
+          StartFile(files, i, settings, table, [&](std::size_t bytes) { bytes_done += bytes; });
+      files_being_passed.Give();
+      outcomes[i % kMostUntold] = FinishFile(std::move(started));
     }
-    files_being_passed.Take();
-    StartedFile started =
-        StartFile(files, i, settings, table, [&](std::size_t bytes) { bytes_done += bytes; });
-    files_being_passed.Give();
-    outcomes[i % kMostUntold] = FinishFile(std::move(started));
     ++files_done;
   };
   const auto finished = [&](std::size_t i) {
     FileOutcome outcome = std::move(outcomes[i % kMostUntold]);
     progress.Clear();
     const FileToRun file = files.At(i);
-    const std::string& name = file.name;
     if (named_before[i]) {
-      std::fprintf(
-          output.errors, "mutatesto-batch: %s: %s; done once\n", ShownName(name).c_str(),
-          file.walked ? "the same file as one before it" : "named twice on the command line");
-      return;
-    }
-    if (outcome.skipped_as_binary) return;
-    if (!file.walk_error.empty()) {
-      any_failed = true;
-      ++summary.folders_not_walked;
-      std::fprintf(output.errors, "mutatesto-batch: %s\n",
-                   FolderNotWalkedLine(name, file.walk_error).c_str());
-      return;
-    }
-    ++summary.looked_at;
-    if (!outcome.failed && name == kStandardStreams && !settings.dry_run) {
-      std::fflush(stdout);
-      if (!WriteAll(STDOUT_FILENO, outcome.output)) {
-        outcome.failed = true;
-        outcome.error = std::string("standard output: ") + std::strerror(errno);
-      }
-    }
-    if (!outcome.failed && !outcome.diff.empty()) {
-      std::fflush(stdout);
-      if (!WriteAll(STDOUT_FILENO, outcome.diff)) {
-        outcome.failed = true;
-        outcome.error = std::string("standard output: ") + std::strerror(errno);
-      }
-    }
-    if (outcome.failed) {
-      any_failed = true;
-      ++summary.failed;
-      std::fprintf(output.errors, "mutatesto-batch: %s: %s\n", ShownName(name).c_str(),
-                   outcome.error.empty() ? kOutOfMemoryText : outcome.error.c_str());
-      return;
-    }
-    for (const RowReplacements& row : outcome.replaced_rows) {
-      any_replaced = true;
-      summary.replacements += row.count;
-    }
-    if (outcome.changed) ++summary.written;
-    if (output.reports != nullptr && !reports_failed) {
-      if (!TellLine(output.reports, ReportLine(name, outcome, settings.dry_run))) {
-        // A report that cannot be told fails the run, once.
-        reports_failed = any_failed = true;
-        std::fprintf(output.errors, "mutatesto-batch: %s: %s\n",
-                     output.reports == stdout ? "standard output" : "standard error",
-                     std::strerror(errno));
-      }
+      teller.TellNamedBefore(file);
+    } else {
+      teller.Tell(file, outcome);
     }
   };
   const auto idle = [&] { progress.Show(files_done, bytes_done); };
@@ -165,10 +209,7 @@ int RunFiles(const RunList& files, const BatchSettings& settings, const Compiled
   RunInOrder(files.size(), std::max(processors, kFlushingThreads), work, finished, idle,
              std::chrono::milliseconds(100), kMostUntold);
   progress.Clear();
-  if (summary.looked_at > 1 && output.reports != nullptr && !reports_failed) {
-    if (!TellLine(output.reports, SummaryLine(summary, settings.dry_run))) any_failed = true;
-  }
-  return ExitStatus(any_failed, any_replaced);
+  return teller.Finish();
 }
 
 }  // namespace

@@ -44,36 +44,39 @@ std::size_t Edits(const PassResult& result, const FileOutcome& outcome) {
 }
 
 // Hands the whole result of a pass over the text read whole to `sink`, which tells whether
-// it changed.
-void TakeResult(const PassResult& result, ResultSink& sink, FileOutcome& outcome) {
-  outcome.replaced_rows = RowsThatReplaced(result.RowCounts);
-  sink.TakeWhole(result.Text, Edits(result, outcome));
-  outcome.changed = sink.Changed();
+// it changed, and takes the save it began, if any, for its Commit.
+void TakeResult(const PassResult& result, ResultSink& sink, StartedFile& started) {
+  started.outcome.replaced_rows = RowsThatReplaced(result.RowCounts);
+  sink.TakeWhole(result.Text, Edits(result, started.outcome));
+  started.outcome.changed = sink.Changed();
+  if (std::optional<SafeRewrite> save = sink.TakeSave()) {
+    started.rewrite.emplace(std::move(*save));
+  }
 }
 
 void PassWholeText(SourceFile& source, const BatchSettings& settings, const CompiledTable& table,
                    const ReadProgress& read_progress, StartedFile& started) {
   FileOutcome& outcome = started.outcome;
-  ResultSink sink(started, settings.dry_run ? nullptr : &source);
+  ResultSink sink(settings.dry_run ? nullptr : &source);
   // Room for the pass to grow the text where it was read.
   std::string text = source.ReadRest(static_cast<std::size_t>(source.Size() / 4));
   // The text is edited where it was read: the sink keeps the bytes read to compare with.
   sink.Read(text);
   text = TakeText(std::move(text), settings, table.Charset(), read_progress, outcome);
   const PassResult result = RunSubstitutionPassInPlace(std::move(text), table);
-  TakeResult(result, sink, outcome);
+  TakeResult(result, sink, started);
 }
 
 void PassStandardInput(const BatchSettings& settings, const CompiledTable& table,
                        const ReadProgress& read_progress, StartedFile& started) {
   FileOutcome& outcome = started.outcome;
-  ResultSink sink(started, nullptr);
-  std::string bytes = ReadToEnd(STDIN_FILENO, ShownName(kStandardStreams));
+  ResultSink sink(nullptr);
+  std::string bytes = ReadToEnd(Descriptor::Duplicate(STDIN_FILENO), ShownName(kStandardStreams));
   sink.Read(bytes);
   const std::string text =
       TakeText(std::move(bytes), settings, table.Charset(), read_progress, outcome);
   PassResult result = RunSubstitutionPass(text, table);
-  TakeResult(result, sink, outcome);
+  TakeResult(result, sink, started);
   if (!settings.dry_run) outcome.output = std::move(result.Text);
 }
 
@@ -82,14 +85,14 @@ void PassForDiff(std::string before, const std::string& name, const timespec& be
                  const BatchSettings& settings, const CompiledTable& table,
                  const ReadProgress& read_progress, StartedFile& started) {
   FileOutcome& outcome = started.outcome;
-  ResultSink sink(started, nullptr);
+  ResultSink sink(nullptr);
   const std::string text = TakeText(before, settings, table.Charset(), read_progress, outcome);
   const PassResult result = RunSubstitutionPass(text, table);
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   outcome.diff = UnifiedDiff(before, result.Text, name, before_time, now);
   sink.Read(before);
-  TakeResult(result, sink, outcome);
+  TakeResult(result, sink, started);
 }
 
 // How much of a walked file is looked at for a zero byte, as grep does.
@@ -97,9 +100,8 @@ constexpr std::size_t kBinaryCheck = std::size_t{64} << 10;
 
 bool StartsBinary(const SourceFile& source) {
   std::string start(std::min<std::uint64_t>(kBinaryCheck, source.Size()), '\0');
-  const ssize_t got = ::pread(source.descriptor(), start.data(), start.size(), 0);
-  if (got < 0) ThrowFileError(FileStep::Read, source.path());
-  return start.find('\0') < static_cast<std::size_t>(got);
+  start.resize(source.ReadSomeAt(start.data(), start.size(), 0));
+  return start.find('\0') != std::string::npos;
 }
 
 // The file `index` open under `lock`, unless it is what a save leaves beside a file (its
@@ -121,8 +123,8 @@ void Run(const RunList& files, std::size_t index, const FileToRun& file,
     if (name == kStandardStreams) {
       timespec now{};
       ::clock_gettime(CLOCK_REALTIME, &now);
-      PassForDiff(ReadToEnd(STDIN_FILENO, ShownName(name)), name, now, settings, table,
-                  read_progress, started);
+      PassForDiff(ReadToEnd(Descriptor::Duplicate(STDIN_FILENO), ShownName(name)), name, now,
+                  settings, table, read_progress, started);
       return;
     }
     SourceFile source = OpenSource(files, index, SourceFile::Lock::Shared);
@@ -211,7 +213,6 @@ StartedFile StartFile(const RunList& files, std::size_t index, const BatchSettin
     }
     Run(files, index, file, settings, table, read_progress, started);
   } catch (const std::exception&) {
-    started.replacement.reset();
     TellCaughtFailure(started.outcome, false);
   }
   return started;
@@ -219,9 +220,9 @@ StartedFile StartFile(const RunList& files, std::size_t index, const BatchSettin
 
 FileOutcome FinishFile(StartedFile started) {
   FileOutcome& outcome = started.outcome;
-  if (started.replacement) {
+  if (started.rewrite) {
     try {
-      started.replacement->Commit();
+      started.rewrite->Commit();
     } catch (const std::exception&) {
       TellCaughtFailure(outcome, true);
     }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "CompiledTable.h"
-#include "FileReplacement.h"
 #include "RunList.h"
+#include "SafeRewrite.h"
 #include "SubstitutionPass.h"
 
 namespace mutatesto::batch {
@@ -56,18 +56,19 @@ struct FileOutcome {
 // Told of the bytes of a file as they are read, on the thread that reads them.
 using ReadProgress = std::function<void(std::size_t bytes)>;
 
-// A file whose pass has run and whose new bytes, if any, are handed to a replacement that
+// A file whose pass has run and whose new bytes, if any, are handed to a safe rewrite that
 // holds the file's exclusive lock, waiting to be flushed to the disk and made the file's
-// own.
+// own. The rewrite comes from the pass's ResultSink, which began it, only where the
+// result differs from the file, and goes only to FinishFile, which commits it.
 struct StartedFile {
   FileOutcome outcome;
-  std::optional<FileReplacement> replacement;
+  std::optional<SafeRewrite> rewrite;
 };
 
 // Runs the pass of `table` (compiled once for the run, with the run's character set) over
 // the file `index` of `files`, opened where RunList::Locate finds it (a walked file through
 // the folder the walk opened) and read under an exclusive lock (shared in a dry run, --diff
-// included), and, unless a dry run, hands the result to a FileReplacement over that file when
+// included), and, unless a dry run, hands the result to a SafeRewrite over that file when
 // it differs from the file's bytes. A file named as what a save leaves beside another
 // (SaveNameRefusalText), or left part new and part old by a killed save (SourceFile::Open),
 // fails before it is read, in a dry run too. The file's bytes are kept as they are apart from
@@ -80,7 +81,7 @@ struct StartedFile {
                                     const BatchSettings& settings, const CompiledTable& table,
                                     const ReadProgress& read_progress = nullptr);
 
-// Makes the new bytes of a started file its own (FileReplacement::Commit), unless another
+// Makes the new bytes of a started file its own (SafeRewrite::Commit), unless another
 // program changed the file since it was read. Never throws: a failure leaves the file as
 // Commit says and is told in the outcome.
 [[nodiscard]] FileOutcome FinishFile(StartedFile started);

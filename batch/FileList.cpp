@@ -74,16 +74,15 @@ NamePool ReadFileList(const std::string& list) {
   const std::string shown = from_standard_input ? "(standard input)" : list;
   ListOfNames names(shown, from_standard_input);
   try {
-    Descriptor opened;
-    if (!from_standard_input) opened = OpenAnyFile(list);
-    const int descriptor = from_standard_input ? STDIN_FILENO : opened.get();
+    const Descriptor opened =
+        from_standard_input ? Descriptor::Duplicate(STDIN_FILENO) : OpenAnyFile(list);
     std::string piece(kReadPiece, '\0');
     std::size_t read = 0;
-    for (std::size_t got;
-         (got = ReadSomeFrom(descriptor, piece.data(), piece.size(), shown)) > 0;) {
-      read += got;
+    for (ssize_t got; (got = opened.ReadSome(piece.data(), piece.size())) != 0;) {
+      if (got < 0) ThrowFileError(FileStep::Read, shown);
+      read += static_cast<std::size_t>(got);
       if (read > kMostListBytes) throw FileListError(shown + ": list of names over 256 MiB");
-      names.Take(std::string_view(piece.data(), got));
+      names.Take(std::string_view(piece.data(), static_cast<std::size_t>(got)));
     }
   } catch (const FileError& error) {
     throw FileListError(error.path() + ": " + error.Reason());

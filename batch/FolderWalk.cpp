@@ -65,7 +65,7 @@ class Walk final {
   void Folder(const OpenFolder& folder, WalkedFolders::Index parent, NamePool::Ref name,
               bool through_link, const std::string& path) {
     struct stat status {};
-    if (::fstat(folder->get(), &status) != 0) {
+    if (!folder->Status(status)) {
       files_.AddUnwalkable(parent, name, std::strerror(errno));
       return;
     }

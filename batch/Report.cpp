@@ -97,6 +97,8 @@ std::string SaveFailureText(const FileError& error) {
                RestoreText(error.path(), error.recovery_copy());
       }
       break;
+    case FileStep::FinalFlush:
+      return error.Reason() + "; its new bytes are in place, but may not be on the disk yet";
     default:
       break;
   }

@@ -52,7 +52,9 @@ struct RunSummary {
 
 // Why a save failed, without the file's name, ending in "; left as it was" ("File too
 // large; left as it was"), except where the old bytes are only in the recovery copy
-// (FileError::recovery_copy) after this save's write in place failed. Where the old bytes
+// (FileError::recovery_copy) after this save's write in place failed, and where the last
+// flush failed once the file had its new bytes (FileStep::FinalFlush: "Input/output error;
+// its new bytes are in place, but may not be on the disk yet"). Where the old bytes
 // are in a recovery copy, it says so and how to put them back while keeping the file's
 // hard links, e.g., for a file an earlier save left so,
 //   may be part new and part old after an interrupted save; its old bytes are whole in

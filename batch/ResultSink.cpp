@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ResultSink.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "FileError.h"
-#include "FileReplacement.h"
 #include "Report.h"
+#include "SafeRewrite.h"
 
 namespace mutatesto::batch {
 namespace {
@@ -72,7 +71,7 @@ void ResultSink::Grown(const PassSoFar& so_far) {
   if (so_far.ended) {
     // The file was read whole before the result ended: a result that holds its own bytes
     // (rows that undid each other) begins no save.
-    if (so_far.replaced != 0 && !started_.replacement && !compare_.Differs()) {
+    if (so_far.replaced != 0 && !save_ && !compare_.Differs()) {
       replaced_ = true;
       result_.clear();
       compared_ = 0;
@@ -108,13 +107,19 @@ void ResultSink::TakeWhole(std::string_view result, std::size_t replaced) {
 
 bool ResultSink::Changed() const { return replaced_ && compare_.Differs(); }
 
+std::optional<SafeRewrite> ResultSink::TakeSave() {
+  std::optional<SafeRewrite> save = std::exchange(save_, std::nullopt);
+  if (!Changed()) save.reset();
+  return save;
+}
+
 void ResultSink::Write(std::string_view bytes) {
   try {
-    if (!started_.replacement) {
-      started_.replacement.emplace(FileReplacement::Begin(*save_to_));
+    if (!save_) {
+      save_.emplace(SafeRewrite::Begin(*save_to_));
       CopyUnchangedBytes();
     }
-    started_.replacement->Append(bytes);
+    save_->Append(bytes);
   } catch (const FileError& error) {
     if (error.step() == FileStep::Read) throw;
     throw SaveFailure(error);
@@ -125,15 +130,11 @@ void ResultSink::CopyUnchangedBytes() {
   std::uint64_t offset = 0;
   while (offset < unchanged_) {
     scratch_.resize(std::min<std::uint64_t>(unchanged_ - offset, kCopyPiece));
-    const ssize_t got = ::pread(save_to_->descriptor(), scratch_.data(), scratch_.size(),
-                                static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      if (got == 0) errno = EIO;  // the file got shorter, though it is locked
-      ThrowFileError(FileStep::Read, save_to_->path());
-    }
-    started_.replacement->Append(std::string_view(scratch_.data(), static_cast<std::size_t>(got)));
-    offset += static_cast<std::uint64_t>(got);
+    const std::size_t got = save_to_->ReadSomeAt(scratch_.data(), scratch_.size(), offset);
+    // The file got shorter, though it is locked.
+    if (got == 0) throw FileError(FileStep::Read, save_to_->path(), EIO);
+    save_->Append(std::string_view(scratch_.data(), got));
+    offset += got;
   }
 }
 

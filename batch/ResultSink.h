@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "FileJob.h"
 #include "PiecewiseRun.h"
+#include "SafeRewrite.h"
 #include "SourceFile.h"
 
 namespace mutatesto::batch {
@@ -19,20 +21,21 @@ namespace mutatesto::batch {
 // Takes the result of a file's pass, whole or as it comes, and compares it with the file's
 // bytes as they were read: rows may have undone each other, and --crlf may have changed
 // the line breaks. With a file to save to, the result goes, from the first replacement on,
-// to a FileReplacement over that file that first gets the bytes that came out unchanged;
-// nothing is begun before it.
+// to a SafeRewrite over that file that first gets the bytes that came out unchanged;
+// nothing is begun before it. The sink owns that save until the pass has ended and hands it
+// on for its Commit (TakeSave); a sink that goes away with it abandons it.
 class ResultSink final : public PassSink {
  public:
   // Nothing is ever this far ahead of the other side.
   static constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
-  // `save_to`: the file read, under the exclusive lock the replacement keeps, or null where
+  // `save_to`: the file read, under the exclusive lock the rewrite keeps, or null where
   // nothing is written (a dry run, --diff, standard input). Where the file's bytes read run
   // more than `most_ahead` bytes ahead of the result, or the result ahead of them, while
   // the two are the same so far, the result is taken to differ (it is written, and told
   // so) rather than kept in memory to compare.
-  ResultSink(StartedFile& started, const SourceFile* save_to, std::uint64_t most_ahead = kNoLimit)
-      : started_(started), save_to_(save_to), compare_(most_ahead) {}
+  explicit ResultSink(const SourceFile* save_to, std::uint64_t most_ahead = kNoLimit)
+      : save_to_(save_to), compare_(most_ahead) {}
 
   // A pass's result, compared as soon as it comes, taken as Take does in whole blocks of
   // a write piece (see WriteAllPastTheCache), and whole at its end.
@@ -45,7 +48,7 @@ class ResultSink final : public PassSink {
 
   // Takes the first `count` bytes of `result` away, once the pass has replaced `replaced`
   // occurrences in all (or changed line breaks): while it is 0 they are the file's own
-  // bytes. Throws SaveFailure when the replacement fails, FileError when the file's
+  // bytes. Throws SaveFailure when the rewrite fails, FileError when the file's
   // unchanged bytes cannot be read again.
   void Take(std::string& result, std::size_t count, std::size_t replaced);
 
@@ -58,6 +61,14 @@ class ResultSink final : public PassSink {
   // that came out empty differs from a file that was not. The one place a run decides that
   // a file changed.
   [[nodiscard]] bool Changed() const;
+
+  // Whether a save has been begun (and not yet handed on).
+  [[nodiscard]] bool SaveBegun() const { return save_.has_value(); }
+
+  // Once the pass has ended: the save, with every byte of the result, where the result
+  // differs from the file, for its Commit; nothing otherwise, the save begun, if any,
+  // abandoned. The sink keeps no save afterwards.
+  [[nodiscard]] std::optional<SafeRewrite> TakeSave();
 
  private:
   // The result so far compared with the file so far, one side's bytes kept until the
@@ -86,8 +97,8 @@ class ResultSink final : public PassSink {
   void Write(std::string_view bytes);
   void CopyUnchangedBytes();
 
-  StartedFile& started_;
   const SourceFile* save_to_;
+  std::optional<SafeRewrite> save_;
   bool replaced_ = false;
   std::uint64_t unchanged_ = 0;  // bytes before the first replacement, still the file's
   std::string result_;           // what a pass gave and Grown has not taken yet

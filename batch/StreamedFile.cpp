@@ -53,19 +53,15 @@ bool CanStream(const BatchSettings& settings, const CompiledTable& table) {
 void StreamFile(SourceFile& source, const BatchSettings& settings, const CompiledTable& table,
                 const ReadProgress& read_progress, StartedFile& started) {
   FileOutcome& outcome = started.outcome;
-  ResultSink sink(started, settings.dry_run ? nullptr : &source, kMostAhead);
+  ResultSink sink(settings.dry_run ? nullptr : &source, kMostAhead);
   FileSource text(source, sink, read_progress);
-  std::vector<std::size_t> row_counts;
-  try {
-    row_counts = RunInPieces(text, sink, table, source.Size());
-  } catch (...) {
-    started.replacement.reset();
-    throw;
-  }
+  const std::vector<std::size_t> row_counts = RunInPieces(text, sink, table, source.Size());
   outcome.bytes_read = text.BytesRead();
   outcome.replaced_rows = RowsThatReplaced(row_counts);
   outcome.changed = sink.Changed();
-  if (!outcome.changed) started.replacement.reset();
+  if (std::optional<SafeRewrite> save = sink.TakeSave()) {
+    started.rewrite.emplace(std::move(*save));
+  }
 }
 
 }  // namespace mutatesto::batch

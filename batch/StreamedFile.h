@@ -13,11 +13,12 @@ namespace mutatesto::batch {
 [[nodiscard]] bool CanStream(const BatchSettings& settings, const CompiledTable& table);
 
 // Does for the file that `source` opened what StartFile does, reading it a piece at a time
-// and handing the result to a FileReplacement as it comes, so that a large file never
-// needs its whole text in memory. The replacement is begun only at the first replacement;
+// and handing the result to a SafeRewrite as it comes, so that a large file never
+// needs its whole text in memory. The rewrite is begun only at the first replacement;
 // a result that turns out to hold the file's own bytes (rows that undid each other) is not
 // kept. Throws FileError when the file cannot be read; SaveFailure when the result cannot
-// be written. Either way `started.replacement` is then empty.
+// be written; the save begun, if any, goes with the sink, and `started.rewrite` stays
+// empty.
 void StreamFile(SourceFile& source, const BatchSettings& settings, const CompiledTable& table,
                 const ReadProgress& read_progress, StartedFile& started);
 

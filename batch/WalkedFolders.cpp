@@ -98,7 +98,7 @@ OpenFolder WalkedFolders::Reopened(Index folder, const NamePool& names,
     ThrowFileError(FileStep::Open, shown);
   }
   struct stat now {};
-  if (::fstat(open->get(), &now) != 0 || !Same(now, record.device, record.inode)) {
+  if (!open->Status(now) || !Same(now, record.device, record.inode)) {
     throw Moved(folder, names, shown);
   }
   Keep(folder, open);

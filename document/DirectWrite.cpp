@@ -2,7 +2,6 @@
 #include "DirectWrite.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,12 +20,6 @@ constexpr std::size_t kPiece = std::size_t{8} << 20;
 // Below this the cache is as fast, and the piece buffer not worth making.
 constexpr std::size_t kWorthGoingDirect = std::size_t{32} << 20;
 
-bool SetDirect(int descriptor, bool direct) {
-  const int flags = ::fcntl(descriptor, F_GETFL);
-  return flags >= 0 &&
-         ::fcntl(descriptor, F_SETFL, direct ? flags | O_DIRECT : flags & ~O_DIRECT) == 0;
-}
-
 struct AlignedDelete {
   void operator()(char* bytes) const { ::operator delete[](bytes, std::align_val_t{kAlignment}); }
 };
@@ -35,14 +28,13 @@ using AlignedBuffer = std::unique_ptr<char[], AlignedDelete>;
 // Writes whole aligned pieces of `bytes` directly; returns how many bytes went. Stops early,
 // with nothing lost, where the file system refuses a direct write or writes short; fails
 // (-1, errno set) on any other error.
-std::ptrdiff_t WriteAlignedPieces(int descriptor, std::string_view bytes, char* piece) {
+std::ptrdiff_t WriteAlignedPieces(const Descriptor& file, std::string_view bytes, char* piece) {
   const std::size_t aligned_end = bytes.size() / kAlignment * kAlignment;
   std::size_t done = 0;
   while (done < aligned_end) {
     const std::size_t count = std::min(kPiece, aligned_end - done);
     std::memcpy(piece, bytes.data() + done, count);
-    const ssize_t written = ::write(descriptor, piece, count);
-    if (written < 0 && errno == EINTR) continue;
+    const ssize_t written = file.WriteSome(piece, count);
     if (written < 0 && errno == EINVAL) break;
     if (written < 0) return -1;
     done += static_cast<std::size_t>(written);
@@ -53,21 +45,21 @@ std::ptrdiff_t WriteAlignedPieces(int descriptor, std::string_view bytes, char* 
 
 }  // namespace
 
-bool WriteAllPastTheCache(int descriptor, std::string_view bytes) {
-  if (bytes.size() < kWorthGoingDirect) return WriteAll(descriptor, bytes);
-  const off_t at = ::lseek(descriptor, 0, SEEK_CUR);
-  if (at < 0 || at % static_cast<off_t>(kAlignment) != 0) return WriteAll(descriptor, bytes);
+bool WriteAllPastTheCache(const Descriptor& file, std::string_view bytes) {
+  if (bytes.size() < kWorthGoingDirect) return file.WriteAll(bytes);
+  const off_t at = file.Position();
+  if (at < 0 || at % static_cast<off_t>(kAlignment) != 0) return file.WriteAll(bytes);
   const AlignedBuffer piece(
       static_cast<char*>(::operator new[](kPiece, std::align_val_t{kAlignment}, std::nothrow)));
-  if (!piece || !SetDirect(descriptor, true)) return WriteAll(descriptor, bytes);
-  const std::ptrdiff_t direct = WriteAlignedPieces(descriptor, bytes, piece.get());
+  if (!piece || !file.SetStatusFlag(O_DIRECT, true)) return file.WriteAll(bytes);
+  const std::ptrdiff_t direct = WriteAlignedPieces(file, bytes, piece.get());
   const int error = errno;
-  if (!SetDirect(descriptor, false)) return false;
+  if (!file.SetStatusFlag(O_DIRECT, false)) return false;
   if (direct < 0) {
     errno = error;
     return false;
   }
-  return WriteAll(descriptor, bytes.substr(static_cast<std::size_t>(direct)));
+  return file.WriteAll(bytes.substr(static_cast<std::size_t>(direct)));
 }
 
 }  // namespace mutatesto

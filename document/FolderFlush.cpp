@@ -22,7 +22,7 @@ namespace {
 int FlushNow(int folder) {
   const Descriptor descriptor = OpenWithoutWaiting(folder, ".", O_RDONLY | O_DIRECTORY);
   if (!descriptor.is_open()) return errno != 0 ? errno : EIO;
-  if (::fsync(descriptor.get()) == 0 || errno == EINVAL) return 0;
+  if (descriptor.Sync() || errno == EINVAL) return 0;
   return errno != 0 ? errno : EIO;
 }
 

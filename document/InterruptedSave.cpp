@@ -79,9 +79,8 @@ void RefuseWhileTheCopyIsThere(const FileAt& file, const struct stat& status, co
   if (slash == std::string::npos) Refuse(file.path(), mark.copy);
   const OpenFolder copy_folder =
       OpenFolderAt(AT_FDCWD, slash == 0 ? "/" : mark.copy.substr(0, slash), Links::DoNotFollow);
-  if (!copy_folder->is_open() || ::fstat(copy_folder->get(), &folder) != 0 ||
-      folder.st_dev != status.st_dev || folder.st_ino != mark.folder ||
-      IsThere(copy_folder->get(), name, file.path(), mark.copy)) {
+  if (!copy_folder->is_open() || !copy_folder->Status(folder) || folder.st_dev != status.st_dev ||
+      folder.st_ino != mark.folder || IsThere(copy_folder->get(), name, file.path(), mark.copy)) {
     Refuse(file.path(), mark.copy);
   }
 }

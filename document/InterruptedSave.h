@@ -18,7 +18,8 @@ namespace mutatesto {
 inline constexpr char kRecoveryMark[] = "user.mutatesto.recovery";
 
 // Throws FileError (Recovery, EEXIST, with the copy's name as recovery_copy()) when the file
-// reached as `file`, open as `descriptor` (-1 for a file that is not there), may be part new
+// reached as `file`, open as `descriptor` (-1 for a file that is not there, or whose mark
+// was read already under the same lock: then only the name beside it), may be part new
 // and part old after a write in place was killed: a recovery copy lies beside the name
 // (RecoveryName), or the file carries the mark of a save whose copy is still there, or
 // whose copy cannot be looked for (its folder is no longer where the mark says, or cannot

@@ -18,7 +18,7 @@ namespace mutatesto {
 // A regular file open for reading under a flock lock that lasts as long as the object.
 // A shared lock keeps other copies of the program from writing the file meanwhile; an
 // exclusive one also from reading it, and is what a save from this file needs (see
-// FileReplacement::Begin(const SourceFile&)). Every failure is a FileError with the path.
+// SafeRewrite::Begin(const SourceFile&)). Every failure is a FileError with the path.
 class SourceFile final {
  public:
   enum class Lock { Shared, Exclusive };
@@ -34,7 +34,6 @@ class SourceFile final {
 
   [[nodiscard]] const FileAt& file() const { return file_; }
   [[nodiscard]] const std::string& path() const { return file_.path(); }
-  [[nodiscard]] int descriptor() const { return descriptor_.get(); }
   // What the file was when it was opened: its size, times, device and inode.
   [[nodiscard]] const struct stat& status() const { return status_; }
   [[nodiscard]] std::uint64_t Size() const { return static_cast<std::uint64_t>(status_.st_size); }
@@ -43,6 +42,11 @@ class SourceFile final {
   // Reads up to `capacity` bytes from the current position; 0 at the end. Throws FileError
   // (Read) when the read fails.
   [[nodiscard]] std::size_t ReadSome(char* buffer, std::size_t capacity);
+
+  // Reads up to `capacity` bytes at `offset`, the position left where it is; 0 past the
+  // end. Throws FileError (Read) when the read fails.
+  [[nodiscard]] std::size_t ReadSomeAt(char* buffer, std::size_t capacity,
+                                       std::uint64_t offset) const;
 
   // Everything from the current position to the end, zero bytes included, with room for
   // `growth` more bytes. Throws FileError (Read); std::bad_alloc when memory runs out.
@@ -54,28 +58,32 @@ class SourceFile final {
   [[nodiscard]] bool Unchanged() const;
 
  private:
-  SourceFile(Descriptor descriptor, FileAt file, Lock lock, const struct stat& status);
+  // A save over this file takes its descriptor, and so its lock, and what was found of its
+  // mark when it was opened.
+  friend class SafeRewrite;
+
+  SourceFile(Descriptor descriptor, FileAt file, Lock lock, const struct stat& status,
+             bool stale_mark);
 
   Descriptor descriptor_;
   FileAt file_;
   Lock lock_;
   struct stat status_ {};
+  // The file carries the mark of an interrupted save whose recovery copy is gone, found
+  // under the lock (RefuseInterruptedSave).
+  bool stale_mark_ = false;
 };
 
-// Whether the file open at `descriptor`, of which `then` was taken, is still what it was:
-// the same size, modification and change times, and `file` still leads to it.
-[[nodiscard]] bool UnchangedSince(int descriptor, const FileAt& file, const struct stat& then);
+// Whether the file open as `file`, of which `then` was taken, is still what it was: the
+// same size, modification and change times, and `name` still leads to it.
+[[nodiscard]] bool UnchangedSince(const Descriptor& file, const FileAt& name,
+                                  const struct stat& then);
 
-// Reads up to `capacity` bytes from `descriptor` (a file, a pipe, a terminal) at its
-// position, going on after signals; 0 at its end. Throws FileError (Read, with `path` as
-// the name) when the read fails.
-[[nodiscard]] std::size_t ReadSomeFrom(int descriptor, char* buffer, std::size_t capacity,
-                                       const std::string& path);
-
-// Everything left to read from `descriptor` (a file, a pipe, a terminal) up to its end.
-// Throws FileError (Read, with `path` as the name) when a read fails, and when the stream
-// holds more than `most` bytes (EFBIG), so that an endless one cannot fill the memory.
-[[nodiscard]] std::string ReadToEnd(int descriptor, const std::string& path,
+// Everything left to read from `stream` (a file, a pipe, a terminal; standard input through
+// Descriptor::Duplicate) up to its end. Throws FileError (Read, with `path` as the name)
+// when a read fails, and when the stream holds more than `most` bytes (EFBIG), so that an
+// endless one cannot fill the memory.
+[[nodiscard]] std::string ReadToEnd(const Descriptor& stream, const std::string& path,
                                     std::size_t most = std::numeric_limits<std::size_t>::max());
 
 // Opens whatever `path` names that can be read to its end, a named pipe or a process

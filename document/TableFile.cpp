@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "FileError.h"
-#include "FileReplacement.h"
+#include "SafeRewrite.h"
 #include "SourceFile.h"
 #include "TableBytes.h"
 #include "TableCsv.h"
@@ -222,7 +222,7 @@ std::string FormatTable(const SubstitutionTable& table, TableSyntax syntax,
 
 void SaveTableFile(const SubstitutionTable& table, const std::string& path,
                    const CharacterSet& charset) {
-  FileReplacement file = FileReplacement::Begin(FileAt::FromPath(path));
+  SafeRewrite file = SafeRewrite::Begin(FileAt::FromPath(path));
   file.Append(FormatTable(table, SyntaxOfName(path), charset));
   file.Commit();
 }

@@ -89,9 +89,9 @@ enum class TableSyntax {
 [[nodiscard]] std::string FormatTable(const SubstitutionTable& table, TableSyntax syntax,
                                       const CharacterSet& charset);
 
-// FormatTable in the syntax of the name, written to `path` through one FileReplacement, so
+// FormatTable in the syntax of the name, written to `path` through one SafeRewrite, so
 // the old table stays whole until the new one is flushed. Throws FileError as
-// FileReplacement does.
+// SafeRewrite does.
 void SaveTableFile(const SubstitutionTable& table, const std::string& path,
                    const CharacterSet& charset);
 

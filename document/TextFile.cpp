@@ -10,8 +10,8 @@
 #include "Exceptions.h"
 #include "FileAt.h"
 #include "FileError.h"
-#include "FileReplacement.h"
 #include "LineBreaks.h"
+#include "SafeRewrite.h"
 #include "SourceFile.h"
 
 namespace mutatesto {
@@ -100,7 +100,7 @@ std::string ReadDocument(const std::string& path, const CharacterSet& charset) {
 
 void SaveDocument(std::string_view text, const std::string& path) {
   try {
-    FileReplacement file = FileReplacement::Begin(FileAt::FromPath(path));
+    SafeRewrite file = SafeRewrite::Begin(FileAt::FromPath(path));
     file.Append(text);
     file.Commit();
   } catch (const FileError& error) {
@@ -114,6 +114,7 @@ void ThrowSaveFailure(const FileError& error, const std::string& path) {
   switch (error.step()) {
     case FileStep::Write:
     case FileStep::Flush:
+    case FileStep::FinalFlush:
     case FileStep::Rename:
       throw EWriteError();
     case FileStep::Recovery:

@@ -58,7 +58,7 @@ class DocumentFile final {
   SourceFile file_;
 };
 
-// Writes `text` to the file at path, byte for byte, through FileReplacement: an empty text
+// Writes `text` to the file at path, byte for byte, through SafeRewrite: an empty text
 // leaves a file of zero bytes, the file keeps its former content until the new one is
 // complete and flushed, and keeps its whole identity and its other names. Keeps nothing
 // between calls, so it may run on any thread while `text` stays as it is. Throws, with the
@@ -66,7 +66,9 @@ class DocumentFile final {
 //   EFCreateError(path) the file cannot be created or opened for writing, another copy of
 //                       the program has it open, or a recovery copy from an interrupted
 //                       save is left beside it;
-//   EWriteError         a write, the flush or the rename fails (a full disk);
+//   EWriteError         a write, the flush or the rename fails (a full disk); also
+//                       when the last flush fails after the file got its new bytes,
+//                       which then stay (FileStep::FinalFlush);
 //   EOutOfMemory        no memory at some step.
 void SaveDocument(std::string_view text, const std::string& path);
 

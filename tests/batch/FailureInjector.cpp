@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -24,6 +25,8 @@ std::atomic<bool> starts_failing_elsewhere{false};  // else after the allowed on
 std::atomic<int> starts_allowed{0};
 std::atomic<pthread_t> starting_thread{};
 
+std::atomic<bool> folder_flushes_failing{false};
+
 bool AllocationFails(std::size_t bytes) {
   if (bytes < failing_from.load(std::memory_order_relaxed)) return false;
   return !failing_on_one_thread || ::pthread_equal(failing_thread, ::pthread_self());
@@ -33,6 +36,11 @@ bool ThreadStartFails() {
   if (!starts_failing) return false;
   if (starts_failing_elsewhere) return !::pthread_equal(starting_thread, ::pthread_self());
   return starts_allowed.fetch_sub(1) <= 0;
+}
+
+bool FolderFlushFails(int descriptor) {
+  struct stat status {};
+  return folder_flushes_failing && ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 void* Allocate(std::size_t bytes) {
@@ -59,6 +67,10 @@ ThreadStartsFail::ThreadStartsFail(Which which, int allowed) {
 }
 
 ThreadStartsFail::~ThreadStartsFail() { starts_failing = false; }
+
+FolderFlushesFail::FolderFlushesFail() { folder_flushes_failing = true; }
+
+FolderFlushesFail::~FolderFlushesFail() { folder_flushes_failing = false; }
 
 }  // namespace mutatesto::batch::test
 
@@ -91,4 +103,16 @@ extern "C" int pthread_create(pthread_t* __restrict thread,
   static const auto system_create = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
   if (mutatesto::batch::test::ThreadStartFails()) return EAGAIN;
   return system_create(thread, attributes, start, argument);
+}
+
+// The file layer flushes files and folders here; the system's own is the next one of that
+// name.
+extern "C" int fsync(int descriptor) {
+  using Flush = int (*)(int);
+  static const auto system_fsync = reinterpret_cast<Flush>(::dlsym(RTLD_NEXT, "fsync"));
+  if (mutatesto::batch::test::FolderFlushFails(descriptor)) {
+    errno = EIO;
+    return -1;
+  }
+  return system_fsync(descriptor);
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Memory and threads that run out when a test says so: this test program's own operator new
-// and pthread_create, which fail as the system's would (std::bad_alloc, EAGAIN) while an
-// object below is alive, and otherwise do what the library's do.
+// Memory and threads that run out, and folder flushes that fail, when a test says so: this
+// test program's own operator new, pthread_create and fsync, which fail as the system's
+// would (std::bad_alloc, EAGAIN, EIO) while an object below is alive, and otherwise do what
+// the library's do.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,16 @@ class ThreadStartsFail final {
   ~ThreadStartsFail();
   ThreadStartsFail(const ThreadStartsFail&) = delete;
   ThreadStartsFail& operator=(const ThreadStartsFail&) = delete;
+};
+
+// While alive, every fsync of a folder fails with EIO, as on a disk that fails; files are
+// flushed as ever. One at a time.
+class FolderFlushesFail final {
+ public:
+  FolderFlushesFail();
+  ~FolderFlushesFail();
+  FolderFlushesFail(const FolderFlushesFail&) = delete;
+  FolderFlushesFail& operator=(const FolderFlushesFail&) = delete;
 };
 
 }  // namespace mutatesto::batch::test

@@ -45,7 +45,7 @@ class SinkOverFile final {
       : path_(folder_.WriteFile("file.txt", bytes)),
         source_(SourceFile::Open(FileAt::FromPath(path_),
                                  dry_run ? SourceFile::Lock::Shared : SourceFile::Lock::Exclusive)),
-        sink_(started_, dry_run ? nullptr : &source_) {
+        sink_(dry_run ? nullptr : &source_) {
     // The file is read before its result comes, as a pass reads it.
     sink_.Read(bytes);
   }
@@ -60,21 +60,18 @@ class SinkOverFile final {
 
   // Makes the result the file's where it differs, as a run does, and returns the file's bytes.
   std::string Finish() {
-    if (sink_.Changed() && started_.replacement) started_.replacement->Commit();
-    started_.replacement.reset();
+    if (std::optional<SafeRewrite> save = sink_.TakeSave()) save->Commit();
     return ReadFileBytes(path_);
   }
 
   [[nodiscard]] const ScratchFolder& folder() const { return folder_; }
   [[nodiscard]] const std::string& path() const { return path_; }
   [[nodiscard]] ResultSink& sink() { return sink_; }
-  [[nodiscard]] StartedFile& started() { return started_; }
 
  private:
   ScratchFolder folder_;
   std::string path_;
   SourceFile source_;
-  StartedFile started_;
   ResultSink sink_;
 };
 
@@ -101,7 +98,7 @@ TEST_P(ResultSinkCase, InADryRunTellsTheSameAndWritesNothing) {
   over.Feed(c.pieces);
 
   EXPECT_EQ(over.sink().Changed(), c.changed);
-  EXPECT_FALSE(over.started().replacement.has_value()) << "a dry run began a save";
+  EXPECT_FALSE(over.sink().SaveBegun()) << "a dry run began a save";
   EXPECT_EQ(over.Finish(), c.file);
   EXPECT_EQ(NamesIn(over.folder().path()), std::vector<std::string>{"file.txt"});
 }
@@ -134,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResultSinkCase, testing::ValuesIn(kSinkCases),
 TEST(ResultSink, BeginsNoSaveUntilTheFirstReplacement) {
   SinkOverFile over("one two", false);
   over.Feed({{"one ", 0}});
-  EXPECT_FALSE(over.started().replacement.has_value());
+  EXPECT_FALSE(over.sink().SaveBegun());
   over.Feed({{"TWO", 1}});
-  EXPECT_TRUE(over.started().replacement.has_value());
+  EXPECT_TRUE(over.sink().SaveBegun());
 }
 
 TEST(ResultSink, TakesOnlyTheFirstBytesAndLeavesTheRest) {
@@ -186,7 +183,7 @@ TEST(ResultSink, ASaveThatCannotBeginIsASaveFailure) {
     const std::string message = failure.what();
     EXPECT_TRUE(message.ends_with("; left as it was")) << message;
   }
-  EXPECT_FALSE(over.started().replacement.has_value());
+  EXPECT_FALSE(over.sink().SaveBegun());
   EXPECT_EQ(ReadFileBytes(over.path()), "one two");
   EXPECT_EQ(ReadFileBytes(recovery), "the old bytes of an interrupted save");
 }
@@ -202,8 +199,7 @@ TEST(ResultSink, AWriteThatFailsIsASaveFailureWithTheFileLeftAsItWas) {
     {
       const SourceFile source =
           SourceFile::Open(FileAt::FromPath(path), SourceFile::Lock::Exclusive);
-      StartedFile started;
-      ResultSink sink(started, &source);
+      ResultSink sink(&source);
       sink.Read(old);
       std::string result(100 * 1024, 'n');
       try {
@@ -255,8 +251,7 @@ class ResultSinkInterleaving : public testing::TestWithParam<Interleaving> {};
 
 TEST_P(ResultSinkInterleaving, TellsWhetherTheResultDiffersWhicheverSideComesFirst) {
   const Interleaving& c = GetParam();
-  StartedFile started;
-  ResultSink sink(started, nullptr);
+  ResultSink sink(nullptr);
   for (const std::string& step : c.steps) {
     std::string bytes = step.substr(2);
     if (step.starts_with("f:")) {
@@ -276,8 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResultSinkInterleaving, testing::ValuesIn(kInter
 // Where one side runs further ahead than the sink keeps, the result is taken to differ:
 // written again rather than held in memory to the end.
 TEST(ResultSink, ASideTooFarAheadIsTakenToDiffer) {
-  StartedFile started;
-  ResultSink sink(started, nullptr, 4);
+  ResultSink sink(nullptr, 4);
   std::string result = "one";
   sink.Read("one two");
   sink.Take(result, result.size(), 1);
@@ -293,7 +287,7 @@ TEST(ResultSink, AResultThatEndsAsTheFileBeginsNoSave) {
   over.sink().Result() = "one two";
   over.sink().Grown(PassSoFar{.replaced = 2, .text_done = 7, .ended = true});
   EXPECT_FALSE(over.sink().Changed());
-  EXPECT_FALSE(over.started().replacement.has_value()) << "a save was begun";
+  EXPECT_FALSE(over.sink().SaveBegun()) << "a save was begun";
   EXPECT_EQ(over.sink().Result(), "");
 }
 
@@ -312,7 +306,7 @@ TEST(ResultSink, AFileThatGotShorterIsAReadFailure) {
     EXPECT_EQ(error.step(), FileStep::Read);
     EXPECT_EQ(error.path(), over.path());
   }
-  over.started().replacement.reset();
+  EXPECT_FALSE(over.sink().TakeSave().has_value()) << "a save was handed on";
   EXPECT_EQ(ReadFileBytes(over.path()), "one");
   EXPECT_EQ(NamesIn(over.folder().path()), std::vector<std::string>{"file.txt"});
 }

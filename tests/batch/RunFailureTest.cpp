@@ -48,12 +48,13 @@ std::string ReadStream(std::FILE* stream) {
   return text;
 }
 
-// What runs out, and from which size or count.
+// What runs out or fails, and from which size or count.
 enum class Shortage {
   Memory,              // every allocation from `limit` bytes on, on any thread
   MemoryOnRunsThread,  // the same on the thread that runs the batch only
   ThreadsForAFile,     // every thread a worker starts for a file
   ThreadsForTheRun,    // every thread after the first `limit`
+  FolderFlushes,       // every flush of a folder fails (EIO)
 };
 
 struct Failure {
@@ -144,6 +145,20 @@ const Failure kFailures[] = {
      .errors = "",
      .status = 0,
      .after = {{"a.txt", "b"}, {"c.txt", "b"}, {"e.txt", "b"}}},
+    // The rename has given the file its new bytes when the flush of its folder fails: they
+    // are the file's, though perhaps not on the disk yet, and nothing was left as it was.
+    {.name = "FolderFlushThatFailsAfterTheRenameTellsTheNewBytesAreInPlace",
+     .shortage = Shortage::FolderFlushes,
+     .limit = 0,
+     .table = {{"a", "b"}},
+     .files = {{"a.txt", "a"}, {"c.txt", "c"}},
+     .names = {"a.txt", "c.txt"},
+     .reports = "c.txt: 0 replacements; unchanged\n"
+                "total: 2 files looked at, 0 written, 0 replacements, 1 failed\n",
+     .errors = "mutatesto-batch: a.txt: Input/output error; its new bytes are in place, but may "
+               "not be on the disk yet\n",
+     .status = 2,
+     .after = {{"a.txt", "b"}, {"c.txt", "c"}}},
     // A few hundred files: the run's list of their outcomes is the largest thing it makes.
     {.name = "NoMemoryForTheRunsOwnListsStopsItBeforeAnyFile",
      .shortage = Shortage::Memory,
@@ -222,6 +237,11 @@ TEST_P(RunFailure, FailsTheFileOrStopsTheRunWithItsReason) {
       }
       case Shortage::ThreadsForAFile: {
         const ThreadStartsFail no_threads(ThreadStartsFail::Which::OnOtherThreads);
+        status = RunBatch(files, settings, table, output);
+        break;
+      }
+      case Shortage::FolderFlushes: {
+        const FolderFlushesFail failing_flushes;
         status = RunBatch(files, settings, table, output);
         break;
       }

@@ -32,7 +32,7 @@
 
 #include "BatchProgram.h"
 #include "Exceptions.h"
-#include "FileReplacement.h"
+#include "SafeRewrite.h"
 #include "TextFile.h"
 
 namespace mutatesto::batch::test {
@@ -59,7 +59,9 @@ enum class Identity {
   OtherOwner,
   FolderDefaultAcl,  // a file without an ACL in a folder with a default one
 };
-enum class Fault { None, FullDisk, FileSizeLimit, Kill, AnotherWriter };
+// CopyDoesNotFit: a full disk with room for the new bytes beside the file but not for the
+// recovery copy of the old ones that a write in place keeps first.
+enum class Fault { None, FullDisk, FileSizeLimit, Kill, AnotherWriter, CopyDoesNotFit };
 // Where the cell's folder is: the scratch folder as it is, or a file system of its own on it
 // that takes user.* attributes (a file that a write in place was killed on is marked) or
 // takes none (only the name beside the recovery copy is guarded).
@@ -91,7 +93,8 @@ std::string NameOf(Identity identity) {
   return names[static_cast<int>(identity)];
 }
 std::string NameOf(Fault fault) {
-  const char* names[] = {"NoFault", "FullDisk", "FileSizeLimit", "Kill", "AnotherWriter"};
+  const char* names[] = {"NoFault", "FullDisk",      "FileSizeLimit",
+                         "Kill",    "AnotherWriter", "CopyDoesNotFit"};
   return names[static_cast<int>(fault)];
 }
 
@@ -457,10 +460,11 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
       if (filter && ReadFileBytes(out) != fresh) wrong << "standard output is not the new text\n";
       break;
     case Fault::FullDisk:
+    case Fault::CopyDoesNotFit:
     case Fault::FileSizeLimit: {
-      const std::string reason = window                          ? "Stream write error"
-                                 : cell.fault == Fault::FullDisk ? "No space left on device"
-                                                                 : "File too large";
+      const std::string reason = window                               ? "Stream write error"
+                                 : cell.fault == Fault::FileSizeLimit ? "File too large"
+                                                                      : "No space left on device";
       if (outcome.status != 2 || outcome.message.find(reason) == std::string::npos) {
         wrong << "status " << outcome.status << ": " << outcome.message << "\n";
       }
@@ -515,8 +519,15 @@ std::string CheckCell(const Cell& cell, const std::string& root, const std::stri
       wrong << name << " shows other bytes\n";
     }
   }
-  if (cell.identity == Identity::SymbolicLink && !fs::is_symlink(layout.path)) {
-    wrong << "the link is no longer a link\n";
+  if (cell.identity == Identity::SymbolicLink &&
+      (!fs::is_symlink(layout.path) || fs::read_symlink(layout.path) != "real.txt")) {
+    wrong << "the link is no longer the same link\n";
+  }
+  // Every name still leads to the one file (a rename over one name would part them).
+  for (const std::string& name : layout.names) {
+    if (!fs::equivalent(layout.folder + "/" + name, layout.real_file)) {
+      wrong << name << " is no longer a name of the file\n";
+    }
   }
   if (const std::string identity_after = IdentityOf(layout.real_file);
       identity_after != identity_before) {
@@ -563,6 +574,13 @@ TEST_P(SaveFault, LeavesOldOrNewBytesWholeTheIdentityAndNoStrayFile) {
         cell.mounted == Mounted::UserAttributes ? FileSystem::UserAttributes
                                                 : FileSystem::NoUserAttributes);
     if (!report) GTEST_SKIP() << "cannot mount a file system here";
+    wrong = *report;
+  } else if (cell.fault == Fault::CopyDoesNotFit) {
+    // Room for the old bytes and the new ones beside them, never for a copy of the old ones.
+    const std::size_t room = cell.size + NewBytes(OldBytes(cell.size)).size() + 64 * kKiB;
+    const std::optional<std::string> report = ReportOnASmallFileSystem(
+        folder.path(), room, [&] { return CheckCell(cell, folder.path(), tables.path()); });
+    if (!report) GTEST_SKIP() << "cannot mount a small file system here";
     wrong = *report;
   } else if (cell.fault == Fault::FullDisk && cell.way != Way::Filter) {
     // Room for the old bytes and a little more, never for the new ones beside them.
@@ -643,6 +661,18 @@ std::vector<Cell> Cells() {
       for (const Mounted mounted : {Mounted::Nothing, Mounted::UserAttributes}) {
         cells.push_back({way, Identity::HardLink, Fault::Kill, 8 * kMiB, 0ms, true, mounted, true});
       }
+    }
+    // A write in place whose recovery copy does not fit fails before the file is touched,
+    // the copy made unnamed or, for the window, filled under its staged name.
+    if (way == Way::WindowSave || way == Way::Streamed) {
+      cells.push_back({way, Identity::HardLink, Fault::CopyDoesNotFit, 256 * kKiB});
+    }
+    if (way == Way::WindowSave) {
+      cells.push_back({.way = way,
+                       .identity = Identity::HardLink,
+                       .fault = Fault::CopyDoesNotFit,
+                       .size = 256 * kKiB,
+                       .no_unnamed_files = true});
     }
     if (batch) {
       for (const Identity identity : {Identity::Plain, Identity::HardLink}) {

@@ -48,9 +48,9 @@ TEST_P(DirectWriteCase, EveryByteLandsInItsPlace) {
   {
     const Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
     ASSERT_TRUE(file.is_open());
-    ASSERT_TRUE(WriteAll(file.get(), c.before));
-    ASSERT_TRUE(WriteAllPastTheCache(file.get(), content));
-    ASSERT_TRUE(WriteAll(file.get(), "end"));
+    ASSERT_TRUE(file.WriteAll(c.before));
+    ASSERT_TRUE(WriteAllPastTheCache(file, content));
+    ASSERT_TRUE(file.WriteAll("end"));
   }
   EXPECT_TRUE(ReadFileBytes(path) == c.before + content + "end");
 }
@@ -77,7 +77,7 @@ TEST(DirectWrite, FileSizeLimitStopsTheWriteWithAnError) {
     const rlimit limit{20 * kMiB, 20 * kMiB};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     const Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-    if (WriteAllPastTheCache(file.get(), Varied(40 * kMiB))) return "written";
+    if (WriteAllPastTheCache(file, Varied(40 * kMiB))) return "written";
     return errno == EFBIG ? "too large" : "failed otherwise";
   });
   EXPECT_EQ(report, "too large");

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FileAt.h"
-#include "FileReplacement.h"
+#include "SafeRewrite.h"
 #include "SourceFile.h"
 #include "TestFiles.h"
 
@@ -46,12 +46,11 @@ TEST_P(FolderSwappedDuringASave, WritesOnlyInTheFolderItHolds) {
   const FileAt file = FileAt::FromPath(folder.Path("docs/file.txt"));
   std::optional<SourceFile> source;
   if (swap_case.from_source) source.emplace(SourceFile::Open(file, SourceFile::Lock::Exclusive));
-  FileReplacement replacement =
-      source ? FileReplacement::Begin(*source) : FileReplacement::Begin(file);
-  replacement.Append("new");
+  SafeRewrite rewrite = source ? SafeRewrite::Begin(*source) : SafeRewrite::Begin(file);
+  rewrite.Append("new");
   fs::rename(folder.Path("docs"), folder.Path("moved"));
   fs::create_directory_symlink("outside", folder.Path("docs"));
-  replacement.Commit();
+  rewrite.Commit();
 
   EXPECT_EQ(ReadFileBytes(folder.Path("outside/file.txt")), "outside");
   EXPECT_EQ(NamesIn(folder.Path("outside")), std::vector<std::string>{"file.txt"});
@@ -88,9 +87,9 @@ TEST(FileAtFromPath, FollowsLinksOnceToTheFileTheyName) {
   EXPECT_EQ(through_two.ShownBeside(".x"), folder.Path("links/../real/.x"));
   const FileAt to_new = FileAt::FromPath(folder.Path("links/to-new"));
   EXPECT_EQ(to_new.name(), "new.txt");
-  FileReplacement replacement = FileReplacement::Begin(to_new);
-  replacement.Append("made");
-  replacement.Commit();
+  SafeRewrite rewrite = SafeRewrite::Begin(to_new);
+  rewrite.Append("made");
+  rewrite.Commit();
   EXPECT_EQ(ReadFileBytes(folder.Path("real/new.txt")), "made");
   EXPECT_TRUE(fs::is_symlink(folder.Path("links/to-new")));
 }

@@ -6,8 +6,8 @@
 
 #include "Exceptions.h"
 #include "FileAt.h"
-#include "FileReplacement.h"
 #include "OtherProcess.h"
+#include "SafeRewrite.h"
 #include "SourceFile.h"
 #include "TestFiles.h"
 #include "TextFile.h"
@@ -57,7 +57,7 @@ TEST_F(FileLockTest, FileBeingReadByAnotherCopyCanBeLoadedButNotSaved) {
 }
 
 // The lock lasts from the open to the close: a load reads through a SourceFile with a shared
-// lock, a save writes through a FileReplacement; each is probed between its first step and
+// lock, a save writes through a SafeRewrite; each is probed between its first step and
 // the rest, and the file is free again once the load or the save is over.
 TEST_F(FileLockTest, WhileLoadingOthersMayReadTheFileButNotWriteIt) {
   bool others_may_read = false;
@@ -81,7 +81,7 @@ TEST_F(FileLockTest, WhileLoadingOthersMayReadTheFileButNotWriteIt) {
 TEST_F(FileLockTest, WhileSavingNoOtherCopyMayOpenTheFile) {
   bool others_may_read = true;
   {
-    FileReplacement save = FileReplacement::Begin(FileAt::FromPath(path_));
+    SafeRewrite save = SafeRewrite::Begin(FileAt::FromPath(path_));
     others_may_read = OtherProcessCanLock(path_, LOCK_SH);
     save.Append("new text");
     save.Commit();

@@ -21,9 +21,9 @@
 #include "FileAt.h"
 #include "FileError.h"
 #include "FileIdentity.h"
-#include "FileReplacement.h"
 #include "InterruptedSave.h"
 #include "OtherProcess.h"
+#include "SafeRewrite.h"
 #include "SaveNames.h"
 #include "SourceFile.h"
 #include "TestFiles.h"
@@ -78,7 +78,7 @@ std::string WhatEachWayGives(const std::string& path) {
     }
   };
   refusal([&] { (void)SourceFile::Open(FileAt::FromPath(path), SourceFile::Lock::Shared); });
-  refusal([&] { (void)FileReplacement::Begin(FileAt::FromPath(path)); });
+  refusal([&] { (void)SafeRewrite::Begin(FileAt::FromPath(path)); });
   told << " " << ThrownMessage<EFOpenError>([&] { (void)ReadDocument(path, Utf8Text()); }) << ";";
   told << " " << ThrownMessage<EFCreateError>([&] { SaveDocument("text", path); });
   return told.str();
@@ -89,19 +89,34 @@ std::string Refused(const std::string& path, const std::string& copy) {
          "; Cannot create file " + path;
 }
 
-// Runs `check` on a file system of `kind` mounted on a fresh folder, given that folder.
-std::optional<std::string> OnAFileSystem(
-    FileSystem kind, const std::function<std::string(const std::string&)>& check) {
+// What the file system holds before a check.
+enum class Start { Empty, HalfWrittenFile };
+
+// Runs `check` on a file system of `kind` mounted on a fresh folder, given that folder, with
+// the half-written file of LeaveAHalfWrittenFile there first where `start` says so (marked
+// where the file system takes user.* attributes), and expects it to find nothing wrong.
+// Skips the test where no such file system can be mounted.
+void CheckOnAFileSystem(FileSystem kind, Start start,
+                        const std::function<std::string(const std::string&)>& check) {
   const ScratchFolder folder;
   const std::string root = folder.path();
-  return ReportOnASmallFileSystem(
-      root, kFileSystemSize, [&] { return check(root); }, kind);
+  const bool takes_marks = kind == FileSystem::UserAttributes;
+  const std::optional<std::string> report = ReportOnASmallFileSystem(
+      root, kFileSystemSize,
+      [&] {
+        if (start == Start::HalfWrittenFile && LeaveAHalfWrittenFile(root) != takes_marks) {
+          return std::string(takes_marks ? "<not marked>" : "<marked>");
+        }
+        return check(root);
+      },
+      kind);
+  if (!report) GTEST_SKIP() << "cannot mount a file system here";
+  EXPECT_EQ(*report, "");
 }
 
 TEST(InterruptedSave, EveryNameOfAMarkedFileIsRefusedNamingTheCopy) {
-  const std::optional<std::string> report =
-      OnAFileSystem(FileSystem::UserAttributes, [](const std::string& root) {
-        if (!LeaveAHalfWrittenFile(root)) return std::string("<not marked>");
+  CheckOnAFileSystem(
+      FileSystem::UserAttributes, Start::HalfWrittenFile, [](const std::string& root) {
         const std::string copy = root + "/docs/" + kCopy;
         std::string wrong;
         for (const char* name : {"docs/file.txt", "docs/second.txt", "elsewhere/third.txt"}) {
@@ -113,16 +128,13 @@ TEST(InterruptedSave, EveryNameOfAMarkedFileIsRefusedNamingTheCopy) {
         if (ReadFileBytes(copy) != kOld) wrong += "the copy was written\n";
         return wrong;
       });
-  if (!report) GTEST_SKIP() << "cannot mount a file system here";
-  EXPECT_EQ(*report, "");
 }
 
 // The copy put back and removed as the man pages say: every name reads again, and the
 // next save, by any name, removes the mark.
 TEST(InterruptedSave, AMarkWhoseCopyIsGoneIsLeftByAReadAndRemovedByASave) {
-  const std::optional<std::string> report =
-      OnAFileSystem(FileSystem::UserAttributes, [](const std::string& root) {
-        if (!LeaveAHalfWrittenFile(root)) return std::string("<not marked>");
+  CheckOnAFileSystem(
+      FileSystem::UserAttributes, Start::HalfWrittenFile, [](const std::string& root) {
         WriteFileBytes(root + "/docs/file.txt", kOld);
         fs::remove(root + "/docs/" + kCopy);
         std::string wrong;
@@ -142,91 +154,78 @@ TEST(InterruptedSave, AMarkWhoseCopyIsGoneIsLeftByAReadAndRemovedByASave) {
         }
         return wrong;
       });
-  if (!report) GTEST_SKIP() << "cannot mount a file system here";
-  EXPECT_EQ(*report, "");
 }
 
 // The folder of the copy moved away: where the copy is cannot be told, so a name in another
 // folder stays refused, naming where the copy was.
 TEST(InterruptedSave, AMarkWhoseCopysFolderMovedKeepsTheFileRefused) {
-  const std::optional<std::string> report =
-      OnAFileSystem(FileSystem::UserAttributes, [](const std::string& root) {
-        if (!LeaveAHalfWrittenFile(root)) return std::string("<not marked>");
-        fs::rename(root + "/docs", root + "/moved");
-        fs::create_directory(root + "/docs");
-        const std::string third = root + "/elsewhere/third.txt";
-        const std::string told = WhatEachWayGives(third);
-        return told == Refused(third, root + "/docs/" + kCopy) ? "" : told;
-      });
-  if (!report) GTEST_SKIP() << "cannot mount a file system here";
-  EXPECT_EQ(*report, "");
+  CheckOnAFileSystem(FileSystem::UserAttributes, Start::HalfWrittenFile,
+                     [](const std::string& root) {
+                       fs::rename(root + "/docs", root + "/moved");
+                       fs::create_directory(root + "/docs");
+                       const std::string third = root + "/elsewhere/third.txt";
+                       const std::string told = WhatEachWayGives(third);
+                       return told == Refused(third, root + "/docs/" + kCopy) ? "" : told;
+                     });
 }
 
 // A mark that does not say where its copy is (set by hand, or cut) keeps every name
 // refused, by the reader and by a save, and says how to take it away once the copy is
 // dealt with.
 TEST(InterruptedSave, AMarkThatNamesNoCopySaysHowToRemoveIt) {
-  const std::optional<std::string> report =
-      OnAFileSystem(FileSystem::UserAttributes, [](const std::string& root) {
-        const std::string path = root + "/file.txt";
-        WriteFileBytes(path, kOld);
-        if (::setxattr(path.c_str(), kRecoveryMark, "?", 1, 0) != 0)
-          return std::string("<no mark>");
-        const std::string expected =
-            "marked by an interrupted save (user.mutatesto.recovery), but the mark does not say "
-            "where its recovery copy is; once the file's bytes are right, remove the mark with "
-            "setfattr -x user.mutatesto.recovery FILE";
-        std::string wrong;
-        const auto refused = [&](const char* what, const std::function<void()>& action) {
-          try {
-            action();
-            wrong += std::string(what) + ": not refused\n";
-          } catch (const FileError& error) {
-            if (error.step() != FileStep::Recovery || error.Reason() != expected) {
-              wrong += std::string(what) + ": " + error.what() + "\n";
-            }
-          }
-        };
-        refused("read",
-                [&] { (void)SourceFile::Open(FileAt::FromPath(path), SourceFile::Lock::Shared); });
-        refused("save", [&] { (void)FileReplacement::Begin(FileAt::FromPath(path)); });
-        if (ReadFileBytes(path) != kOld) wrong += "written\n";
-        return wrong;
-      });
-  if (!report) GTEST_SKIP() << "cannot mount a file system here";
-  EXPECT_EQ(*report, "");
+  CheckOnAFileSystem(FileSystem::UserAttributes, Start::Empty, [](const std::string& root) {
+    const std::string path = root + "/file.txt";
+    WriteFileBytes(path, kOld);
+    if (::setxattr(path.c_str(), kRecoveryMark, "?", 1, 0) != 0) return std::string("<no mark>");
+    const std::string expected =
+        "marked by an interrupted save (user.mutatesto.recovery), but the mark does not say "
+        "where its recovery copy is; once the file's bytes are right, remove the mark with "
+        "setfattr -x user.mutatesto.recovery FILE";
+    std::string wrong;
+    const auto refused = [&](const char* what, const std::function<void()>& action) {
+      try {
+        action();
+        wrong += std::string(what) + ": not refused\n";
+      } catch (const FileError& error) {
+        if (error.step() != FileStep::Recovery || error.Reason() != expected) {
+          wrong += std::string(what) + ": " + error.what() + "\n";
+        }
+      }
+    };
+    refused("read",
+            [&] { (void)SourceFile::Open(FileAt::FromPath(path), SourceFile::Lock::Shared); });
+    refused("save", [&] { (void)SafeRewrite::Begin(FileAt::FromPath(path)); });
+    if (ReadFileBytes(path) != kOld) wrong += "written\n";
+    return wrong;
+  });
 }
 
 // Where the file system takes no mark, the name beside the copy is still refused; the other
 // names are not (the man pages say so).
 TEST(InterruptedSave, WithoutAMarkOnlyTheNameBesideTheCopyIsRefused) {
-  const std::optional<std::string> report =
-      OnAFileSystem(FileSystem::NoUserAttributes, [](const std::string& root) {
-        if (LeaveAHalfWrittenFile(root)) return std::string("<marked>");
-        const std::string file = root + "/docs/file.txt";
-        const std::string second = root + "/docs/second.txt";
-        std::string wrong;
-        if (const std::string told = WhatEachWayGives(file);
-            told != Refused(file, root + "/docs/" + kCopy)) {
-          wrong += "file.txt:" + told + "\n";
-        }
-        try {
-          (void)SourceFile::Open(FileAt::FromPath(second), SourceFile::Lock::Shared);
-        } catch (const FileError& error) {
-          wrong += std::string("second.txt: ") + error.what() + "\n";
-        }
-        return wrong;
-      });
-  if (!report) GTEST_SKIP() << "cannot mount a file system here";
-  EXPECT_EQ(*report, "");
+  CheckOnAFileSystem(FileSystem::NoUserAttributes, Start::HalfWrittenFile,
+                     [](const std::string& root) {
+                       const std::string file = root + "/docs/file.txt";
+                       const std::string second = root + "/docs/second.txt";
+                       std::string wrong;
+                       if (const std::string told = WhatEachWayGives(file);
+                           told != Refused(file, root + "/docs/" + kCopy)) {
+                         wrong += "file.txt:" + told + "\n";
+                       }
+                       try {
+                         (void)SourceFile::Open(FileAt::FromPath(second), SourceFile::Lock::Shared);
+                       } catch (const FileError& error) {
+                         wrong += std::string("second.txt: ") + error.what() + "\n";
+                       }
+                       return wrong;
+                     });
 }
 
 // A file renamed into place takes the user.* attributes of the file it replaces, never
 // the mark.
 TEST(InterruptedSave, TheIdentityOfAMarkedFileGivesANewFileNoMark) {
-  const std::optional<std::string> report =
-      OnAFileSystem(FileSystem::UserAttributes, [](const std::string& root) {
-        if (!LeaveAHalfWrittenFile(root)) return std::string("<not marked>");
+  CheckOnAFileSystem(
+      FileSystem::UserAttributes, Start::HalfWrittenFile, [](const std::string& root) {
         const std::string path = root + "/docs/file.txt";
         if (::setxattr(path.c_str(), "user.note", "kept", 4, 0) != 0)
           return std::string("<no note>");
@@ -241,28 +240,23 @@ TEST(InterruptedSave, TheIdentityOfAMarkedFileGivesANewFileNoMark) {
         if (::fgetxattr(copy.get(), kRecoveryMark, nullptr, 0) >= 0) wrong += "the mark moved\n";
         return wrong;
       });
-  if (!report) GTEST_SKIP() << "cannot mount a file system here";
-  EXPECT_EQ(*report, "");
 }
 
 // A write in place that ends well leaves neither its mark nor its copy.
 TEST(InterruptedSave, AWholeWriteInPlaceLeavesNoMarkAndNoCopy) {
-  const std::optional<std::string> report =
-      OnAFileSystem(FileSystem::UserAttributes, [](const std::string& root) {
-        const std::string path = root + "/file.txt";
-        WriteFileBytes(path, kOld);
-        fs::create_hard_link(path, root + "/second.txt");
-        SaveDocument("new", root + "/second.txt");
-        std::string wrong;
-        if (Marked(path)) wrong += "marked\n";
-        if (ReadFileBytes(path) != "new") wrong += "not written\n";
-        if (NamesIn(root) != std::vector<std::string>{"file.txt", "second.txt"}) {
-          wrong += "a stray file is left\n";
-        }
-        return wrong;
-      });
-  if (!report) GTEST_SKIP() << "cannot mount a file system here";
-  EXPECT_EQ(*report, "");
+  CheckOnAFileSystem(FileSystem::UserAttributes, Start::Empty, [](const std::string& root) {
+    const std::string path = root + "/file.txt";
+    WriteFileBytes(path, kOld);
+    fs::create_hard_link(path, root + "/second.txt");
+    SaveDocument("new", root + "/second.txt");
+    std::string wrong;
+    if (Marked(path)) wrong += "marked\n";
+    if (ReadFileBytes(path) != "new") wrong += "not written\n";
+    if (NamesIn(root) != std::vector<std::string>{"file.txt", "second.txt"}) {
+      wrong += "a stray file is left\n";
+    }
+    return wrong;
+  });
 }
 
 }  // namespace

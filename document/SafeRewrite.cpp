@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileReplacement.h"
+#include "SafeRewrite.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,8 +27,6 @@ namespace mutatesto {
 
 namespace {
 
-constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
-
 constexpr char kChangedMeanwhile[] = "changed by another program while it was processed";
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -41,10 +39,10 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 void RemoveStaleStagedFile(int folder, const std::string& staged, const std::string& path) {
   const Descriptor stale = OpenWithoutWaiting(folder, staged, O_RDONLY | O_NOFOLLOW);
   if (!stale.is_open()) return;
-  if (!LockWithoutWaiting(stale.get(), LOCK_EX)) throw FileError(FileStep::Lock, path, EWOULDBLOCK);
+  if (!stale.LockWithoutWaiting(LOCK_EX)) throw FileError(FileStep::Lock, path, EWOULDBLOCK);
   struct stat opened {};
   struct stat named {};
-  if (::fstat(stale.get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+  if (stale.Status(opened) && S_ISREG(opened.st_mode) &&
       ::fstatat(folder, staged.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
       SameFile(opened, named)) {
     ::unlinkat(folder, staged.c_str(), 0);
@@ -54,71 +52,13 @@ void RemoveStaleStagedFile(int folder, const std::string& staged, const std::str
 // Makes sure count bytes can be written over the file in place before any is: the file-size
 // limit allows them and the file system has set the blocks aside (a full disk or a quota
 // fails here). File systems that cannot reserve ahead are written without it.
-void ReserveRoom(int descriptor, std::uint64_t count, const std::string& path) {
+void ReserveRoom(const Descriptor& file, std::uint64_t count, const std::string& path) {
   rlimit limit{};
   if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
       count > limit.rlim_cur) {
     throw FileError(FileStep::Write, path, EFBIG);
   }
-  if (count == 0) return;
-  int result;
-  do {
-    result = ::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(count));
-  } while (result != 0 && errno == EINTR);
-  if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
-    ThrowFileError(FileStep::Write, path);
-  }
-}
-
-bool WriteAllAt(int descriptor, const char* bytes, std::size_t count, off_t offset) {
-  while (count > 0) {
-    const ssize_t written = ::pwrite(descriptor, bytes, count, offset);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-    offset += written;
-  }
-  return true;
-}
-
-// Copies the first `count` bytes of `from` over the start of `to`, in the kernel where it
-// can. False when a step fails (errno tells) or `from` ends first.
-bool CopyBytes(int from, int to, std::uint64_t count) {
-  loff_t in = 0;
-  loff_t out = 0;
-  while (count > 0) {
-    const ssize_t copied =
-        ::copy_file_range(from, &in, to, &out, std::min<std::uint64_t>(count, kCopyPiece << 6), 0);
-    if (copied < 0 && errno == EINTR) continue;
-    if (copied < 0 &&
-        (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-      break;  // not between these two files: through a buffer below
-    }
-    if (copied <= 0) {
-      if (copied == 0) errno = EIO;
-      return false;
-    }
-    count -= static_cast<std::uint64_t>(copied);
-  }
-  std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(count, kCopyPiece)), '\0');
-  while (count > 0) {
-    const ssize_t got =
-        ::pread(from, piece.data(), std::min<std::uint64_t>(count, piece.size()), in);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      if (got == 0) errno = EIO;
-      return false;
-    }
-    if (!WriteAllAt(to, piece.data(), static_cast<std::size_t>(got), out)) return false;
-    in += got;
-    out += got;
-    count -= static_cast<std::uint64_t>(got);
-  }
-  return true;
+  if (!file.Reserve(count)) ThrowFileError(FileStep::Write, path);
 }
 
 bool Unsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
@@ -156,9 +96,9 @@ void RefuseUnnamedFilesForTesting(bool refuse) {
   unnamed_files_refused.store(refuse, std::memory_order_relaxed);
 }
 
-FileReplacement::FileReplacement(FileAt file) : file_(std::move(file)) {}
+SafeRewrite::SafeRewrite(FileAt file) : file_(std::move(file)) {}
 
-FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+SafeRewrite::SafeRewrite(SafeRewrite&& other) noexcept
     : file_(std::move(other.file_)),
       way_(other.way_),
       exists_(other.exists_),
@@ -175,72 +115,79 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       stale_mark_(other.stale_mark_),
       size_(other.size_) {}
 
-FileReplacement::~FileReplacement() {
+SafeRewrite::~SafeRewrite() {
   // A recovery copy, and the mark that names it, are never removed here: the copy may hold
   // the only whole copy of the old bytes.
   if (!staged_name_.empty()) ::unlinkat(file_.folder(), staged_name_.c_str(), 0);
 }
 
-FileReplacement FileReplacement::Begin(const FileAt& file) {
+SafeRewrite SafeRewrite::Begin(const FileAt& file) {
   const std::string& path = file.path();
-  FileReplacement replacement(file);
+  SafeRewrite rewrite(file);
   // Opening for writing, without cutting, is what tells a read-only file; a named pipe with
   // no reader fails here rather than blocking.
-  replacement.existing_ = file.Open(O_WRONLY);
-  if (!replacement.existing_.is_open()) {
+  rewrite.existing_ = file.Open(O_WRONLY);
+  if (!rewrite.existing_.is_open()) {
     if (errno != ENOENT) ThrowFileError(FileStep::Open, path);
-    replacement.Prepare();
-    return replacement;
+    rewrite.Prepare();
+    return rewrite;
   }
-  const int existing = replacement.existing_.get();
-  if (!LockWithoutWaiting(existing, LOCK_EX)) throw FileError(FileStep::Lock, path, EWOULDBLOCK);
-  if (::fstat(existing, &replacement.status_) != 0) ThrowFileError(FileStep::Open, path);
-  replacement.exists_ = true;
-  if (S_ISREG(replacement.status_.st_mode)) {
+  if (!rewrite.existing_.LockWithoutWaiting(LOCK_EX)) {
+    throw FileError(FileStep::Lock, path, EWOULDBLOCK);
+  }
+  if (!rewrite.existing_.Status(rewrite.status_)) ThrowFileError(FileStep::Open, path);
+  rewrite.exists_ = true;
+  if (S_ISREG(rewrite.status_.st_mode)) {
     // For the recovery copy of a write in place; a file that cannot be read has none.
-    replacement.readable_ = file.Open(O_RDONLY);
+    rewrite.readable_ = file.Open(O_RDONLY);
     struct stat readable {};
-    if (replacement.readable_.is_open() && (::fstat(replacement.readable_.get(), &readable) != 0 ||
-                                            !SameFile(readable, replacement.status_))) {
-      replacement.readable_.Close();
+    if (rewrite.readable_.is_open() &&
+        (!rewrite.readable_.Status(readable) || !SameFile(readable, rewrite.status_))) {
+      rewrite.readable_.Close();
     }
   }
-  replacement.Prepare();
-  return replacement;
+  rewrite.Prepare();
+  return rewrite;
 }
 
-FileReplacement FileReplacement::Begin(const SourceFile& source) {
+SafeRewrite SafeRewrite::Begin(const SourceFile& source) {
   if (source.lock() != SourceFile::Lock::Exclusive) {
     throw std::logic_error("a save over a file read needs its exclusive lock");
   }
-  FileReplacement replacement(source.file());
+  SafeRewrite rewrite(source.file());
   // The same open file as the source's descriptor, and so the same lock, for as long as
-  // the replacement lasts.
-  replacement.readable_ = Descriptor(::fcntl(source.descriptor(), F_DUPFD_CLOEXEC, 0));
-  if (!replacement.readable_.is_open()) ThrowFileError(FileStep::Open, source.path());
-  replacement.status_ = source.status();
-  replacement.exists_ = true;
-  replacement.check_unchanged_ = true;
-  replacement.existing_ = source.file().Open(O_WRONLY);
-  if (!replacement.existing_.is_open()) ThrowFileError(FileStep::Open, source.path());
+  // the rewrite lasts.
+  rewrite.readable_ = Descriptor::Duplicate(source.descriptor_.get());
+  if (!rewrite.readable_.is_open()) ThrowFileError(FileStep::Open, source.path());
+  rewrite.status_ = source.status();
+  // Read when the source was opened, under the same lock.
+  rewrite.stale_mark_ = source.stale_mark_;
+  rewrite.exists_ = true;
+  rewrite.check_unchanged_ = true;
+  rewrite.existing_ = source.file().Open(O_WRONLY);
+  if (!rewrite.existing_.is_open()) ThrowFileError(FileStep::Open, source.path());
   struct stat opened {};
-  if (::fstat(replacement.existing_.get(), &opened) != 0) {
+  if (!rewrite.existing_.Status(opened)) {
     ThrowFileError(FileStep::Open, source.path());
   }
-  if (!SameFile(opened, replacement.status_)) {
+  if (!SameFile(opened, rewrite.status_)) {
     throw FileError(FileStep::ChangedMeanwhile, source.path(), 0, kChangedMeanwhile);
   }
-  replacement.Prepare();
-  return replacement;
+  rewrite.Prepare();
+  return rewrite;
 }
 
-void FileReplacement::Prepare() {
+void SafeRewrite::Prepare() {
   if (exists_ && !S_ISREG(status_.st_mode)) {
     way_ = Way::Stream;
     return;
   }
-  // A mark left without its copy goes with the write (its ctime would tell a change now).
-  stale_mark_ = RefuseInterruptedSave(file_, exists_ ? existing_.get() : -1);
+  // A mark left without its copy goes with the write (its ctime would tell a change now). A
+  // save over a file read found the mark when the file was opened, under the lock it still
+  // holds: only the name beside the file is looked at again.
+  const bool mark_read = check_unchanged_;
+  stale_mark_ =
+      RefuseInterruptedSave(file_, exists_ && !mark_read ? existing_.get() : -1) || stale_mark_;
   RemoveStaleStagedFile(file_.folder(), StagedName(file_.name()), file_.path());
   RemoveStaleStagedFile(file_.folder(), StagedRecoveryName(file_.name()), file_.path());
   HoldBeside();
@@ -260,7 +207,7 @@ void FileReplacement::Prepare() {
   if (!held_.is_open()) HoldElsewhere();
 }
 
-void FileReplacement::HoldBeside() {
+void SafeRewrite::HoldBeside() {
   // A new file gets the usual rights; a file that replaces another is private to this
   // process until it has that file's identity.
   const mode_t mode = exists_ ? 0600 : 0666;
@@ -271,7 +218,7 @@ void FileReplacement::HoldBeside() {
     if (held_.is_open()) staged_name_ = std::move(name);
   }
   if (!held_.is_open()) return;
-  if (!LockWithoutWaiting(held_.get(), LOCK_EX)) {
+  if (!held_.LockWithoutWaiting(LOCK_EX)) {
     const int error = errno;
     held_.Close();
     if (!staged_name_.empty())
@@ -282,27 +229,27 @@ void FileReplacement::HoldBeside() {
   held_beside_ = true;
 }
 
-void FileReplacement::HoldElsewhere() {
+void SafeRewrite::HoldElsewhere() {
   const char* folder = std::getenv("TMPDIR");
   held_ = OpenWithoutWaiting(folder != nullptr && *folder != '\0' ? folder : "/tmp",
                              O_TMPFILE | O_RDWR, 0600);
   // Otherwise the content is held in memory.
 }
 
-void FileReplacement::Append(std::string_view bytes) {
+void SafeRewrite::Append(std::string_view bytes) {
   if (way_ == Way::Stream) {
-    if (!WriteAll(existing_.get(), bytes)) ThrowFileError(FileStep::Write, file_.path());
+    if (!existing_.WriteAll(bytes)) ThrowFileError(FileStep::Write, file_.path());
     return;
   }
   if (held_.is_open()) {
-    if (!WriteAllPastTheCache(held_.get(), bytes)) ThrowFileError(FileStep::Write, file_.path());
+    if (!WriteAllPastTheCache(held_, bytes)) ThrowFileError(FileStep::Write, file_.path());
   } else {
     held_in_memory_.append(bytes);
   }
   size_ += bytes.size();
 }
 
-void FileReplacement::Commit() {
+void SafeRewrite::Commit() {
   switch (way_) {
     case Way::Stream:
       if (!existing_.Close()) ThrowFileError(FileStep::Flush, file_.path());
@@ -316,13 +263,13 @@ void FileReplacement::Commit() {
   }
 }
 
-void FileReplacement::CheckUnchanged() const {
-  if (check_unchanged_ && !UnchangedSince(readable_.get(), file_, status_)) {
+void SafeRewrite::CheckUnchanged() const {
+  if (check_unchanged_ && !UnchangedSince(readable_, file_, status_)) {
     throw FileError(FileStep::ChangedMeanwhile, file_.path(), 0, kChangedMeanwhile);
   }
 }
 
-void FileReplacement::CommitByRename() {
+void SafeRewrite::CommitByRename() {
   // After the last write, which would take set-user-ID bits and file capabilities away.
   if (exists_ && !TakeIdentity(held_.get(), existing_.get(), status_)) {
     way_ = Way::InPlace;
@@ -330,7 +277,7 @@ void FileReplacement::CommitByRename() {
     return;
   }
   const int folder = file_.folder();
-  if (::fsync(held_.get()) != 0) ThrowFileError(FileStep::Flush, file_.path());
+  if (!held_.Sync()) ThrowFileError(FileStep::Flush, file_.path());
   CheckUnchanged();
   NameStagedFile();
   // renameat follows no link in the place of either name.
@@ -338,13 +285,14 @@ void FileReplacement::CommitByRename() {
     ThrowFileError(FileStep::Rename, file_.path());
   }
   staged_name_.clear();
-  if (!FlushFolder(folder) || !held_.Close()) ThrowFileError(FileStep::Flush, file_.path());
+  // The file has its new bytes now, whatever comes next.
+  if (!FlushFolder(folder) || !held_.Close()) ThrowFileError(FileStep::FinalFlush, file_.path());
   existing_.Close();
   readable_.Close();
 }
 
 // The unnamed file gets its name only now, for the instant until the rename.
-void FileReplacement::NameStagedFile() {
+void SafeRewrite::NameStagedFile() {
   if (!staged_name_.empty()) return;
   const std::string name = StagedName(file_.name());
   for (bool retried = false;; retried = true) {
@@ -357,7 +305,7 @@ void FileReplacement::NameStagedFile() {
 
 // Once the file's bytes are whole again (old or new) and flushed: the mark first (this
 // save's, or one left by an earlier save whose copy is gone), then the copy.
-void FileReplacement::DropRecoveryCopy() {
+void SafeRewrite::DropRecoveryCopy() {
   if (std::exchange(marked_, false) | std::exchange(stale_mark_, false)) {
     RemoveInterruptedSaveMark(existing_.get());
   }
@@ -366,12 +314,12 @@ void FileReplacement::DropRecoveryCopy() {
   }
 }
 
-void FileReplacement::CommitInPlace() {
+void SafeRewrite::CommitInPlace() {
   CheckUnchanged();
   // Before the room is reserved: a copy that does not fit fails before the file is touched.
   KeepRecoveryCopy();
   try {
-    ReserveRoom(existing_.get(), size_, file_.path());
+    ReserveRoom(existing_, size_, file_.path());
   } catch (...) {
     DropRecoveryCopy();
     throw;
@@ -382,7 +330,7 @@ void FileReplacement::CommitInPlace() {
   if (copied) FlushFolder(file_.folder());
   held_.Close();
   readable_.Close();
-  if (!existing_.Close()) ThrowFileError(FileStep::Flush, file_.path());
+  if (!existing_.Close()) ThrowFileError(FileStep::FinalFlush, file_.path());
 }
 
 // Where a file can be made beside the one written in place, the old bytes go there first,
@@ -394,7 +342,7 @@ void FileReplacement::CommitInPlace() {
 // the copy has its name, so that whenever the copy is there, every name of the file is
 // refused (where the file system takes the mark); a mark left without its copy refuses
 // nothing.
-void FileReplacement::KeepRecoveryCopy() {
+void SafeRewrite::KeepRecoveryCopy() {
   if (!readable_.is_open()) return;
   const std::string name = RecoveryName(file_.name());
   const int folder = file_.folder();
@@ -418,11 +366,10 @@ void FileReplacement::KeepRecoveryCopy() {
   // The mark reaches the disk before the copy has its name and before the first byte of
   // the file changes: a power cut cannot leave a half-written file without its mark.
   // A copy that another save made meanwhile is never renamed over.
-  const bool kept =
-      CopyBytes(readable_.get(), copy.get(), static_cast<std::uint64_t>(status_.st_size)) &&
-      ::fsync(copy.get()) == 0 && (!marked_ || ::fsync(existing_.get()) == 0) &&
-      (unnamed ? NameUnnamedFile(copy.get(), folder, name)
-               : RenameWithoutReplacing(folder, staged, name));
+  const bool kept = CopyFileBytes(readable_, copy, static_cast<std::uint64_t>(status_.st_size)) &&
+                    copy.Sync() && (!marked_ || existing_.Sync()) &&
+                    (unnamed ? NameUnnamedFile(copy.get(), folder, name)
+                             : RenameWithoutReplacing(folder, staged, name));
   if (kept) recovery_name_ = name;
   if (!kept || !copy.Close() || !FlushFolder(folder)) {
     const int error = errno;
@@ -432,12 +379,10 @@ void FileReplacement::KeepRecoveryCopy() {
   }
 }
 
-void FileReplacement::WriteHeldContentInPlace() {
-  const int file = existing_.get();
-  const bool written =
-      (held_.is_open() ? CopyBytes(held_.get(), file, size_)
-                       : WriteAllAt(file, held_in_memory_.data(), held_in_memory_.size(), 0)) &&
-      ::ftruncate(file, static_cast<off_t>(size_)) == 0 && ::fsync(file) == 0;
+void SafeRewrite::WriteHeldContentInPlace() {
+  const bool written = (held_.is_open() ? CopyFileBytes(held_, existing_, size_)
+                                        : existing_.WriteAllAt(held_in_memory_, 0)) &&
+                       existing_.Truncate(size_) && existing_.Sync();
   if (written) return;
   const int error = errno;
   if (recovery_name_.empty()) throw FileError(FileStep::Write, file_.path(), error);
@@ -452,12 +397,11 @@ void FileReplacement::WriteHeldContentInPlace() {
 
 // Puts the old bytes back after a failed write in place; the recovery copy goes once they
 // are flushed, and stays otherwise.
-void FileReplacement::UndoFromRecoveryCopy() {
+void SafeRewrite::UndoFromRecoveryCopy() {
   const Descriptor copy = OpenWithoutWaiting(file_.folder(), recovery_name_, O_RDONLY | O_NOFOLLOW);
-  const int file = existing_.get();
   const auto old_size = static_cast<std::uint64_t>(status_.st_size);
-  if (copy.is_open() && CopyBytes(copy.get(), file, old_size) &&
-      ::ftruncate(file, static_cast<off_t>(old_size)) == 0 && ::fsync(file) == 0) {
+  if (copy.is_open() && CopyFileBytes(copy, existing_, old_size) && existing_.Truncate(old_size) &&
+      existing_.Sync()) {
     DropRecoveryCopy();
   }
 }

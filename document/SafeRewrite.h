@@ -46,28 +46,28 @@ class SourceFile;
 // finds one beside the name, or finds the file marked while its copy is there, refuses the
 // file (RefuseInterruptedSave), and removes a mark whose copy is gone. Every failure is a
 // FileError with the FileAt's path.
-class FileReplacement final {
+class SafeRewrite final {
  public:
   // Starts a save to `file`, which need not exist: a new file gets read and write rights
   // for everyone less the umask. Throws FileError: Open (read-only, a folder, a link where
   // `file` follows none), Lock (another copy of the program holds it), Recovery (a recovery
   // copy is left from an interrupted save, beside this name or, by the file's mark, another
   // of its names), Stage (no file can be made for the content of a new file).
-  [[nodiscard]] static FileReplacement Begin(const FileAt& file);
+  [[nodiscard]] static SafeRewrite Begin(const FileAt& file);
 
   // Starts a save over the file that `source` read, under the exclusive lock it holds,
-  // which the replacement keeps from now on. Commit refuses (FileError, ChangedMeanwhile)
+  // which the rewrite keeps from now on. Commit refuses (FileError, ChangedMeanwhile)
   // when the file changed or was replaced since it was opened. Throws as Begin(file), and
   // ChangedMeanwhile when the name no longer leads to the file that was read.
-  [[nodiscard]] static FileReplacement Begin(const SourceFile& source);
+  [[nodiscard]] static SafeRewrite Begin(const SourceFile& source);
 
-  FileReplacement(FileReplacement&& other) noexcept;
-  FileReplacement& operator=(FileReplacement&&) = delete;
-  FileReplacement(const FileReplacement&) = delete;
-  FileReplacement& operator=(const FileReplacement&) = delete;
-  // Abandons a replacement that was not committed; the file keeps its bytes and no file
+  SafeRewrite(SafeRewrite&& other) noexcept;
+  SafeRewrite& operator=(SafeRewrite&&) = delete;
+  SafeRewrite(const SafeRewrite&) = delete;
+  SafeRewrite& operator=(const SafeRewrite&) = delete;
+  // Abandons a rewrite that was not committed; the file keeps its bytes and no file
   // is left behind.
-  ~FileReplacement();
+  ~SafeRewrite();
 
   // Adds the next bytes of the new content. Throws FileError (Write: a full disk, a quota,
   // the file-size limit, an I/O error); the file is still as it was, except for a device or
@@ -78,13 +78,15 @@ class FileReplacement final {
   // Makes the content the file's, flushed to the disk. Throws FileError: ChangedMeanwhile,
   // Write, Flush, Rename or Recovery; the file then holds its old bytes, except after a failed
   // write in place that could not be undone, when the recovery copy holds them, whole, and the
-  // failure names it (FileError::recovery_copy; the file keeps its mark).
+  // failure names it (FileError::recovery_copy; the file keeps its mark). FinalFlush when the
+  // last flush fails (the folder after the rename, or the file's close after a write in
+  // place): the file then holds the new bytes, which may not be on the disk yet.
   void Commit();
 
  private:
   enum class Way { Rename, InPlace, Stream };
 
-  explicit FileReplacement(FileAt file);
+  explicit SafeRewrite(FileAt file);
   void Prepare();
   void HoldBeside();
   void HoldElsewhere();
