@@ -23,11 +23,11 @@ CompiledTable::Rows::Rows(SubstitutionTable table_, PassDirection direction_, Ca
 }
 
 std::vector<std::string_view> CompiledTable::Rows::ScannedNeedles(std::size_t begin,
-                                                                   std::size_t end) const {
+                                                                  std::size_t end) const {
   std::vector<std::string_view> needles;
   needles.reserve(end - begin);
   for (std::size_t row = begin; row < end; ++row) {
-    needles.push_back(match == Case::Ignore ? std::string_view(images_[row]) : Needle(row));
+    needles.push_back(Sought(row));
   }
   return needles;
 }
@@ -54,8 +54,8 @@ const RowScan* CompiledTable::Rows::ScanOf(std::size_t begin, std::size_t end,
 
 CompiledTable::CompiledTable(SubstitutionTable table, PassDirection direction, Case match,
                              const CharacterSet& charset, RowFilterUse filter_use)
-    : rows_(std::make_shared<const Rows>(std::move(table), direction, match, charset,
-                                         filter_use)) {}
+    : rows_(std::make_shared<const Rows>(std::move(table), direction, match, charset, filter_use)) {
+}
 
 const SubstitutionTable& CompiledTable::Table() const { return rows_->table; }
 PassDirection CompiledTable::Direction() const { return rows_->direction; }

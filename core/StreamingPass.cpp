@@ -17,10 +17,49 @@ namespace {
 // whether it begins inside a UTF-8 sequence are all there.
 constexpr std::size_t kCharacterReach = 4;
 
+// How many lead bytes stand right before `at` in `bytes`, back to `from` at most.
+std::size_t LeadBytesBefore(std::string_view bytes, std::size_t at, std::size_t from,
+                            const CharacterSet& charset) {
+  std::size_t count = 0;
+  while (at > from && charset.IsLeadByte(static_cast<unsigned char>(bytes[at - 1]))) {
+    --at;
+    ++count;
+  }
+  return count;
+}
+
+// How much of `bytes`, which begin where a character of the text begins and which more of
+// the text follows, has an upper-case image that no later byte changes: all but a last
+// character that may still run on past them.
+std::size_t SettledImage(std::string_view bytes, const CharacterSet& charset) {
+  if (bytes.empty()) return 0;
+  if (charset.kind() == CharacterSet::Kind::Utf8) {
+    // No character runs across a byte that is no continuation byte, nor across the last of
+    // four continuation bytes in a row.
+    const std::size_t last = bytes.size() - 1;
+    if (static_cast<unsigned char>(bytes[last]) < 0x80) return bytes.size();
+    for (std::size_t back = 0; back <= 3 && back <= last; ++back) {
+      if (!utf8::IsContinuation(static_cast<unsigned char>(bytes[last - back]))) {
+        return last - back;
+      }
+    }
+    return last;
+  }
+  if (!charset.HasLeadBytes()) return bytes.size();
+  // A character begins behind every byte that is no lead byte, and lead bytes pair from
+  // there: after an odd run of them the last one waits for its second byte.
+  return bytes.size() - LeadBytesBefore(bytes, bytes.size(), 0, charset) % 2;
+}
+
 }  // namespace
 
 bool StreamingPass::CanStream(Case match, const CharacterSet& charset) {
   return match == Case::Exact && !charset.HasLeadBytes();
+}
+
+bool StreamingPass::CanStream(const CompiledTable& table) {
+  return CanStream(table.Match(), table.Charset()) ||
+         NeverFiltered(table.rows().filter_use, table.Table().size());
 }
 
 StreamingPass::StreamingPass(const CompiledTable& table, std::size_t text_size)
@@ -30,9 +69,11 @@ StreamingPass::StreamingPass(const CompiledTable& table, std::size_t begin, std:
                              std::size_t text_size)
     : table_(table),
       charset_(table_.Charset()),
+      match_(table_.Match()),
       begin_(begin),
       end_(end),
       row_counts_(end - begin, 0) {
+  // Only a table that CanStream(match, charset) is ever filtered here.
   if (const RowScan* scan = table_.rows().ScanOf(begin, end, text_size)) {
     filter_ = std::make_unique<RowFilter>(*scan);
     // A first occurrence then starts at least three bytes into what a row switched on
@@ -47,7 +88,7 @@ StreamingPass::StreamingPass(const CompiledTable& table, std::size_t begin, std:
 
 StreamingPass::Row StreamingPass::RowAt(std::size_t table_row) const {
   const CompiledTable::Rows& rows = table_.rows();
-  return Row{table_row, rows.Needle(table_row), rows.Replacement(table_row), {}, {}, false};
+  return Row{table_row, rows.Sought(table_row), rows.Replacement(table_row), {}, {}, {}, false};
 }
 
 StreamingPass::~StreamingPass() = default;
@@ -60,7 +101,9 @@ void StreamingPass::Finish(std::string& result) { Run({}, TextEnd::Reached, resu
 
 std::size_t StreamingPass::HeldCapacity() const {
   std::size_t sum = entrance_.capacity();
-  for (const Row& row : rows_) sum += row.held.capacity() + row.output_held.capacity();
+  for (const Row& row : rows_) {
+    sum += row.held.capacity() + row.held_image.capacity() + row.output_held.capacity();
+  }
   return sum;
 }
 
@@ -148,11 +191,15 @@ void StreamingPass::RunRow(Row& row, std::string_view bytes, TextEnd text_end, s
     joined_.append(bytes);
     text = joined_;
   }
+  // Ignoring case the row searches the image, as far as it is settled, and copies the text.
+  const std::string_view haystack = match_ == Case::Ignore ? ImageOf(row, text, text_end) : text;
   const std::size_t needed = std::max(row.find.size(), kCharacterReach);
-  std::size_t settled = text.size();
-  if (text_end == TextEnd::Ahead) settled = text.size() >= needed ? text.size() - needed + 1 : 0;
+  std::size_t settled = haystack.size();
+  if (text_end == TextEnd::Ahead) {
+    settled = haystack.size() >= needed ? haystack.size() - needed + 1 : 0;
+  }
 
-  OccurrenceFinder finder(text, row.find, charset_);
+  OccurrenceFinder finder(haystack, row.find, charset_);
   std::size_t read = 0;  // the bytes before this are in `out`
   std::size_t batch[kOccurrenceBatch];
   std::size_t& count = row_counts_[row.table_row - begin_];
@@ -173,20 +220,46 @@ void StreamingPass::RunRow(Row& row, std::string_view bytes, TextEnd text_end, s
     }
   }
 
-  std::size_t keep = std::max(read, settled);
-  if (charset_.kind() == CharacterSet::Kind::Utf8 && keep < text.size()) {
+  const std::size_t keep = KeepFrom(haystack, read, std::max(read, settled));
+  out.append(text.substr(read, keep - read));
+  row.held.assign(text.substr(keep));  // a few bytes: its capacity stays small
+  if (match_ == Case::Ignore) row.held_image.assign(haystack.substr(keep));
+}
+
+// The search of the next bytes starts at what is kept, as the search over the whole text
+// would go on from `read`: so it is cut where that search takes a character to begin.
+std::size_t StreamingPass::KeepFrom(std::string_view haystack, std::size_t read,
+                                    std::size_t keep) const {
+  if (keep >= haystack.size()) return keep;
+  if (charset_.kind() == CharacterSet::Kind::Utf8) {
     // The look back stops at the start of a character and goes at most three bytes: cut at
     // the start of a character, or else behind three continuation bytes, so that a long run
-    // of stray ones is not held whole.
+    // of stray ones is not held whole. (The image has the text's continuation bytes.)
     const auto continuation = [&](std::size_t at) {
-      return utf8::IsContinuation(static_cast<unsigned char>(text[at]));
+      return utf8::IsContinuation(static_cast<unsigned char>(haystack[at]));
     };
     std::size_t start = keep;
     while (start > read && keep - start < 3 && continuation(start)) --start;
     if (start == read || !continuation(start)) keep = start;
+    return keep;
   }
-  out.append(text.substr(read, keep - read));
-  row.held.assign(text.substr(keep));  // a few bytes: its capacity stays small
+  // Behind an odd run of lead bytes back from `read` a character's second byte stands.
+  if (charset_.HasLeadBytes()) keep -= LeadBytesBefore(haystack, keep, read, charset_) % 2;
+  return keep;
+}
+
+// The image of `text` (the row's held bytes and the new ones) as far as no later byte
+// changes it, or whole at the text's end: the row's image of its held bytes, and the image
+// of the rest made now.
+std::string_view StreamingPass::ImageOf(Row& row, std::string_view text, TextEnd text_end) {
+  const std::size_t imaged = row.held_image.size();
+  const std::string_view fresh = text.substr(imaged);
+  const std::size_t settled =
+      text_end == TextEnd::Reached ? fresh.size() : SettledImage(fresh, charset_);
+  image_.assign(row.held_image);
+  image_.resize(imaged + settled);
+  charset_.WriteUpperCaseImage(fresh.substr(0, settled), image_.data() + imaged);
+  return image_;
 }
 
 }  // namespace mutatesto

@@ -23,8 +23,11 @@ class RowFilter;
 // still start in, so the whole text is never in memory at once and the pieces stay in the
 // processor's cache from row to row.
 //
-// Only for exact matching in a set without lead bytes (see CanStream): there whether a
-// candidate begins inside a character is told by the few bytes around it.
+// Ignoring case, each row searches the upper-case image of the text that reaches it, made
+// as the text comes: the image of a character that may still run on past the bytes so far
+// is made once the next bytes have come. In a set with lead bytes a row cuts what it holds
+// back where a character begins, so that its search tells characters apart as the search
+// over the whole text would.
 //
 // A long table is filtered: a row runs only from the moment its find text is seen in the
 // text that reaches it (in the text as it comes, or around a change of an earlier row), and
@@ -35,7 +38,12 @@ class RowFilter;
 // the rows that run.
 class StreamingPass final {
  public:
+  // Whether every table of `match` and `charset` streams, a long one whose rows are
+  // filtered too: matching exactly in a set without lead bytes, where a row switched on late
+  // tells from the few bytes around a candidate whether it begins inside a character.
   [[nodiscard]] static bool CanStream(Case match, const CharacterSet& charset);
+  // Whether `table` streams: as above, or any table whose rows are never filtered.
+  [[nodiscard]] static bool CanStream(const CompiledTable& table);
 
   static constexpr std::size_t kSizeNotKnown = static_cast<std::size_t>(-1);
 
@@ -69,9 +77,12 @@ class StreamingPass final {
   // A row that runs.
   struct Row {
     std::size_t table_row;
-    std::string_view find;
+    std::string_view find;  // as searched: its image, ignoring case
     std::string_view replace;
     std::string held;  // bytes seen but not settled yet
+    // Ignoring case: the image of the front of `held` up to where the last character that
+    // may still run on begins.
+    std::string held_image;
     // With a filter: the end of its output not passed on yet, and whether a change near
     // that end still needs a look at the bytes after it.
     std::string output_held;
@@ -90,10 +101,15 @@ class StreamingPass final {
   std::string_view PassOn(Row& row, std::string& out, std::size_t held_before,
                           const std::vector<std::size_t>& changes, TextEnd text_end);
 
+  [[nodiscard]] std::size_t KeepFrom(std::string_view haystack, std::size_t read,
+                                     std::size_t keep) const;
+  [[nodiscard]] std::string_view ImageOf(Row& row, std::string_view text, TextEnd text_end);
+
   Row RowAt(std::size_t table_row) const;
 
   CompiledTable table_;
   const CharacterSet& charset_;
+  Case match_;
   std::size_t begin_;
   std::size_t end_;
   // Without a filter every row with a find text, with one those that run so far: in order.
@@ -102,6 +118,7 @@ class StreamingPass final {
   std::size_t replaced_ = 0;
   std::string between_[2];  // what one row gives the next
   std::string joined_;      // a row's held bytes and the new ones, for one row at a time
+  std::string image_;       // ignoring case: their image, for one row at a time
   // With a filter: the scan, the bytes held back at the entrance, and how many are held.
   std::unique_ptr<RowFilter> filter_;  // over the rows from begin_
   std::string entrance_;

@@ -29,6 +29,10 @@ struct CompiledTable::Rows {
   [[nodiscard]] std::string_view Replacement(std::size_t row) const {
     return direction == PassDirection::Forward ? table[row].ReplaceText : table[row].FindText;
   }
+  // The needle as the search compares it: its upper-case image under Case::Ignore.
+  [[nodiscard]] std::string_view Sought(std::size_t row) const {
+    return match == Case::Ignore ? std::string_view(images_[row]) : Needle(row);
+  }
 
   // The scan over the rows from `begin` to before `end` (row begin + i is its row i) for a
   // text of about `text_size` bytes: built by the first pass that asks for it, the others
@@ -51,8 +55,7 @@ struct CompiledTable::Rows {
     std::unique_ptr<const RowScan> scan;
   };
 
-  // What the scan looks for: the needles as the search compares them (their upper-case
-  // images under Case::Ignore).
+  // What the scan looks for: the needles as the search compares them.
   [[nodiscard]] std::vector<std::string_view> ScannedNeedles(std::size_t begin,
                                                              std::size_t end) const;
 
