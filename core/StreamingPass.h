@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,13 +78,27 @@ class StreamingPass final {
  private:
   // A row that runs.
   struct Row {
-    std::size_t table_row;
+    std::size_t table_row = 0;
     std::string_view find;  // as searched: its image, ignoring case
     std::string_view replace;
     std::string held;  // bytes seen but not settled yet
     // Ignoring case: the image of the front of `held` up to where the last character that
-    // may still run on begins.
+    // may still run on begins, and, when the row before handed it over, the image of the
+    // rest (empty otherwise).
     std::string held_image;
+    std::string pending_image;
+    // Ignoring case in a set without lead bytes the row hands the next one the image of its
+    // output: the image of its input with the replacement's image put in at each
+    // occurrence. That is exact except where a UTF-8 character runs across an edge of a
+    // replacement: into one that begins with a continuation byte, or out of one into the
+    // continuation bytes after it (up to `inexact_until` bytes of output). The next row
+    // makes the image of an output that is not exact itself; a character that the end of
+    // an output cuts it holds back (see SettledImage) and so makes its image again too.
+    std::string replace_image;
+    bool hands_image = false;
+    bool replace_runs_on = false;  // the replacement begins with a continuation byte
+    std::uint64_t output_done = 0;
+    std::uint64_t inexact_until = 0;
     // With a filter: the end of its output not passed on yet, and whether a change near
     // that end still needs a look at the bytes after it.
     std::string output_held;
@@ -94,7 +110,11 @@ class StreamingPass final {
 
   void Run(std::string_view bytes, TextEnd text_end, std::string& result);
   void RunFiltered(std::string_view bytes, TextEnd text_end, std::string& result);
-  void RunRow(Row& row, std::string_view bytes, TextEnd text_end, std::string& out,
+  // Runs `row` over its next bytes, whose image ignoring case is `bytes_image` when the row
+  // before handed it over, and appends its output to `out`. With `out_image`, appends the
+  // output's image there and returns whether it is exact.
+  bool RunRow(Row& row, std::string_view bytes, std::optional<std::string_view> bytes_image,
+              TextEnd text_end, std::string& out, std::string* out_image = nullptr,
               std::vector<std::size_t>* changes = nullptr);
   // Marks the rows that may occur around the changes a row made to `out`, and holds back
   // its end; returns what is passed on.
@@ -103,7 +123,9 @@ class StreamingPass final {
 
   [[nodiscard]] std::size_t KeepFrom(std::string_view haystack, std::size_t read,
                                      std::size_t keep) const;
-  [[nodiscard]] std::string_view ImageOf(Row& row, std::string_view text, TextEnd text_end);
+  [[nodiscard]] std::string_view ImageOf(Row& row, std::string_view text,
+                                         std::optional<std::string_view> bytes_image,
+                                         TextEnd text_end);
 
   Row RowAt(std::size_t table_row) const;
 
@@ -116,9 +138,10 @@ class StreamingPass final {
   std::vector<Row> rows_;
   std::vector<std::size_t> row_counts_;
   std::size_t replaced_ = 0;
-  std::string between_[2];  // what one row gives the next
-  std::string joined_;      // a row's held bytes and the new ones, for one row at a time
-  std::string image_;       // ignoring case: their image, for one row at a time
+  std::string between_[2];         // what one row gives the next
+  std::string joined_;             // a row's held bytes and the new ones, for one row at a time
+  std::string image_;              // ignoring case: their image, for one row at a time
+  std::string between_images_[2];  // ignoring case: the images of between_
   // With a filter: the scan, the bytes held back at the entrance, and how many are held.
   std::unique_ptr<RowFilter> filter_;  // over the rows from begin_
   std::string entrance_;

@@ -197,6 +197,51 @@ TEST(StreamingPass, IgnoringCaseAndWithLeadBytesGivesWhatTheWholeTextPassGives) 
   }
 }
 
+// Ignoring case a row hands the next the image of its output; where a character runs
+// across an edge of a replacement the next row makes that image itself. Each text cut in two
+// at every byte, and fed a byte at a time.
+TEST(StreamingPass, ImagesHandedFromRowToRowFollowCharactersAcrossReplacements) {
+  const struct {
+    const char* name;
+    std::string text;
+    SubstitutionTable table;
+  } cases[] = {
+      // "é" after "X": the first row takes "X" and the lead byte, its "\xA9" stays alone.
+      {"continuation byte after a replacement",
+       "X\xC3\xA9 bbbbbb x\xC3\xA9",
+       {{"X\xC3", "a"}, {"a\xA9", "!"}}},
+      {"replacement that begins with a continuation byte",
+       "\xC3X bbbbbb \xC3x",
+       {{"X", "\xA9"}, {"\xC3\x89", "E"}}},
+      {"deletion that joins a lead byte and a continuation byte",
+       "\xC3X\xA9 bbbbbb \xC3x\xA9",
+       {{"X", ""}, {"\xC3\x89", "E"}}},
+      {"replacement that ends with a lead byte",
+       "aXb\xA9 bbbb aX\xA9",
+       {{"X", "\xC3"}, {"\xC3\x89", "E"}, {"a", "A"}}},
+  };
+  const CharacterSet utf8 = CharacterSet::Utf8();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CompiledTable table(c.table, PassDirection::Forward, Case::Ignore, utf8);
+    const PassResult whole = RunSubstitutionPassInPlace(c.text, table);
+    ASSERT_NE(whole.RowCounts[1], 0U);  // the second row finds what the first made
+    for (std::size_t cut = 0; cut <= c.text.size() + 1; ++cut) {
+      StreamingPass pass(table);
+      std::string result;
+      if (cut <= c.text.size()) {
+        pass.Feed(std::string_view(c.text).substr(0, cut), result);
+        pass.Feed(std::string_view(c.text).substr(cut), result);
+      } else {
+        for (const char byte : c.text) pass.Feed(std::string_view(&byte, 1), result);
+      }
+      pass.Finish(result);
+      EXPECT_EQ(Escaped(result), Escaped(whole.Text)) << "cut at " << cut;
+      EXPECT_EQ(pass.RowCounts(), whole.RowCounts) << "cut at " << cut;
+    }
+  }
+}
+
 // A long table's rows are filtered, and a row switched on late tells whether a candidate
 // begins inside a character from a few bytes only when matching exactly without lead bytes.
 TEST(StreamingPass, StreamsEveryTableWhoseRowsAreNeverFiltered) {
