@@ -226,7 +226,7 @@ bool StreamingPass::RunRow(Row& row, std::string_view bytes,
     if (out_image != nullptr) out_image->append(haystack.substr(from, to - from));
   };
 
-  OccurrenceFinder finder(haystack, row.find, charset_);
+  OccurrenceFinder finder(haystack, row.find, charset_, table_.rows().search_set);
   std::size_t read = 0;  // the bytes before this are in `out`
   std::size_t batch[kOccurrenceBatch];
   std::size_t& count = row_counts_[row.table_row - begin_];

@@ -19,7 +19,7 @@ namespace mutatesto {
 
 struct CompiledTable::Rows {
   Rows(SubstitutionTable table, PassDirection direction, Case match, const CharacterSet& charset,
-       RowFilterUse filter_use);
+       RowFilterUse filter_use, InstructionSet search_set);
 
   [[nodiscard]] std::size_t Size() const { return table.size(); }
   // What row `row` looks for, and what it puts in its place.
@@ -45,6 +45,7 @@ struct CompiledTable::Rows {
   const Case match;
   const CharacterSet charset;
   const RowFilterUse filter_use;
+  const InstructionSet search_set;
 
  private:
   struct BuiltScan {
