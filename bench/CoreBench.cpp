@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Google Benchmark cases for ReplaceAllText, the upper-case image and substitution passes,
-// over a 16 MiB Italian-like text, and for a large table streamed over a smaller one.
+// over a 16 MiB Italian-like text, for a large table streamed over a smaller one, and for
+// the preview of a pass over 100 MiB beside the pass itself.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -11,6 +12,7 @@
 
 #include "CharacterSet.h"
 #include "ItalianText.h"
+#include "PassPreview.h"
 #include "ReplaceAllText.h"
 #include "StreamingPass.h"
 #include "SubstitutionPass.h"
@@ -172,6 +174,59 @@ void BM_StreamTenThousandRows(benchmark::State& state) {
   state.counters["peak_rss_growth_MiB"] = PeakResidentMiB() - peak_before;
 }
 
+const std::string& HundredMiB() {
+  static const std::string text = MakeItalianText(100u << 20);
+  return text;
+}
+
+// What "Ok" would do, worked out without the result: each row's count and the changed
+// ranges, with at most as many ranges as the benchmark's argument (the ten rows make about
+// two million: past the default limit the preview gives up the ranges and counts the rows
+// from there on with the pass). Its peak memory beyond the text is the edits, a window and
+// the ranges.
+void PreviewCase(benchmark::State& state, const SubstitutionTable& table, Case match) {
+  const std::string& text = HundredMiB();
+  const CompiledTable compiled(table, PassDirection::Forward, match, Utf8Set());
+  const auto most_ranges = static_cast<std::size_t>(state.range(0));
+  const double peak_before = PeakResidentMiB();
+  PassPreview preview;
+  for (auto _ : state) preview = PreviewSubstitutionPass(text, compiled, most_ranges);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  std::size_t replaced = 0;
+  for (const std::size_t count : preview.RowCounts) replaced += count;
+  state.counters["replaced"] = static_cast<double>(replaced);
+  state.counters["ranges"] = static_cast<double>(preview.Ranges.size());
+  state.counters["ranges_complete"] = preview.RangesComplete ? 1 : 0;
+  state.counters["peak_rss_growth_MiB"] = PeakResidentMiB() - peak_before;
+}
+
+// The pass the preview stands for, result and all.
+void OnePassCase(benchmark::State& state, const SubstitutionTable& table, Case match) {
+  const std::string& text = HundredMiB();
+  const CompiledTable compiled(table, PassDirection::Forward, match, Utf8Set());
+  for (auto _ : state) benchmark::DoNotOptimize(RunSubstitutionPass(text, compiled));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_Preview100MiBTenRows(benchmark::State& state) {
+  PreviewCase(state, TenRowTable(), Case::Exact);
+}
+void BM_Pass100MiBTenRows(benchmark::State& state) {
+  OnePassCase(state, TenRowTable(), Case::Exact);
+}
+void BM_Preview100MiBTenRowsIgnoringCase(benchmark::State& state) {
+  PreviewCase(state, TenRowTable(), Case::Ignore);
+}
+void BM_Pass100MiBTenRowsIgnoringCase(benchmark::State& state) {
+  OnePassCase(state, TenRowTable(), Case::Ignore);
+}
+void BM_Preview100MiBTenThousandRows(benchmark::State& state) {
+  PreviewCase(state, TenThousandRowTable(), Case::Exact);
+}
+void BM_Pass100MiBTenThousandRows(benchmark::State& state) {
+  OnePassCase(state, TenThousandRowTable(), Case::Exact);
+}
+
 constexpr auto kUnit = benchmark::kMillisecond;
 BENCHMARK(BM_ReplaceAllTextWord)->Unit(kUnit);
 BENCHMARK(BM_ReplaceAllTextWordIgnoringCase)->Unit(kUnit);
@@ -187,6 +242,12 @@ BENCHMARK(BM_PassTenRowsNothingFound)->Unit(kUnit);
 BENCHMARK(BM_TenMemcpyOfTheText)->Unit(kUnit);
 BENCHMARK(BM_StreamTenRows)->Unit(kUnit);
 BENCHMARK(BM_StreamTenThousandRows)->Unit(kUnit);
+BENCHMARK(BM_Preview100MiBTenRows)->Unit(kUnit)->Arg(kPreviewMostRanges)->Arg(4 << 20);
+BENCHMARK(BM_Pass100MiBTenRows)->Unit(kUnit);
+BENCHMARK(BM_Preview100MiBTenRowsIgnoringCase)->Unit(kUnit)->Arg(kPreviewMostRanges)->Arg(4 << 20);
+BENCHMARK(BM_Pass100MiBTenRowsIgnoringCase)->Unit(kUnit);
+BENCHMARK(BM_Preview100MiBTenThousandRows)->Unit(kUnit)->Arg(kPreviewMostRanges)->Arg(4 << 20);
+BENCHMARK(BM_Pass100MiBTenThousandRows)->Unit(kUnit);
 
 }  // namespace
 }  // namespace mutatesto::bench

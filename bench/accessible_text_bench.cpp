@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "LargePages.h"
+#include "MemoTextIndex.h"
 #include "TApplication.h"
 #include "TMemo.h"
 #include "Unit1.h"
@@ -47,8 +48,9 @@ void Show(mutatesto::TForm1& form) {
   QCoreApplication::processEvents();
 }
 
-// Opens `path` in the window with no reader and with one, `rounds` times each, and times what a
-// reader asks; `target` in milliseconds. Types at byte `typing_at`, or in the middle for -1.
+// Opens `path` in the window with no reader and with one, `rounds` times each, and sets a new
+// text (for -1 below); then times what a reader asks, `target` in milliseconds. Types at byte
+// `typing_at`, or in the middle for -1.
 void Measure(mutatesto::TForm1& form, const std::string& path, const char* title, double target,
              long typing_at, int repetitions, int rounds) {
   QPlatformAccessibility& platform =
@@ -69,13 +71,43 @@ void Measure(mutatesto::TForm1& form, const std::string& path, const char* title
     open = std::min(open, open_with_reader(true));
   }
   mutatesto::TMemo& memo = *form.Memo;
+  // A new text set in the memo, as "&Ok" sets the pass's result: with a reader listening, the
+  // memo counts the new text's characters.
+  const std::string next_text = typing_at < 0 ? std::string(memo.Text()) + "!" : std::string();
+  const auto set_with_reader = [&](bool listening) {
+    platform.setActive(listening);
+    const double milliseconds = MillisecondsOf([&] {
+      memo.SetText(next_text);
+      Show(form);
+    });
+    form.OpenDocument(path);
+    Show(form);
+    return milliseconds;
+  };
+  // Not for a long line: the component's layout of it alone takes some seconds.
+  const bool set_new_text = typing_at < 0;
+  double set_alone = set_new_text ? set_with_reader(false) : 0;
+  double set = set_new_text ? set_with_reader(true) : 0;
+  for (int round = 1; set_new_text && round < rounds; ++round) {
+    set_alone = std::min(set_alone, set_with_reader(false));
+    set = std::min(set, set_with_reader(true));
+  }
   QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&memo)->textInterface();
+  const double counted = MillisecondsOf([&] {
+    memo.CharacterIndex().ForgetAll();
+    (void)text->characterCount();
+  });
   const int count = text->characterCount();
   const int middle = count / 2;
   std::printf("%s: %ld bytes, %d characters\n", title, memo.SendScintilla(memo.SCI_GETLENGTH),
               count);
   std::printf("  open and show, no reader          %9.1f ms\n", open_alone);
   std::printf("  open and show, a reader listening %9.1f ms\n", open);
+  if (set_new_text) {
+    std::printf("  a new text set, no reader         %9.1f ms\n", set_alone);
+    std::printf("  a new text set, a reader listening%9.1f ms\n", set);
+  }
+  std::printf("  its characters counted            %9.1f ms\n", counted);
   std::printf("  %-34s %9s %9s   (target <= %.0f ms)\n", "question", "first", "again", target);
 
   const auto at = [text](int offset, QAccessible::TextBoundaryType boundary) {

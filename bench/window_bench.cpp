@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The whole tool on a large file, in the real window (offscreen): open and show the text,
 // a table file loaded into the grid, an "&Ok" pass over the text, the file opened again and
-// "&Ok" again, save it; with the process's peak memory over the sequence.
+// "&Ok" again, save it, a key typed and a megabyte pasted at the end of the text; with the
+// process's peak memory in each step.
 //   window_bench <text file> <table.tsv> <output file>
 #include <sys/stat.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "BenchFiles.h"
 #include "LargePages.h"
@@ -35,6 +42,23 @@ long long PeakResidentBytes() {
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
   return -1;
+}
+
+// Starts the peak resident set size afresh from what the process holds now.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Peaks of each step, in MB.
+struct StepPeak {
+  const char* step;
+  double megabytes;
+};
+
+// A key pressed and released on `widget`, as the window system gives it.
+void PressKey(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QCoreApplication::sendEvent(&widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QCoreApplication::sendEvent(&widget, &release);
 }
 
 void ShowPendingPaint(mutatesto::TForm1& form) {
@@ -67,52 +91,89 @@ int main(int argc, char* argv[]) {
   form.show();
   QCoreApplication::processEvents();
 
+  // Each step timed, with the peak of memory it reached (the peak started afresh before it).
+  std::vector<StepPeak> peaks;
+  auto step = [&peaks](const char* name, const std::function<void()>& work) {
+    ResetPeak();
+    const auto start = Clock::now();
+    work();
+    const double seconds = SecondsSince(start);
+    peaks.push_back({name, static_cast<double>(PeakResidentBytes()) / 1e6});
+    return seconds;
+  };
+
   // What "&Apri..." does after its dialog, then the window painting the text.
-  auto start = Clock::now();
-  form.OpenDocument(text_path);
-  ShowPendingPaint(form);
-  const double open_seconds = SecondsSince(start);
+  const double open_seconds = step("open", [&] {
+    form.OpenDocument(text_path);
+    ShowPendingPaint(form);
+  });
 
   // What "Apri tabella..." does after its dialog, then the grid painting its rows.
-  start = Clock::now();
-  form.OpenTable(table_path);
-  form.Ricerca->repaint();
-  QCoreApplication::processEvents();
-  const double table_seconds = SecondsSince(start);
+  const double table_seconds = step("table", [&] {
+    form.OpenTable(table_path);
+    form.Ricerca->repaint();
+    QCoreApplication::processEvents();
+  });
 
-  start = Clock::now();
-  form.BtnOk->Press();  // memo text read, pass, memo text set
-  ShowPendingPaint(form);
-  const double pass_seconds = SecondsSince(start);
+  const double pass_seconds = step("Ok", [&] {
+    form.BtnOk->Press();  // memo text read, pass, memo text set
+    ShowPendingPaint(form);
+  });
   bool changed = form.StatusBar1->SimpleText() == QStringLiteral("Ho sostituito la stringa");
 
   // The file opened again, then "&Ok" again: the window keeps the table compiled while the
   // grid, the case and the character set stay as they are. ("Ann&ulla" would run the ten
   // thousand replace texts, most of them short words that occur all over the text: a pass of
   // another kind.)
-  form.OpenDocument(text_path);
-  ShowPendingPaint(form);
-  start = Clock::now();
-  form.BtnOk->Press();
-  ShowPendingPaint(form);
-  const double again_seconds = SecondsSince(start);
+  const double reopen_seconds = step("open again", [&] {
+    form.OpenDocument(text_path);
+    ShowPendingPaint(form);
+  });
+  const double again_seconds = step("Ok again", [&] {
+    form.BtnOk->Press();
+    ShowPendingPaint(form);
+  });
   changed &= form.StatusBar1->SimpleText() == QStringLiteral("Ho sostituito la stringa");
 
-  start = Clock::now();
-  mutatesto::SaveDocument(form.Memo->Text(), out_path);
-  const double save_seconds = SecondsSince(start);
+  const double save_seconds =
+      step("save", [&] { mutatesto::SaveDocument(form.Memo->Text(), out_path); });
+
+  // A letter typed at the end of the text, then a megabyte pasted there, with the keys.
+  form.Memo->setFocus();
+  form.Memo->SendScintilla(mutatesto::TMemo::SCI_DOCUMENTEND);
+  ShowPendingPaint(form);
+  const double key_seconds = step("key typed", [&] {
+    PressKey(*form.Memo, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    ShowPendingPaint(form);
+  });
+  QString pasted;
+  while (pasted.size() < (1 << 20)) pasted += QStringLiteral("Una riga incollata, più o meno.\r\n");
+  QGuiApplication::clipboard()->setText(pasted);
+  QCoreApplication::processEvents();
+  const std::size_t before_paste = form.Memo->Text().size();
+  const double paste_seconds = step("paste", [&] {
+    PressKey(*form.Memo, Qt::Key_V, Qt::ControlModifier, QString());
+    ShowPendingPaint(form);
+  });
+  changed &= form.Memo->Text().size() >= before_paste + static_cast<std::size_t>(pasted.size());
 
   const double file_mb = static_cast<double>(file.st_size) / 1e6;
-  const double peak_mb = static_cast<double>(PeakResidentBytes()) / 1e6;
+  double peak_mb = 0;
+  for (const StepPeak& peak : peaks) peak_mb = std::max(peak_mb, peak.megabytes);
   std::printf("file                 %8.1f MB\n", file_mb);
   std::printf("open and show        %8.3f s   (target <= 0.5 s)\n", open_seconds);
   std::printf("table into the grid  %8.3f s   (%zu rows)\n", table_seconds, table->size());
   std::printf("Ok pass, %5zu rows  %8.3f s   (target <= 0.8 s)%s\n", table->size(), pass_seconds,
-              changed ? "" : "  NOTHING REPLACED");
+              changed ? "" : "  NOTHING REPLACED OR PASTED");
+  std::printf("open again           %8.3f s\n", reopen_seconds);
   std::printf("Ok pass again        %8.3f s   (target <= 0.8 s; the table compiled before)\n",
               again_seconds);
   std::printf("save                 %8.3f s   (target < 0.5 s)\n", save_seconds);
-  std::printf("peak memory          %8.1f MB = %.2f x the file (target <= 3 x)\n", peak_mb,
+  std::printf("key typed at the end %8.3f s   (target <= 0.1 s)\n", key_seconds);
+  std::printf("1 MB pasted at end   %8.3f s   (target <= 0.1 s)\n", paste_seconds);
+  std::printf("peak memory          %8.1f MB = %.2f x the file (target <= 3 x); by step:", peak_mb,
               peak_mb / file_mb);
+  for (const StepPeak& peak : peaks) std::printf(" %s %.0f,", peak.step, peak.megabytes);
+  std::printf(" MB\n");
   return changed ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -17,34 +18,84 @@ namespace mutatesto {
 
 namespace {
 
-// The memo holds text only up to the first zero byte. Cutting before normalising gives the
-// same text as after, without normalising bytes that are dropped.
-void CutAtFirstZeroByte(std::string& text) {
-  const std::size_t zero = text.find('\0');
-  if (zero != std::string::npos) {
-    text.resize(zero);
-  }
-}
+// The file is read this much at a time.
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 
 }  // namespace
 
-std::string ReadDocument(const std::string& path, const CharacterSet& charset) {
+DocumentFile DocumentFile::Open(const std::string& path) {
   try {
     SourceFile file = SourceFile::Open(FileAt::FromPath(path), SourceFile::Lock::Shared);
     if (file.Size() > static_cast<std::uint64_t>(kMaxDocumentFileLength)) {
       throw EInvalidOperation(kTextExceedsMemoCapacity);
     }
-    std::string text = file.ReadRest();
-    // A file that ends before the length it reports (sysfs, a failing disk) is no shorter
-    // text.
-    if (text.size() < file.Size()) throw FileError(FileStep::Read, path, EIO);
-    CutAtFirstZeroByte(text);
-    return NormalizeLineBreaks(std::move(text), charset);
+    return DocumentFile(std::move(file));
   } catch (const FileError&) {
     throw EFOpenError(path);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   }
+}
+
+void DocumentFile::ReadText(const CharacterSet& charset,
+                            const std::function<void(std::string_view)>& take) {
+  std::unique_ptr<char[]> buffer;
+  std::string normalized;
+  try {
+    buffer.reset(new char[kReadPiece]);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
+  LineBreakNormalizer normalizer(charset);
+  std::uint64_t read = 0;
+  // The memo holds text only up to the first zero byte; the rest is read only to find
+  // where the file ends.
+  bool ended = false;
+  for (;;) {
+    std::size_t got = 0;
+    normalized.clear();
+    try {
+      got = file_.ReadSome(buffer.get(), kReadPiece);
+      read += got;
+      // A file that ends before the length it reports (sysfs, a failing disk) is no
+      // shorter text.
+      if (got == 0 && read < file_.Size()) throw FileError(FileStep::Read, file_.path(), EIO);
+      if (!ended) {
+        std::string_view piece(buffer.get(), got);
+        if (const std::size_t zero = piece.find('\0'); zero != std::string_view::npos) {
+          piece = piece.substr(0, zero);
+          ended = true;
+        }
+        normalizer.Feed(piece, normalized);
+        ended = ended || got == 0;
+        if (ended) normalizer.Finish(normalized);
+      }
+    } catch (const FileError&) {
+      throw EFOpenError(file_.path());
+    } catch (const std::bad_alloc&) {
+      throw EOutOfMemory();
+    }
+    if (!normalized.empty()) take(normalized);
+    if (got == 0) return;
+  }
+}
+
+std::string ReadDocument(const std::string& path, const CharacterSet& charset) {
+  DocumentFile file = DocumentFile::Open(path);
+  std::string text;
+  try {
+    text.reserve(static_cast<std::size_t>(file.Size()));
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
+  file.ReadText(charset, [&text](std::string_view piece) {
+    try {
+      text.append(piece);
+    } catch (const std::bad_alloc&) {
+      throw EOutOfMemory();
+    }
+  });
+  return text;
 }
 
 void SaveDocument(std::string_view text, const std::string& path) {

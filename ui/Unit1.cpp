@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Unit1.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "BusyCursor.h"
 #include "Dialogs.h"
@@ -13,6 +16,9 @@
 #include "Exceptions.h"
 #include "FileError.h"
 #include "LongWork.h"
+#include "PassIntoMemo.h"
+#include "PassPreviewer.h"
+#include "PreviewTexts.h"
 #include "ProcessCharacterSet.h"
 #include "TBitBtn.h"
 #include "TCheckBox.h"
@@ -101,9 +107,11 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   move(56, 53);
   CreateComponents();
   ConnectHandlers();
+  ConnectPreview();
 }
 
-TForm1::~TForm1() = default;
+// The previewer goes first: its thread ends before the widgets its results would reach.
+TForm1::~TForm1() { previewer_.reset(); }
 
 void TForm1::CreateComponents() {
   Apri = std::make_unique<TOpenDialog>(this);
@@ -190,6 +198,64 @@ void TForm1::ConnectHandlers() {
           [this] { CallHandler([this] { MenuSalvaTabellaClick(); }); });
 }
 
+void TForm1::ConnectPreview() {
+  previewer_ = std::make_unique<PassPreviewer>();
+  previewer_->setObjectName(QStringLiteral("Anteprima"));
+  // Nor while a dialog or a box is open: the user is about to change what it would read, and
+  // its thread and copy of the text would take memory from a file being opened.
+  previewer_->Busy = [] {
+    return LongWork::Running() || QApplication::activeModalWidget() != nullptr;
+  };
+  previewer_->MakeRequest = [this] { return PreviewRequestNow(); };
+  previewer_->OnResult = [this](const PassPreview& preview) {
+    CallHandler([&] { ShowPreview(preview); });
+  };
+  connect(Memo, &TMemo::textChanged, this, [this] { PreviewChanged(); });
+  connect(IgnoraMaiuscole, &QCheckBox::toggled, this, [this] { PreviewChanged(); });
+}
+
+void TForm1::PreviewChanged() {
+  if (BtnOk->isEnabled()) previewer_->Restart();
+}
+
+std::optional<PreviewRequest> TForm1::PreviewRequestNow() {
+  if (!BtnOk->isEnabled()) return std::nullopt;
+  SubstitutionTable table = ReadSubstitutionTable();
+  if (std::all_of(table.begin(), table.end(),
+                  [](const SubstitutionPair& pair) { return pair.FindText.empty(); })) {
+    ClearPreview();
+    return std::nullopt;
+  }
+  const Case match = IgnoraMaiuscole->Checked() ? Case::Ignore : Case::Exact;
+  CompiledTable compiled =
+      CompiledFor(std::move(table), PassDirection::Forward, match, ProcessCharacterSet());
+  return PreviewRequest{std::string(Memo->Text()), std::move(compiled)};
+}
+
+void TForm1::ShowPreview(const PassPreview& preview) {
+  for (int row = 1; row < Ricerca->RowCount(); ++row) {
+    const auto index = static_cast<std::size_t>(row - 1);
+    // A row added since the preview began waits for the next one.
+    if (Ricerca->Cell(0, row).empty() || index >= preview.RowCounts.size()) {
+      Ricerca->SetRowNote(row, {});
+      continue;
+    }
+    const std::size_t would = preview.RowCounts[index];
+    std::optional<std::size_t> last;
+    if (index < last_pass_counts_.size()) last = last_pass_counts_[index];
+    Ricerca->SetRowNote(row, {RowNoteText(would, last), would == 0});
+  }
+  const QString total = OkNoteText(preview);
+  BtnOk->setToolTip(total);
+  BtnOk->setAccessibleDescription(total);
+}
+
+void TForm1::ClearPreview() {
+  for (int row = 1; row < Ricerca->RowCount(); ++row) Ricerca->SetRowNote(row, {});
+  BtnOk->setToolTip(QString());
+  BtnOk->setAccessibleDescription(QString());
+}
+
 void TForm1::ApplyState(WindowState state) {
   const StateControls on = ControlsOf(state);
   Memo->setEnabled(on.memo);
@@ -199,6 +265,13 @@ void TForm1::ApplyState(WindowState state) {
   IgnoraMaiuscole->setEnabled(on.file_commands);
   BtnOk->setEnabled(on.file_commands);
   BtnAnnulla->setEnabled(on.reverse);
+  if (on.file_commands) {
+    PreviewChanged();
+  } else {
+    previewer_->Drop();
+    last_pass_counts_.clear();
+    ClearPreview();
+  }
 }
 
 void TForm1::FormCreate() {
@@ -219,14 +292,23 @@ void TForm1::OpenDocument(const std::string& path) {
   {
     const BusyCursor busy;
     LongWork work(*this, *Progress);
-    connect(Memo, &TMemo::TextPieceAdded, &work, &LongWork::Breathe);
     work.Report(QStringLiteral("Apertura del file…"));
     // A copy: a change of locale while the file is read renews the process's set.
     const CharacterSet charset = ProcessCharacterSet();
-    std::string text;
-    work.Run([&] { text = ReadDocument(path, charset); });
+    std::optional<DocumentFile> file;
+    work.Run([&] { file.emplace(DocumentFile::Open(path)); });
+    // The text goes straight from the file into the memo's new text, off the window's
+    // thread, with room for LF breaks made CR LF in lines of 32 bytes and more.
+    const auto size = static_cast<std::size_t>(file->Size());
+    MemoDraft draft = Memo->StartDraft(size + size / 32);
+    work.Run([&] {
+      file->ReadText(charset, [&draft](std::string_view piece) {
+        if (!draft.Append(piece)) throw EInvalidOperation(kTextExceedsMemoCapacity);
+      });
+      file.reset();  // the file is free as soon as it is read
+    });
     // A text equal to the memo's leaves its caret, selection and view where they are.
-    Memo->SetText(text);
+    if (draft.Differs()) Memo->TakeDraft(std::move(draft));
   }
   StatusBar1->SetSimpleText(ShownPath(path));
   // "Ann&ulla" stays as it was: a pass of the table is offered back on the new text.
@@ -255,6 +337,7 @@ void TForm1::BtnCancellaClick() {
 
 void TForm1::RicercaSetEditText(TStringGrid* /*Sender*/, int /*ACol*/, int ARow,
                                 const std::string& Value) {
+  PreviewChanged();
   if (IsBlank(Value)) return;
   if (ARow == Ricerca->RowCount() - 1) Ricerca->SetRowCount(Ricerca->RowCount() + 1);
 }
@@ -313,6 +396,7 @@ void TForm1::FillGrid(const SubstitutionTable& table) {
     Ricerca->SetCell(1, row, loaded ? table[index].ReplaceText : std::string());
   }
   Ricerca->FocusCell(0, 1);
+  PreviewChanged();
 }
 
 void TForm1::SaveTable(const std::string& path) const {
@@ -345,8 +429,10 @@ CompiledTable TForm1::CompiledFor(SubstitutionTable table, PassDirection directi
 
 void TForm1::RunPass(PassDirection direction, WindowState state_on_change,
                      const QString& status_on_change) {
+  // A preview under way or due is of the text before the pass.
+  previewer_->Drop();
   const Case match = IgnoraMaiuscole->Checked() ? Case::Ignore : Case::Exact;
-  PassResult result;
+  MemoPass pass;
   {
     const BusyCursor busy;
     LongWork work(*this, *Progress);
@@ -354,14 +440,12 @@ void TForm1::RunPass(PassDirection direction, WindowState state_on_change,
     // The grid already holds every keystroke, also of a cell still being edited.
     const CompiledTable table =
         CompiledFor(ReadSubstitutionTable(), direction, match, ProcessCharacterSet());
-    const std::string_view text = Memo->Text();
-    work.Run([&] {
-      result = RunSubstitutionPass(text, table,
-                                   [&work](const PassStep& step) { ReportPassStep(work, step); });
-    });
-    if (result.Outcome == PassOutcome::Changed) Memo->SetText(result.Text);
+    pass = PassIntoMemo(*Memo, work, table,
+                        [&work](const PassStep& step) { ReportPassStep(work, step); });
   }
-  if (result.Outcome == PassOutcome::Changed) {
+  last_pass_counts_ = std::move(pass.RowCounts);
+  PreviewChanged();
+  if (pass.Changed) {
     ApplyState(state_on_change);
     StatusBar1->SetSimpleText(status_on_change);
   } else {

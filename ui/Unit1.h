@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CompiledTable.h"
 #include "SubstitutionPass.h"
@@ -17,6 +18,9 @@ class QMenu;
 
 namespace mutatesto {
 
+class PassPreviewer;
+struct PassPreview;
+struct PreviewRequest;
 class TBitBtn;
 class TCheckBox;
 class TOpenDialog;
@@ -62,6 +66,10 @@ class TForm1 final : public TForm {
 
   // Enables and disables the memo, the commands and the grid's editing as `state` says.
   void ApplyState(WindowState state);
+
+  // Works out in the background what "&Ok" would do, while a file is open and some pair row
+  // has a find text, and tells it in the grid's rows and in "&Ok"'s tooltip and description.
+  [[nodiscard]] PassPreviewer& Previewer() const { return *previewer_; }
 
   // What "&Apri..." does once its dialog has given a path: enables the memo, loads the
   // file into it, shows the path and offers the commands that need a file. A failed load
@@ -115,10 +123,22 @@ class TForm1 final : public TForm {
   [[nodiscard]] CompiledTable CompiledFor(SubstitutionTable table, PassDirection direction,
                                           Case match, const CharacterSet& charset);
   void ConnectHandlers();
+  void ConnectPreview();
+  // A change the preview depends on: it starts again after its delay, while a file is open.
+  void PreviewChanged();
+  // What the preview reads now; nothing while no file is open or no row has a find text.
+  [[nodiscard]] std::optional<PreviewRequest> PreviewRequestNow();
+  // Tells the preview in the grid's rows and in "&Ok"'s tooltip and description.
+  void ShowPreview(const PassPreview& preview);
+  // Takes every note of the preview away.
+  void ClearPreview();
   TBitBtn* AddButton(const char* name, const QString& caption, TBitBtnKind kind, int left, int top);
 
   // The table of the last pass in each direction (Forward, Reverse).
   std::optional<CompiledTable> compiled_tables_[2];
+  // What each row replaced in the last pass, either way; empty before the first.
+  std::vector<std::size_t> last_pass_counts_;
+  std::unique_ptr<PassPreviewer> previewer_;
 };
 
 }  // namespace mutatesto

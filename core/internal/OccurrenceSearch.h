@@ -30,7 +30,7 @@ namespace mutatesto {
 class OccurrenceFinder final {
  public:
   OccurrenceFinder(std::string_view haystack, std::string_view needle, const CharacterSet& charset,
-                   InstructionSet set);
+                   InstructionSet set = InstructionSet::Best);
 
   // The first occurrence at or after `from` in the search text that starts at `from`, or
   // kNoOccurrence.

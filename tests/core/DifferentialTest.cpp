@@ -14,7 +14,10 @@
 #include "CharacterSet.h"
 #include "CompiledTable.h"
 #include "EachInstructionSet.h"
+#include "EditedText.h"
+#include "EditedTextFinder.h"
 #include "LiteralScan.h"
+#include "PassPreview.h"
 #include "Reference.h"
 #include "ReplaceAllText.h"
 #include "StreamingPass.h"
@@ -498,6 +501,129 @@ TEST_P(ManyRowsTest, RowsThatOccurOnlyAcrossChangesAreRunWhereverTheChangesAre) 
         ASSERT_EQ(streamed.RowCounts(), expected.RowCounts) << marks << " marks, " << piece;
         ASSERT_TRUE(result == expected.Text) << marks << " marks, pieces of " << piece;
       }
+    }
+  }
+}
+
+// The preview's ranges as the model gives them.
+std::vector<std::pair<std::size_t, std::size_t>> RangesOf(const PassPreview& preview) {
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  for (const ChangedRange& range : preview.Ranges) ranges.emplace_back(range.begin, range.end);
+  return ranges;
+}
+
+// The preview of `compiled` against the model that carries each byte's origin, and its
+// counts and outcome against the pass.
+void ExpectPreviewAgrees(const std::string& text, const SubstitutionTable& table,
+                         const CompiledTable& compiled, const Subject& subject,
+                         const std::string& context) {
+  const bool ignore_case = compiled.Match() == Case::Ignore;
+  const ReferencePreviewResult expected =
+      ReferencePreview(text, table, ignore_case, compiled.Direction(), subject.model);
+  const PassPreview preview = PreviewSubstitutionPass(text, compiled);
+  ASSERT_EQ(preview.RowCounts, expected.row_counts) << context;
+  ASSERT_EQ(RangesOf(preview), expected.ranges) << context;
+  ASSERT_TRUE(preview.RangesComplete) << context;
+  const PassResult pass = RunSubstitutionPass(text, compiled);
+  ASSERT_EQ(preview.RowCounts, pass.RowCounts) << context;
+  ASSERT_EQ(preview.Changed, pass.Outcome == PassOutcome::Changed) << context;
+}
+
+// Short random tables whose rows often work on what earlier rows did: find what they put
+// in, undo them, take bytes on both sides of their changes.
+TEST_P(DifferentialTest, PreviewAgreesWithTheOriginModel) {
+  for (const Subject& subject : Subjects()) {
+    Random random(31);
+    for (int round = 0; round < 3000; ++round) {
+      const std::string text = random.Text(subject.tokens);
+      SubstitutionTable table(random.Below(6));
+      for (std::size_t i = 0; i < table.size(); ++i) {
+        SubstitutionPair& pair = table[i];
+        const SubstitutionPair* earlier = i == 0 ? nullptr : &table[random.Below(i)];
+        if (earlier != nullptr && random.OneIn(4)) {
+          pair = {earlier->ReplaceText, earlier->FindText};
+        } else if (earlier != nullptr && random.OneIn(2)) {
+          pair = {FromEarlier(random, *earlier, subject.tokens),
+                  FromEarlier(random, *earlier, subject.tokens)};
+        } else {
+          pair.FindText = random.OneIn(6) ? "" : random.Piece(text, subject.tokens);
+          pair.ReplaceText = random.OneIn(4) ? "" : random.Piece(text, subject.tokens);
+        }
+      }
+      const bool ignore_case = random.OneIn(2);
+      const PassDirection direction =
+          random.OneIn(2) ? PassDirection::Forward : PassDirection::Reverse;
+      const CompiledTable compiled(table, direction, MatchOf(ignore_case), subject.charset);
+      ExpectPreviewAgrees(text, table, compiled, subject,
+                          PassCase(subject, round, text, table, ignore_case, direction));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// The edited text searched a few bytes at a time, across its edits, as the model searches
+// it whole.
+TEST_P(DifferentialTest, EditedTextFinderInSmallWindowsAgreesWithTheModel) {
+  for (const Subject& subject : Subjects()) {
+    Random random(57);
+    for (int round = 0; round < 2000; ++round) {
+      const std::string text = random.Tokens(subject.tokens, random.OneIn(3) ? 60 : 12);
+      EditedText edited(text);
+      std::string model = text;
+      for (std::size_t edits = random.Below(4); edits > 0; --edits) {
+        const std::string find = random.Piece(model, subject.tokens);
+        const std::string replace = random.OneIn(3) ? "" : random.Tokens(subject.tokens, 2);
+        const std::vector<std::size_t> at = ReferenceOccurrences(model, find, false, subject.model);
+        edited.Replace(at, find.size(), replace);
+        model = ReferenceReplaceAllText(model, find, replace, ReplaceAll, subject.model);
+      }
+      const auto context = [&] {
+        return subject.name + " round " + std::to_string(round) + "\n  text " + Escaped(model);
+      };
+      ASSERT_EQ(edited.Size(), model.size()) << context();
+      const std::size_t from = random.Below(model.size() + 1);
+      const std::size_t to = from + random.Below(model.size() - from + 1);
+      std::string bytes;
+      edited.AppendBytes(from, to, bytes);
+      ASSERT_EQ(Escaped(bytes), Escaped(model.substr(from, to - from))) << context();
+      const std::string needle = random.Piece(model, subject.tokens);
+      for (const bool ignore_case : {false, true}) {
+        const std::string searched = ignore_case ? subject.charset.UpperCaseImage(needle) : needle;
+        const std::vector<std::size_t> expected =
+            ReferenceOccurrences(model, needle, ignore_case, subject.model);
+        for (const std::size_t window : {std::size_t{1}, std::size_t{23}}) {
+          EditedTextFinder finder(edited, searched, MatchOf(ignore_case), subject.charset, nullptr,
+                                  window);
+          std::vector<std::size_t> found;
+          for (std::size_t at = finder.Next(0); at != kNoOccurrence;
+               at = finder.Next(at + searched.size())) {
+            found.push_back(at);
+          }
+          ASSERT_EQ(found, expected)
+              << context() << "\n  needle " << Escaped(needle)
+              << (ignore_case ? " ignoring case" : "") << ", window " << window;
+        }
+      }
+    }
+  }
+}
+
+// Long tables, with the rows filtered by each scan and unfiltered.
+TEST_P(ManyRowsTest, PreviewOfLongTablesAgreesWithTheOriginModel) {
+  for (const Subject& subject : Subjects()) {
+    Random random(2718);
+    for (int round = 0; round < 40; ++round) {
+      const std::string text = random.Tokens(subject.tokens, random.OneIn(4) ? 400 : 40);
+      const SubstitutionTable table = ManyRows(random, text, subject.tokens);
+      const bool ignore_case = random.OneIn(2);
+      const PassDirection direction =
+          random.OneIn(2) ? PassDirection::Forward : PassDirection::Reverse;
+      if (!StaysSmall(text, table, ignore_case, direction, subject.charset)) continue;
+      const CompiledTable compiled(table, direction, MatchOf(ignore_case), subject.charset,
+                                   GetParam());
+      ExpectPreviewAgrees(text, table, compiled, subject,
+                          PassCase(subject, round, text, table, ignore_case, direction));
+      if (HasFatalFailure()) return;
     }
   }
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Reference.h"
 
+#include <algorithm>
+
 namespace mutatesto::test {
 namespace {
 
@@ -208,6 +210,92 @@ PassResult ReferenceSubstitutionPass(const std::string& text, const Substitution
   const PassOutcome outcome =
       SameBytes(current, text) ? PassOutcome::NotFound : PassOutcome::Changed;
   return PassResult{current, outcome, row_counts};
+}
+
+std::vector<std::size_t> ReferenceOccurrences(const std::string& text, const std::string& pattern,
+                                              bool ignore_case, const ReferenceCharset& charset) {
+  const std::string search_text = ignore_case ? ReferenceUpperCaseImage(text, charset) : text;
+  const std::string search_pattern =
+      ignore_case ? ReferenceUpperCaseImage(pattern, charset) : pattern;
+  std::vector<std::size_t> occurrences;
+  if (search_pattern.empty()) return occurrences;
+  // As ReferenceReplaceAllText, which searches the rest of the text behind each occurrence
+  // as a text of its own: what lies before `from` is not looked at.
+  std::size_t from = 0;
+  for (std::size_t candidate = 0; candidate + search_pattern.size() <= search_text.size();
+       ++candidate) {
+    if (search_text.compare(candidate, search_pattern.size(), search_pattern) != 0) continue;
+    // A run of lead bytes counts back to `from`; a UTF-8 sequence that covers the candidate
+    // starts within three bytes before it, and not before `from`.
+    bool inside = false;
+    if (charset.kind == CharacterSet::Kind::DoubleByte) {
+      std::size_t at = candidate;
+      while (at > from && charset.lead[ByteAt(search_text, at - 1)]) --at;
+      inside = (candidate - at) % 2 == 1;
+    } else {
+      const std::size_t look_back = std::min<std::size_t>(candidate - from, 3);
+      inside = BeginsInsideCharacter(search_text.substr(candidate - look_back, look_back + 4),
+                                     look_back, charset);
+    }
+    if (inside) continue;
+    occurrences.push_back(candidate);
+    from = candidate + search_pattern.size();
+    candidate = from - 1;
+  }
+  return occurrences;
+}
+
+ReferencePreviewResult ReferencePreview(const std::string& text, const SubstitutionTable& table,
+                                        bool ignore_case, PassDirection direction,
+                                        const ReferenceCharset& charset) {
+  // Each byte of the text as the rows leave it, and the byte of the original it is, or kNone
+  // for a byte a row put in.
+  struct Byte {
+    char value;
+    std::size_t origin;
+  };
+  std::vector<Byte> current;
+  for (std::size_t i = 0; i < text.size(); ++i) current.push_back({text[i], i});
+  ReferencePreviewResult result;
+  for (const SubstitutionPair& pair : table) {
+    const bool forward = direction == PassDirection::Forward;
+    const std::string& find = forward ? pair.FindText : pair.ReplaceText;
+    const std::string& replace = forward ? pair.ReplaceText : pair.FindText;
+    std::string bytes;
+    for (const Byte& byte : current) bytes += byte.value;
+    const std::vector<std::size_t> found = ReferenceOccurrences(bytes, find, ignore_case, charset);
+    result.row_counts.push_back(found.size());
+    std::vector<Byte> next;
+    std::size_t read = 0;
+    for (const std::size_t at : found) {
+      next.insert(next.end(), current.begin() + read, current.begin() + at);
+      for (const char c : replace) next.push_back({c, kNone});
+      read = at + find.size();
+    }
+    next.insert(next.end(), current.begin() + read, current.end());
+    current = std::move(next);
+  }
+  // A stretch of the text lies between two bytes carried through that are neighbours in
+  // the result (or the result's ends); the result's bytes between them take its place.
+  std::size_t last_carried = kNone;  // origin of the last carried byte, kNone before any
+  std::string in_between;
+  const auto stretch_ends = [&](std::size_t next_origin) {
+    const std::size_t begin = last_carried == kNone ? 0 : last_carried + 1;
+    if (next_origin > begin && in_between != text.substr(begin, next_origin - begin)) {
+      result.ranges.emplace_back(begin, next_origin);
+    }
+    in_between.clear();
+  };
+  for (const Byte& byte : current) {
+    if (byte.origin == kNone) {
+      in_between += byte.value;
+      continue;
+    }
+    stretch_ends(byte.origin);
+    last_carried = byte.origin;
+  }
+  stretch_ends(text.size());
+  return result;
 }
 
 }  // namespace mutatesto::test

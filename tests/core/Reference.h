@@ -6,6 +6,8 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ReplaceAllText.h"
 #include "SubstitutionPass.h"
@@ -28,6 +30,22 @@ std::string ReferenceReplaceAllText(const std::string& text, const std::string& 
                                     const std::string& replacement, ReplaceFlags flags,
                                     const ReferenceCharset& charset,
                                     std::size_t* replaced = nullptr);
+
+// Where ReferenceReplaceAllText with ReplaceAll finds `pattern` in `text`: the start of each
+// occurrence it replaces, in order.
+std::vector<std::size_t> ReferenceOccurrences(const std::string& text, const std::string& pattern,
+                                              bool ignore_case, const ReferenceCharset& charset);
+
+// What a pass would change, from a model that carries each byte with where it came from:
+// each row's count, and each longest stretch [begin, end) of the text whose bytes are not
+// carried through to the result, unless what takes its place is the same bytes.
+struct ReferencePreviewResult {
+  std::vector<std::size_t> row_counts;
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+};
+ReferencePreviewResult ReferencePreview(const std::string& text, const SubstitutionTable& table,
+                                        bool ignore_case, PassDirection direction,
+                                        const ReferenceCharset& charset);
 
 PassResult ReferenceSubstitutionPass(const std::string& text, const SubstitutionTable& table,
                                      bool ignore_case, PassDirection direction,

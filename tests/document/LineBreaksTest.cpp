@@ -3,7 +3,9 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "LineBreaks.h"
 
@@ -34,9 +36,9 @@ CharacterSet DoubleByteSet() {
   return CharacterSet::DoubleByte(IdentityTable(), lead);
 }
 
-TEST(NormalizeLineBreaksTest, EveryLoneCrAndLfBecomesCrLf) {
+std::vector<Case> SingleByteCases() {
   using namespace std::string_literals;
-  const Case cases[] = {
+  return {
       {"LoneLfBecomesCrLf", "a\nb", "a\r\nb"},
       {"LoneCrBecomesCrLf", "a\rb", "a\r\nb"},
       {"CrLfIsKept", "a\r\nb", "a\r\nb"},
@@ -52,14 +54,10 @@ TEST(NormalizeLineBreaksTest, EveryLoneCrAndLfBecomesCrLf) {
       {"ZeroBytesAreCopied", "a\0\nb\0"s, "a\0\r\nb\0"s},
       {"BytesAbove127AreNotLeadBytesHere", "\x81\n\xE0\r", "\x81\r\n\xE0\r\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(NormalizeLineBreaks(c.text, SingleByteSet()), c.expected);
-  }
 }
 
-TEST(NormalizeLineBreaksTest, ByteAfterLeadByteIsNeverTakenForABreak) {
-  const Case cases[] = {
+std::vector<Case> DoubleByteCases() {
+  return {
       {"LfAfterLeadByteIsKept", "\x81\n", "\x81\n"},
       {"CrAfterLeadByteIsKept", "\x81\r", "\x81\r"},
       {"LfAfterCrTrailByteIsLone", "\x81\r\n", "\x81\r\r\n"},
@@ -68,9 +66,50 @@ TEST(NormalizeLineBreaksTest, ByteAfterLeadByteIsNeverTakenForABreak) {
       {"LeadByteAtEndIsCopied", "a\n\xE0", "a\r\n\xE0"},
       {"SingleBytesAroundAreNormalised", "\n\x9F\nx\r", "\r\n\x9F\nx\r\n"},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(NormalizeLineBreaksTest, EveryLoneCrAndLfBecomesCrLf) {
+  for (const Case& c : SingleByteCases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NormalizeLineBreaks(c.text, SingleByteSet()), c.expected);
+  }
+}
+
+TEST(NormalizeLineBreaksTest, ByteAfterLeadByteIsNeverTakenForABreak) {
+  for (const Case& c : DoubleByteCases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(NormalizeLineBreaks(c.text, DoubleByteSet()), c.expected);
+  }
+}
+
+// Fed in pieces, the text comes out as it does whole, wherever the pieces end: in two
+// pieces split at every place, and a byte at a time (a CR or a lead byte held back at each
+// edge, empty pieces between).
+TEST(NormalizeLineBreaksTest, PiecesGiveWhatTheWholeTextGives) {
+  const std::pair<std::vector<Case>, CharacterSet> tables[] = {
+      {SingleByteCases(), SingleByteSet()}, {DoubleByteCases(), DoubleByteSet()}};
+  for (const auto& [cases, charset] : tables) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string_view text = c.text;
+      for (std::size_t split = 0; split <= text.size(); ++split) {
+        SCOPED_TRACE(split);
+        std::string out;
+        LineBreakNormalizer normalizer(charset);
+        normalizer.Feed(text.substr(0, split), out);
+        normalizer.Feed(text.substr(split), out);
+        normalizer.Finish(out);
+        EXPECT_EQ(out, c.expected);
+      }
+      std::string out;
+      LineBreakNormalizer normalizer(charset);
+      for (const char byte : text) {
+        normalizer.Feed(std::string_view(&byte, 1), out);
+        normalizer.Feed({}, out);
+      }
+      normalizer.Finish(out);
+      EXPECT_EQ(out, c.expected);
+    }
   }
 }
 

@@ -49,6 +49,7 @@ TEST_F(TextFileTest, FileWithOnlyCrLfBreaksRoundTripsByteForByte) {
 }
 
 TEST_F(TextFileTest, LoadNormalisesBreaksAndEndsTextAtFirstZeroByte) {
+  const std::string mebibyte(std::size_t{1} << 20, 'a');
   struct Case {
     const char* name;
     std::string file;
@@ -64,6 +65,12 @@ TEST_F(TextFileTest, LoadNormalisesBreaksAndEndsTextAtFirstZeroByte) {
       {"LoneCrBeforeZeroByteBecomesCrLf", "a\r\0b"s, "a\r\n"},
       {"Utf16LittleEndianKeepsMarkAndFirstLetter", "\xFF\xFEH\0i\0"s, "\xFF\xFEH"},
       {"Utf16BigEndianKeepsOnlyMark", "\xFE\xFF\0H\0i"s, "\xFE\xFF"},
+      // The file is read a mebibyte at a time.
+      {"CrLfAcrossTheEdgeOfAReadIsKept", mebibyte.substr(1) + "\r\nb",
+       mebibyte.substr(1) + "\r\nb"},
+      {"LoneCrAtTheEdgeOfAReadBecomesCrLf", mebibyte.substr(1) + "\rb",
+       mebibyte.substr(1) + "\r\nb"},
+      {"ZeroByteInALaterReadEndsText", mebibyte + "x\n\0\n"s + mebibyte, mebibyte + "x\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

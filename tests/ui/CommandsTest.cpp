@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -776,6 +777,74 @@ class CommandsTest final : public QObject {
     QCOMPARE(window.Status(), kReplaced);
   }
 
+  // A pass whose result is the text, or whose result the memo cannot take, leaves the memo as
+  // it was: its text, caret, selection and view; the state and the status stay too. Rows that
+  // undo each other find nothing, on a text run on one thread and on one large enough for
+  // two. {n} is the size of the text in MiB; "room" the address space left for the pass, in
+  // MiB (0: no limit).
+  void PassThatChangesNothingLeavesTheMemoAlone_data() {
+    QTest::addColumn<int>("mebibytes");
+    QTest::addColumn<QString>("replace");
+    QTest::addColumn<QString>("back");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("box");
+    const QString too_long = QStringLiteral("Text exceeds memo capacity.");
+    QTest::newRow("rows that undo each other, short text")
+        << 0 << QStringLiteral("dodici") << QStringLiteral("uno") << 0 << kNotFound;
+    QTest::newRow("rows that undo each other, 16 MiB")
+        << 16 << QStringLiteral("dodici") << QStringLiteral("uno") << 0 << kNotFound;
+    QTest::newRow("rows that differ only at the end, undone")
+        << 16 << QStringLiteral("uno due") << QStringLiteral("uno") << 0 << kNotFound;
+    QTest::newRow("no room for the result's new text")
+        << 128 << QStringLiteral("1") << QString() << 64 << too_long;
+    QTest::newRow("the result outgrows the room of its new text")
+        << 128 << QStringLiteral("uno uno uno uno") << QString() << 224 << too_long;
+  }
+  void PassThatChangesNothingLeavesTheMemoAlone() {
+    QFETCH(int, mebibytes);
+    QFETCH(QString, replace);
+    QFETCH(QString, back);
+    QFETCH(int, room);
+    QFETCH(QString, box);
+#if MUTATESTO_ADDRESS_SANITIZER
+    if (room != 0) QSKIP("AddressSanitizer reserves more address space than any limit leaves");
+#endif
+    LiveWindow window;
+    TForm1& form = window.form;
+    const QByteArray line("uno due\r\n");
+    const int lines = mebibytes == 0 ? 40 : (mebibytes << 20) / static_cast<int>(line.size());
+    const QByteArray text = line.repeated(lines);
+    window.Open(window.WriteFile(QStringLiteral("a.txt"), text));
+    window.TypePair(1, QStringLiteral("uno"), replace);
+    // The second row takes what the first one made back, up to the next line's "uno" when
+    // the first row's text ends in it.
+    if (!back.isEmpty()) window.TypePair(2, replace, back);
+    window.Click(form.Memo->viewport());
+    window.Press(Qt::Key_Home, Qt::ControlModifier);
+    window.Press(Qt::Key_Down);
+    window.Press(Qt::Key_Right);
+    window.Press(Qt::Key_Down, Qt::ShiftModifier);
+    const MemoView view = ViewOf(*form.Memo);
+    QVERIFY(view.anchor != view.caret);
+    const std::size_t boxes_before = window.boxes.Seen().size();
+
+    {
+      const std::optional<AddressSpaceLimit> limit =
+          room == 0 ? std::nullopt
+                    : std::optional<AddressSpaceLimit>(std::in_place, std::size_t(room) << 20);
+      window.Click(form.BtnOk);
+    }
+
+    QStringList texts;
+    for (const SeenBox& seen : BoxesSince(window, boxes_before)) texts << seen.text;
+    QCOMPARE(texts, QStringList{box});
+    QVERIFY(window.MemoText() == text.toStdString());
+    QCOMPARE(ViewOf(*form.Memo), view);
+    QVERIFY(form.Memo->updatesEnabled());
+    QCOMPARE(test::WindowStateOf(form), QStringLiteral("FileLoaded"));
+    QCOMPARE(window.Status(), window.Path(QStringLiteral("a.txt")));
+  }
+
   // While a long pass runs off the window's thread, the window repaints and shows how much
   // of the text is done; a key typed meanwhile waits until the pass is over, and the text is what
   // the pass gives on its own.
@@ -973,21 +1042,31 @@ class CommandsTest final : public QObject {
     if (QFileInfo(path).isFile()) QVERIFY(FileIsFree(path));
   }
 
-  // The memo takes in the text of an open or a pass on the window's thread, in pieces; the
-  // rest of the window repaints between them.
+  // An open and a pass fill the memo's new text off the window's thread, the open from the
+  // file and the pass piece by piece as it makes it, and the memo shows its old text until it
+  // takes the new one. A pass that can only run over the whole text (ignoring case) hands
+  // the memo its result on the window's thread, in pieces; the rest of the window repaints
+  // between them.
   void WindowRepaintsWhileTheMemoTakesInItsText_data() {
-    QTest::addColumn<bool>("pass");
-    QTest::newRow("a file opens") << false;
-    QTest::newRow("a pass runs") << true;
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("memo");
+    QTest::newRow("a file opens") << QStringLiteral("open") << QByteArray("uno due\r\n");
+    QTest::newRow("a pass runs") << QStringLiteral("pass") << QByteArray("1 due\r\n");
+    QTest::newRow("a pass ignoring case runs")
+        << QStringLiteral("pass ignoring case") << QByteArray("1 due\r\n");
   }
   void WindowRepaintsWhileTheMemoTakesInItsText() {
-    QFETCH(bool, pass);
+    QFETCH(QString, command);
+    QFETCH(QByteArray, memo);
+    const bool pass = command.startsWith(QLatin1String("pass"));
+    const bool in_pieces = command == QLatin1String("pass ignoring case");
     LiveWindow window;
     TForm1& form = window.form;
     const QString a = window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n");
     if (pass) {
       window.Open(a);
       window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
+      if (in_pieces) window.Click(form.IgnoraMaiuscole);
     }
     PaintCounter paints(*form.BtnChiudi);
     int paints_at_piece = -1;
@@ -1010,12 +1089,18 @@ class CommandsTest final : public QObject {
     disconnect(piece);
     disconnect(text);
 
+    QCOMPARE(QByteArray::fromStdString(window.MemoText()), memo);
+    QVERIFY(form.Memo->updatesEnabled());
+    if (!in_pieces) {
+      QCOMPARE(paints_at_piece, -1);
+      QVERIFY(paints_at_text >= 0);
+      return;
+    }
     QVERIFY(paints_at_piece >= 0);
     QVERIFY2(paints_at_text > paints_at_piece,
              qPrintable(QStringLiteral("%1 -> %2").arg(paints_at_piece).arg(paints_at_text)));
     // The memo itself waits until the whole text is in, and then repaints.
     QVERIFY(!memo_repaints_at_piece);
-    QVERIFY(form.Memo->updatesEnabled());
   }
 
   // A close asked for while a file opens waits, like a key, until the open is over: the file

@@ -22,6 +22,7 @@
 
 #include "CharacterSet.h"
 #include "LinePieceLimit.h"
+#include "MemoTextIndex.h"
 #include "ProcessCharacterSet.h"
 #include "TApplication.h"
 #include "TMemo.h"
@@ -301,6 +302,32 @@ const std::string& LongLinesText() {
   return text;
 }
 
+// Lines of words over six blocks of characters, with a two-byte letter in each line and ASCII
+// around the blocks' edges, but for a CR LF across the second edge, a lone lead byte of a
+// three-byte character just before the third, two stray continuation bytes on either side of
+// the fourth and an emoji across the fifth (which moves the last edge by two bytes).
+const std::string& BlocksText() {
+  static const std::string text = [] {
+    constexpr auto kBlock = static_cast<std::size_t>(kCharacterBlockBytes);
+    std::string bytes;
+    while (bytes.size() < 6 * kBlock) bytes += "una riga di parole, perch\xc3\xa9\r\n";
+    bytes.resize(6 * kBlock);
+    const auto put = [&bytes](std::size_t at, std::string_view what) {
+      bytes.replace(at, what.size(), what);
+      // ASCII on either side, so that the edges stay where they are.
+      bytes[at - 1] = 'a';
+      bytes[at + what.size()] = 'b';
+    };
+    for (std::size_t edge = kBlock; edge < bytes.size(); edge += kBlock) put(edge - 8, "        ");
+    put(2 * kBlock - 1, "\r\n");
+    put(3 * kBlock - 1, "\xe2");
+    put(4 * kBlock - 1, "\x82\xac");
+    put(5 * kBlock - 2, "\xf0\x9f\x98\x80");
+    return bytes;
+  }();
+  return text;
+}
+
 // Every line of a text as a reader reads it from the start, line after line.
 std::vector<Answer> PiecesRead(QAccessibleTextInterface* text) {
   std::vector<Answer> pieces{AnswerOf(text, 0, QAccessible::LineBoundary, 0)};
@@ -449,6 +476,19 @@ class MemoTextTest final : public QObject {
     std::string every_byte;
     for (int byte = 1; byte <= 255; ++byte) every_byte += static_cast<char>(byte);
     QTest::newRow("every byte from 1 to 255") << every_byte;
+    // Plain UTF-8 is counted eight bytes at a time, with a closer look where it is not plain.
+    const std::string words = "perch\xc3\xa9 cos\xc3\xac pi\xc3\xb9 \xe5\x9f\x8e\xe5\xb8\x82 ";
+    QTest::newRow("plain UTF-8 over many words, then a stray continuation byte")
+        << words + words + words + "\x80" + words;
+    QTest::newRow("a two-byte letter across each edge of eight bytes")
+        << std::string("abcdefg\xc3\xa9bcdefg\xc3\xa9xyzxyz\xc3") + "\xa9" + words;
+    QTest::newRow("a three-byte character cut short at the edge of eight bytes")
+        << words + "abcd\xe5\x9f" + "abcdefgh" + words;
+    QTest::newRow("lead bytes C0, C1, E0 and ED after plain words")
+        << words + "\xc0\xaf" + words + "\xc1\xbf" + words + "\xe0\x80\x80" + words +
+               "\xed\xa0\x80" + words;
+    QTest::newRow("a four-byte character after plain words, and a lead byte at the end")
+        << words + words + "\xf0\x9f\x98\x80" + words + "\xe5";
     QTest::newRow("malformed UTF-8") << std::string(
         "a\xc3(b\xe2\x82 c\x80\x80 d\xc0\xaf e\xed\xa0\x80 f\xf5\x80\xff\r\n\xf0\x9f\x98\x80");
   }
@@ -618,6 +658,97 @@ class MemoTextTest final : public QObject {
     const Answer last = expected.back();
     QCOMPARE(AnswerOf(text, last.start, QAccessible::LineBoundary, -1),
              expected[expected.size() - 2]);
+  }
+
+  // After changes, every offset reads as in a memo given the changed text afresh: the memo
+  // counts its characters in blocks and counts again only those a change touches, so the
+  // changes here fall on the edges of the blocks of a text of several, where characters
+  // cross an edge or change their length.
+  void OffsetsFollowChangesAcrossBlocks_data() {
+    QTest::addColumn<MemoAction>("change");
+    const auto insert = [](long position, std::string text) {
+      return MemoAction([position, text](TMemo& memo) {
+        memo.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(position), text.c_str());
+      });
+    };
+    const auto remove = [](long position, long length) {
+      return MemoAction([position, length](TMemo& memo) {
+        memo.SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(position), length);
+      });
+    };
+    constexpr long kBlock = kCharacterBlockBytes;
+    const long length = static_cast<long>(BlocksText().size());
+    const std::string emoji = "\xf0\x9f\x98\x80";
+    QTest::newRow("a letter at a block's edge") << insert(kBlock, "x");
+    QTest::newRow("a word removed across a block's edge") << remove(kBlock - 5, 10);
+    QTest::newRow("text removed across several blocks") << remove(kBlock - 100, 2 * kBlock + 200);
+    QTest::newRow("an emoji across a block's edge") << insert(kBlock - 1, emoji);
+    QTest::newRow("a CR LF at a block's edge split by a letter") << insert(2 * kBlock, "x");
+    QTest::newRow("the CR of a CR LF at an edge removed") << remove(2 * kBlock - 1, 1);
+    QTest::newRow("a lone lead byte before an edge completed to a character after it")
+        << insert(3 * kBlock, "\x82\xac");
+    QTest::newRow("a lone lead byte before an edge removed") << remove(3 * kBlock - 1, 1);
+    QTest::newRow("a lead byte that joins stray bytes on either side of an edge")
+        << insert(4 * kBlock - 1, "\xe2");
+    QTest::newRow("a letter inside the emoji that crosses an edge") << insert(5 * kBlock - 1, "x");
+    QTest::newRow("the emoji across an edge removed") << remove(5 * kBlock - 2, 4);
+    QTest::newRow("everything removed: the empty text") << remove(0, length);
+    QTest::newRow("everything removed, then a letter typed") << MemoAction([length](TMemo& memo) {
+      memo.SendScintilla(Sci::SCI_DELETERANGE, 0UL, length);
+      memo.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "\xc3\xa9");
+    });
+    QTest::newRow("an emoji typed at the very end") << insert(length, emoji);
+    QTest::newRow("the last letter removed") << remove(length - 1, 1);
+    QTest::newRow("a paste of three blocks in the middle of one")
+        << insert(kBlock + 7, BlocksText().substr(0, 3 * kBlock));
+    QTest::newRow("letters typed one by one until the block splits") << MemoAction([](TMemo& memo) {
+      for (long i = 0; i < kBlock / 100; ++i) {
+        memo.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(kBlock + 10),
+                           std::string(150, 'y').append("\xc3\xa8").c_str());
+      }
+    });
+    QTest::newRow("two changes on either side of an edge before a question")
+        << MemoAction([](TMemo& memo) {
+             memo.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(kBlock + 2),
+                                "\xc3\xa8");
+             memo.SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(kBlock - 3), 4L);
+           });
+    QTest::newRow("a removal across blocks undone") << MemoAction([](TMemo& memo) {
+      memo.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "x");
+      memo.SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(kBlock / 2), 3 * kBlock);
+      memo.SendScintilla(Sci::SCI_UNDO);
+    });
+  }
+  void OffsetsFollowChangesAcrossBlocks() {
+    QFETCH(MemoAction, change);
+    ShownMemo shown(BlocksText(), true, false);
+    QAccessibleTextInterface* text = TextOf(shown.memo);
+    QVERIFY(text->characterCount() > 0);  // the memo counts its characters before the change
+    change(shown.memo);
+    const std::string changed(shown.memo.Text());
+    QVERIFY(changed != BlocksText());
+    ShownMemo fresh(changed, true, false);
+    QAccessibleTextInterface* expected = TextOf(fresh.memo);
+    const int count = expected->characterCount();
+    QCOMPARE(text->characterCount(), count);
+    QCOMPARE(text->text(0, -1), expected->text(0, -1));
+    // Around each block's edge, in bytes and in characters, and every so often in between.
+    std::vector<long> places;
+    for (long edge = 0; edge <= static_cast<long>(changed.size()) + 8; edge += kCharacterBlockBytes)
+      for (long near = edge - 8; near <= edge + 8; ++near) places.push_back(near);
+    for (long place = 0; place < static_cast<long>(changed.size()); place += 97)
+      places.push_back(place);
+    for (const long place : places) {
+      if (place < 0) continue;
+      for (TMemo* memo : {&shown.memo, &fresh.memo})
+        memo->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(place));
+      QCOMPARE(text->cursorPosition(), expected->cursorPosition());
+      if (place > count) continue;
+      const int offset = static_cast<int>(place);
+      QCOMPARE(text->text(offset, offset + 2), expected->text(offset, offset + 2));
+      QCOMPARE(AnswerOf(text, offset, QAccessible::LineBoundary, 0),
+               AnswerOf(expected, offset, QAccessible::LineBoundary, 0));
+    }
   }
 
   // What a change sends: the text inserted or removed at its character offset, then the caret.

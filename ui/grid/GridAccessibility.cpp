@@ -64,6 +64,11 @@ void ReportCellTextChanged(TStringGrid& grid, GridCell cell) {
   ReportOnCell(grid, QAccessible::NameChanged, cell);
 }
 
+void ReportCellDescriptionChanged(TStringGrid& grid, GridCell cell) {
+  if (!QAccessible::isActive()) return;
+  ReportOnCell(grid, QAccessible::DescriptionChanged, cell);
+}
+
 void ReportRowsAdded(TStringGrid& grid, int first_row, int last_row) {
   if (!QAccessible::isActive()) return;
   QAccessibleTableModelChangeEvent event(&grid, QAccessibleTableModelChangeEvent::RowsInserted);

@@ -26,6 +26,8 @@ void ReportCurrentCellMoved(TStringGrid& grid, GridCell old_current, const TGrid
 void ReportCurrentCellFocused(TStringGrid& grid);
 // The text of the cell (header or pair) changed.
 void ReportCellTextChanged(TStringGrid& grid, GridCell cell);
+// The description of the cell changed.
+void ReportCellDescriptionChanged(TStringGrid& grid, GridCell cell);
 // Grid rows `first_row` to `last_row` (both included) were added at the end.
 void ReportRowsAdded(TStringGrid& grid, int first_row, int last_row);
 

@@ -27,6 +27,9 @@ QWindow* GridCellAccessible::window() const { return table_->window(); }
 QAccessibleInterface* GridCellAccessible::parent() const { return table_; }
 
 QString GridCellAccessible::text(QAccessible::Text type) const {
+  if (type == QAccessible::Description) {
+    return cell_.col == 0 ? table_->Grid()->NoteOf(cell_.row).text : QString();
+  }
   if (type != QAccessible::Name && type != QAccessible::Value) return {};
   return CellTextAsShown(table_->Grid()->Cell(cell_.col, cell_.row));
 }

@@ -58,6 +58,19 @@ void TStringGrid::SetCell(int col, int row, std::string text) {
   ReportCellTextChanged(*this, {col, row});
 }
 
+TStringGrid::RowNote TStringGrid::NoteOf(int row) const {
+  if (row <= 0 || row >= static_cast<int>(notes_.size())) return {};
+  return notes_[static_cast<std::size_t>(row)];
+}
+
+void TStringGrid::SetRowNote(int row, RowNote note) {
+  if (row <= 0 || row >= RowCount() || NoteOf(row) == note) return;
+  if (row >= static_cast<int>(notes_.size())) notes_.resize(static_cast<std::size_t>(row) + 1);
+  notes_[static_cast<std::size_t>(row)] = std::move(note);
+  viewport()->update();
+  ReportCellDescriptionChanged(*this, {0, row});
+}
+
 TGridOptions TStringGrid::Options() const { return options_; }
 
 void TStringGrid::SetOptions(TGridOptions options) {

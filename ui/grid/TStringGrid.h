@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QString>
 #include <array>
 #include <functional>
 #include <initializer_list>
@@ -124,6 +125,18 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles, public Fi
   // Where the cells lie in the viewport as the grid now draws them.
   [[nodiscard]] GridGeometry Geometry() const;
 
+  // A note on a pair row: the tooltip of its cells and the accessible description of its
+  // first cell. A faint row draws its first cell's text in italics, in the colour of disabled
+  // text. Rows start with an empty note; a note outside the pair rows is ignored.
+  struct RowNote {
+    QString text;
+    bool faint = false;
+    friend bool operator==(const RowNote&, const RowNote&) = default;
+  };
+  [[nodiscard]] RowNote NoteOf(int row) const;
+  // Repaints the row when the note changed.
+  void SetRowNote(int row, RowNote note);
+
   TSetEditEvent OnSetEditText;
   // The dropped file's name, as bytes in the file system's encoding.
   std::function<void(const std::string& path)> OnDropFile;
@@ -141,6 +154,7 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles, public Fi
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -198,6 +212,7 @@ class TStringGrid final : public QAbstractScrollArea, public KeyRoles, public Fi
   [[nodiscard]] bool IsSelected(GridCell cell) const;
 
   std::vector<std::array<std::string, 2>> rows_;
+  std::vector<RowNote> notes_;  // by row; rows past its end have none
   TGridOptions options_ = DefaultGridOptions;
   int col_width_ = 70;
   int row_height_ = 20;

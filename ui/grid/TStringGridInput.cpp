@@ -2,10 +2,12 @@
 // The grid's keyboard and mouse handling.
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <memory>
@@ -195,6 +197,21 @@ bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// The tooltip over a pair cell is its row's note; nothing shows over a row without one.
+bool TStringGrid::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const std::optional<GridCell> cell = Geometry().CellAt(help->pos());
+  const QString note = cell ? NoteOf(cell->row).text : QString();
+  if (note.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), note, viewport(), Geometry().CellRect(*cell));
+  }
+  return true;
 }
 
 }  // namespace mutatesto

@@ -52,6 +52,12 @@ void TStringGrid::PaintCell(QPainter& painter, GridCell cell, const QRect& rect)
 
   painter.save();
   painter.setClipRect(rect);
+  if (!header && cell.col == 0 && NoteOf(cell.row).faint) {
+    QFont font = painter.font();
+    font.setItalic(true);
+    painter.setFont(font);
+    if (!highlighted) foreground = palette().color(QPalette::Disabled, QPalette::Text);
+  }
   painter.setPen(foreground);
   painter.drawText(rect.adjusted(kTextInset, kTextInset, 0, 0),
                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,

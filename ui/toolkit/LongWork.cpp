@@ -26,6 +26,8 @@ namespace {
 constexpr int kBreathMilliseconds = 40;
 
 int indicator_delay = 1000;
+// The LongWork objects alive; only the window's thread makes them.
+int living = 0;
 
 // A drop taken while work ran: what it carried and where it fell, on the widget that took it.
 struct HeldDrop {
@@ -157,10 +159,16 @@ class LongWork::HeldEvents final : public QObject {
 
 LongWork::LongWork(QWidget& window, ProgressIndicator& indicator)
     : indicator_(indicator), held_events_(std::make_unique<HeldEvents>(window)) {
+  ++living;
   QTimer::singleShot(indicator_delay, this, &LongWork::ShowIndicator);
 }
 
-LongWork::~LongWork() { indicator_.hide(); }
+LongWork::~LongWork() {
+  --living;
+  indicator_.hide();
+}
+
+bool LongWork::Running() { return living > 0; }
 
 void LongWork::Run(const std::function<void()>& piece) {
   QPromise<void> promise;

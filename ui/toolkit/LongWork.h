@@ -56,6 +56,9 @@ class LongWork final : public QObject {
   // work done on its own thread (connect a "piece done" signal to it). Input stays held.
   void Breathe();
 
+  // Whether some long work is under way: a LongWork object lives.
+  [[nodiscard]] static bool Running();
+
   // How long work runs before the indicator shows; 1 s unless a test sets another.
   static void SetIndicatorDelay(int milliseconds);
 

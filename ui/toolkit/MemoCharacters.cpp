@@ -71,13 +71,72 @@ char32_t CodePoint(const unsigned char* s, std::size_t length) {
   }
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
+
+// Not zero when one of the eight bytes of `word` is `byte`.
+std::uint64_t ByteMarks(std::uint64_t word, unsigned char byte) {
+  const std::uint64_t zeroed = word ^ (kLowBits * byte);
+  return (zeroed - kLowBits) & ~zeroed & kHighBits;
+}
+
+// The sum of the eight bytes of `lanes`.
+std::size_t SumOfLanes(std::uint64_t lanes) {
+  const std::uint64_t pairs =
+      (lanes & 0x00FF00FF00FF00FFULL) + ((lanes >> 8) & 0x00FF00FF00FF00FFULL);
+  return static_cast<std::size_t>((pairs * 0x0001000100010001ULL) >> 48);
+}
+
+// The characters that start in the first `stop` bytes of `s`, which begins at a character,
+// stepped as the component steps them: by the word while the text is plain UTF-8, or nothing
+// (end 0) when a sequence in it is not, or is one that needs a closer look (a lead byte C0, C1,
+// E0, ED or from F0 on).
+CharacterRun PlainUtf8Run(const unsigned char* s, std::size_t stop) {
+  std::size_t trail_count = 0;
+  std::size_t at = 0;
+  std::uint64_t expected = 0;  // continuation bytes due at the start of the next word
+  std::uint64_t wrong = 0;     // not zero where the text needs a closer look
+  while (at + 8 <= stop) {
+    // The high bit of each byte: continuation bytes (10xxxxxx) counted in lanes of a byte, up
+    // to 255 words at a time.
+    std::uint64_t lanes = 0;
+    const std::size_t lap_end = std::min(stop - 7, at + 255 * 8);
+    for (; at < lap_end; at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, s + at, sizeof word);
+      // Lead bytes of two or more bytes (11xxxxxx) and of three or more (111xxxxx); in
+      // little-endian order a byte's next byte is 8 bits up.
+      const std::uint64_t trails = word & ~(word << 1) & kHighBits;
+      const std::uint64_t leads = word & (word << 1) & kHighBits;
+      const std::uint64_t long_leads = leads & (word << 2);
+      wrong |= (((leads << 8) | (long_leads << 16) | expected) & kHighBits) ^ trails;
+      expected = ((leads >> 56) | (long_leads >> 48)) & kHighBits;
+      lanes += trails >> 7;
+      wrong |= ByteMarks(word & 0xFEFEFEFEFEFEFEFEULL, 0xC0) | (long_leads & (word << 3)) |
+               ByteMarks(word, 0xE0) | ByteMarks(word, 0xED);
+    }
+    trail_count += SumOfLanes(lanes);
+  }
+  if (wrong != 0) return {};
+  std::size_t characters = at - trail_count;
+  // Back to the start of a character that the next word would finish.
+  if (expected != 0) {
+    do {
+      --at;
+    } while (IsTrail(s[at]));
+    --characters;
+  }
+  return {at, characters};
+}
+
 }  // namespace
 
 CharacterRun WalkCharacters(std::string_view bytes, std::size_t limit, MemoCoding coding) {
   const std::size_t stop = std::min(limit, bytes.size());
   if (coding == MemoCoding::kSingleByte) return {stop, stop};
   const unsigned char* s = Unsigned(bytes);
-  CharacterRun run;
+  // Most text is plain UTF-8: its characters are its bytes but the continuation bytes.
+  CharacterRun run = PlainUtf8Run(s, stop);
   while (run.end < stop) {
     if (run.end + 8 <= stop && EightAscii(s + run.end)) {
       run.end += 8;

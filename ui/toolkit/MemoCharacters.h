@@ -22,8 +22,8 @@ struct CharacterRun {
 
 // In UTF-8 a valid sequence is one character, and so are the non-characters U+FFFE, U+FFFF and
 // U+FDD0..U+FDEF in any plane; every other byte that starts no valid sequence is a character of
-// its own. This is how the component steps its line index of characters, so offsets built from
-// both agree.
+// its own. This is how the component steps characters when it counts them, so offsets built
+// from both agree. Plain UTF-8 is counted eight bytes at a time.
 [[nodiscard]] CharacterRun WalkCharacters(std::string_view bytes, std::size_t limit,
                                           MemoCoding coding);
 

@@ -4,6 +4,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "LinePieceLimit.h"
@@ -39,14 +40,16 @@ void MemoTextIndex::FollowDocument() {
   if (document == document_ && coding == coding_) return;
   document_ = document;
   coding_ = coding;
+  ForgetAll();
+}
+
+void MemoTextIndex::ForgetAll() {
   long_lines_.clear();
-  line_index_asked_ = false;
-  // Outside UTF-8 the component would still count every line it changes in UTF-8, for nothing.
-  const long indexes = editor_.SendScintilla(Sci::SCI_GETLINECHARACTERINDEX);
-  if (coding == MemoCoding::kSingleByte && (indexes & Sci::SC_LINECHARACTERINDEX_UTF32) != 0) {
-    editor_.SendScintilla(Sci::SCI_RELEASELINECHARACTERINDEX,
-                          static_cast<unsigned long>(Sci::SC_LINECHARACTERINDEX_UTF32));
-  }
+  blocks_.clear();
+  sums_.clear();
+  total_ = {};
+  counted_ = false;
+  unread_ = {};
 }
 
 MemoCoding MemoTextIndex::Coding() {
@@ -57,57 +60,166 @@ MemoCoding MemoTextIndex::Coding() {
 long MemoTextIndex::Length() const { return editor_.SendScintilla(Sci::SCI_GETLENGTH); }
 
 long MemoTextIndex::LineStartOffset(long line) {
-  if (coding_ == MemoCoding::kSingleByte) {
-    return editor_.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-  }
-  if (!line_index_asked_) {
-    // The component counts the whole document once here (about 0.3 s for 100 MB), then keeps
-    // the count of each line as the text changes.
-    const long indexes = editor_.SendScintilla(Sci::SCI_GETLINECHARACTERINDEX);
-    if ((indexes & Sci::SC_LINECHARACTERINDEX_UTF32) == 0) {
-      editor_.SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX,
-                            static_cast<unsigned long>(Sci::SC_LINECHARACTERINDEX_UTF32));
-    }
-    line_index_asked_ = true;
-  }
-  // Line == the line count gives the number of characters in the text.
-  return editor_.SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
-                               static_cast<long>(Sci::SC_LINECHARACTERINDEX_UTF32));
+  // Line == the line count gives the end of the text.
+  return OffsetAt(
+      editor_.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
 }
 
 long MemoTextIndex::LineAtOffset(long offset) {
-  if (coding_ == MemoCoding::kSingleByte) {
-    return editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(offset));
-  }
-  (void)LineStartOffset(0);  // makes sure the component keeps its index
-  return editor_.SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(offset),
-                               static_cast<long>(Sci::SC_LINECHARACTERINDEX_UTF32));
+  return editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION,
+                               static_cast<unsigned long>(PositionAt(offset)));
 }
 
 long MemoTextIndex::CharacterCount() {
   FollowDocument();
-  return LineStartOffset(editor_.SendScintilla(Sci::SCI_GETLINECOUNT));
+  if (coding_ == MemoCoding::kSingleByte) return Length();
+  CountBlocks();
+  return total_.characters;
 }
 
 long MemoTextIndex::OffsetAt(long position) {
   FollowDocument();
-  position = std::clamp(position, 0L, Length());
-  const TextPiece piece = PieceAt(position);
-  const long into = position - piece.start;
-  const CharacterRun run = WalkCharacters(Bytes(piece.start, into + kLookahead),
+  const long length = Length();
+  position = std::clamp(position, 0L, length);
+  if (coding_ == MemoCoding::kSingleByte) return position;
+  CountBlocks();
+  if (position == length) return total_.characters;
+  const BlockAt at = FindBlock(position, false);
+  const long into = position - at.before.bytes;
+  const CharacterRun run = WalkCharacters(Bytes(at.before.bytes, into + kLookahead),
                                           static_cast<std::size_t>(into), coding_);
   // A position inside a character belongs to that character.
   const long inside = static_cast<long>(run.end) > into ? 1 : 0;
-  return piece.first + static_cast<long>(run.characters) - inside;
+  return at.before.characters + static_cast<long>(run.characters) - inside;
 }
 
 long MemoTextIndex::PositionAt(long offset) {
   FollowDocument();
-  const TextPiece piece = PieceAtOffset(offset);
-  offset = std::clamp(offset, piece.first, piece.last);
-  const CharacterRun run = SkipCharacters(Bytes(piece.start, piece.end - piece.start),
-                                          static_cast<std::size_t>(offset - piece.first), coding_);
-  return piece.start + static_cast<long>(run.end);
+  if (coding_ == MemoCoding::kSingleByte) return std::clamp(offset, 0L, Length());
+  CountBlocks();
+  if (offset <= 0) return 0;
+  if (offset >= total_.characters) return total_.bytes;
+  const BlockAt at = FindBlock(offset, true);
+  // A block ends where a character ends, so its own bytes are enough to step through it.
+  const CharacterRun run =
+      SkipCharacters(Bytes(at.before.bytes, blocks_[at.block].bytes),
+                     static_cast<std::size_t>(offset - at.before.characters), coding_);
+  return at.before.bytes + static_cast<long>(run.end);
+}
+
+void MemoTextIndex::ReadChange() {
+  if (unread_.at < 0) return;
+  const Change change = std::exchange(unread_, Change{});
+  const long shift = change.inserted - change.removed;
+  if (!counted_ || blocks_.empty() || total_.bytes + shift != Length()) {
+    counted_ = false;
+    return;
+  }
+  // A character that starts up to kLookahead bytes before the change may end elsewhere now.
+  const std::size_t first = FindBlock(std::max(0L, change.at - kLookahead), false).block;
+  const long old_end = std::min(change.at + change.removed, total_.bytes - 1);
+  RecountBlocks(first, FindBlock(old_end, false).block, shift);
+}
+
+void MemoTextIndex::CountBlocks() {
+  ReadChange();
+  if (counted_ && total_.bytes == Length()) return;
+  // The first question, or a change the index did not hear of: all of the text.
+  blocks_.clear();
+  const long length = Length();
+  (void)CutBlocks(0, length, blocks_);
+  BuildSums();
+  total_ = SumBefore(blocks_.size());
+  counted_ = true;
+}
+
+void MemoTextIndex::RecountBlocks(std::size_t first, std::size_t last, long shift) {
+  const long start = SumBefore(first).bytes;
+  std::size_t end_block = last + 1;
+  long end = SumBefore(end_block).bytes + shift;
+  // A block left small takes in the next one, so that deletions leave no crumbs behind.
+  while (end - start < kCharacterBlockBytes / 2 && end_block < blocks_.size()) {
+    end += blocks_[end_block++].bytes;
+  }
+  std::vector<Count> fresh;
+  long reached = CutBlocks(start, end, fresh);
+  // The bytes after the change are as before, so the characters from the old blocks' starts on
+  // are too; unless a character now crosses into the next block, which is then counted again.
+  while (reached > end && end_block < blocks_.size()) {
+    end += blocks_[end_block++].bytes;
+    const long from = reached - fresh.back().bytes;
+    fresh.pop_back();
+    reached = CutBlocks(from, end, fresh);
+  }
+  Count removed;
+  for (std::size_t block = first; block < end_block; ++block) removed += blocks_[block];
+  Count added;
+  for (const Count& block : fresh) added += block;
+  total_.bytes += added.bytes - removed.bytes;
+  total_.characters += added.characters - removed.characters;
+  if (fresh.size() == end_block - first) {
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      const Count delta{fresh[i].bytes - blocks_[first + i].bytes,
+                        fresh[i].characters - blocks_[first + i].characters};
+      blocks_[first + i] = fresh[i];
+      for (std::size_t node = first + i + 1; node < sums_.size(); node += node & (~node + 1)) {
+        sums_[node] += delta;
+      }
+    }
+    return;
+  }
+  const auto at = blocks_.begin() + static_cast<std::ptrdiff_t>(first);
+  blocks_.insert(blocks_.erase(at, blocks_.begin() + static_cast<std::ptrdiff_t>(end_block)),
+                 fresh.begin(), fresh.end());
+  BuildSums();
+}
+
+long MemoTextIndex::CutBlocks(long start, long end, std::vector<Count>& into) const {
+  long at = start;
+  while (at < end) {
+    // The last block takes what is left when that is less than half a block more.
+    const long left = end - at;
+    const long size =
+        left < kCharacterBlockBytes + kCharacterBlockBytes / 2 ? left : kCharacterBlockBytes;
+    const CharacterRun run =
+        WalkCharacters(Bytes(at, size + kLookahead), static_cast<std::size_t>(size), coding_);
+    into.push_back({static_cast<long>(run.end), static_cast<long>(run.characters)});
+    at += static_cast<long>(run.end);
+  }
+  return at;
+}
+
+void MemoTextIndex::BuildSums() {
+  sums_.assign(blocks_.size() + 1, Count{});
+  for (std::size_t node = 1; node < sums_.size(); ++node) {
+    sums_[node] += blocks_[node - 1];
+    const std::size_t parent = node + (node & (~node + 1));
+    if (parent < sums_.size()) sums_[parent] += sums_[node];
+  }
+}
+
+MemoTextIndex::Count MemoTextIndex::SumBefore(std::size_t block) const {
+  Count sum;
+  for (std::size_t node = block; node > 0; node -= node & (~node + 1)) sum += sums_[node];
+  return sum;
+}
+
+MemoTextIndex::BlockAt MemoTextIndex::FindBlock(long key, bool key_is_offset) const {
+  // Down the tree: the blocks before the one that holds the key sum to at most the key, and
+  // every block holds at least one byte and one character.
+  BlockAt at{0, {}};
+  for (std::size_t step = std::bit_floor(blocks_.size()); step > 0; step >>= 1) {
+    const std::size_t next = at.block + step;
+    if (next > blocks_.size()) continue;
+    const Count& node = sums_[next];
+    const long sum =
+        key_is_offset ? at.before.characters + node.characters : at.before.bytes + node.bytes;
+    if (sum <= key) {
+      at.block = next;
+      at.before += node;
+    }
+  }
+  return at;
 }
 
 TextPiece MemoTextIndex::PieceAt(long position) {
@@ -251,6 +363,10 @@ std::string_view MemoTextIndex::Bytes(long position, long length) const {
 
 void MemoTextIndex::Forget(long position, long removed, long inserted) {
   FollowDocument();
+  // The change before this one is made by now: its blocks are counted before this one moves
+  // them.
+  ReadChange();
+  if (counted_) unread_ = {position, removed, inserted};
   // A line end inserted after a CR changes the line before the position too.
   const long line = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION,
                                           static_cast<unsigned long>(std::max(0L, position - 1)));

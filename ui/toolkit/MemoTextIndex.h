@@ -12,6 +12,9 @@ class QsciScintillaBase;
 
 namespace mutatesto {
 
+// The bytes of a block of characters: a change inside one counts about this much again.
+inline constexpr long kCharacterBlockBytes = 16384;
+
 // Bytes [start, end) of the text and the characters [first, last) they hold.
 struct TextPiece {
   long start = 0;
@@ -25,13 +28,16 @@ struct TextPiece {
 // counting its line end) is one piece with its line end, a longer one is cut by FirstPieceEnd
 // from its start, its line end going with the last piece.
 //
-// Lines come from the component: in a UTF-8 document from its line index of characters (asked
-// for the first time it is needed, kept by the component through every change), otherwise a
-// byte is a character. For each long line asked about (the last few) it keeps where its pieces
-// start, in bytes and characters. So every answer costs a logarithm of the document plus the
-// bytes of one piece, except the first answer about a long line: the first time, it walks that
-// line once (a 50 MB line in some tens of milliseconds); after one change in it, it walks from
-// the changed piece until the pieces meet the old ones again, mostly a piece or two.
+// In a UTF-8 document the characters are counted in blocks of about kCharacterBlockBytes bytes,
+// each starting at a character, with running sums over the blocks (a Fenwick tree): the whole
+// text is counted once, the first time an offset is needed (some tens of milliseconds for
+// 100 MB), and a change counts again only the blocks it touches. Outside UTF-8 a byte is a
+// character. Lines come from the component's own line index of bytes. For each long line asked
+// about (the last few) it keeps where its pieces start, in bytes and characters. So every answer
+// costs a logarithm of the document plus the bytes of a block and of one piece, except the first
+// answer about a long line: the first time, it walks that line once (a 50 MB line in some tens
+// of milliseconds); after one change in it, it walks from the changed piece until the pieces
+// meet the old ones again, mostly a piece or two.
 class MemoTextIndex final {
  public:
   explicit MemoTextIndex(const QsciScintillaBase& editor);
@@ -58,11 +64,16 @@ class MemoTextIndex final {
   // The bytes [position, position + length) of the text, clipped to its end; valid until the
   // text next changes or the next call. May move the component's gap within that range.
   [[nodiscard]] std::string_view Bytes(long position, long length) const;
-  // To be called before `removed` bytes at byte `position` give way to `inserted` ones: what was
-  // known of the lines after the one before the position is forgotten; the pieces of that line,
-  // when long, are found again from the changed piece on until they meet the old ones, the rest
-  // shifted by the change.
+  // To be called before `removed` bytes at byte `position` give way to `inserted` ones, and
+  // only once the change before it is made: what was known of the lines after the one before
+  // the position is forgotten; the pieces of that line, when long, are found again from the
+  // changed piece on until they meet the old ones, the rest shifted by the change. The blocks
+  // of characters that the change touches are counted again at the next question.
   void Forget(long position, long removed, long inserted);
+  // To be called when the text changed with the component's notices off (a new text): the
+  // characters are counted afresh at the next question. (A change of length that no one told
+  // of is noticed at the next question too, and so is another document.)
+  void ForgetAll();
 
  private:
   struct Checkpoint {
@@ -83,10 +94,41 @@ class MemoTextIndex final {
     Change change;
   };
 
+  // Characters and bytes of a block, or sums of them.
+  struct Count {
+    long bytes = 0;
+    long characters = 0;
+    Count& operator+=(const Count& other) {
+      bytes += other.bytes;
+      characters += other.characters;
+      return *this;
+    }
+  };
+  // The block that holds a byte or a character, and the sums of the blocks before it.
+  struct BlockAt {
+    std::size_t block;
+    Count before;
+  };
+
   // Forgets everything when the component shows another document or another coding.
   void FollowDocument();
   [[nodiscard]] long LineStartOffset(long line);
   [[nodiscard]] long LineAtOffset(long offset);
+  // The blocks of characters, counted or brought up to date (UTF-8 only).
+  void CountBlocks();
+  // Counts again the blocks that the change of the last Forget touched, now that it is made.
+  void ReadChange();
+  // Counts again the old blocks `first` to `last`, which now end `shift` bytes further, with
+  // the next ones while a character crosses into them or the blocks come out small, and puts
+  // the new blocks in their place.
+  void RecountBlocks(std::size_t first, std::size_t last, long shift);
+  // Cuts bytes [start, end) into blocks, starting at a character: where the last block ends
+  // (past `end` when a character crosses it).
+  long CutBlocks(long start, long end, std::vector<Count>& into) const;
+  void BuildSums();
+  [[nodiscard]] Count SumBefore(std::size_t block) const;
+  // The block that holds byte `position` (< the counted bytes), or character `offset`.
+  [[nodiscard]] BlockAt FindBlock(long key, bool key_is_offset) const;
   [[nodiscard]] TextPiece PieceOfLine(long line, long key, bool key_is_offset);
   [[nodiscard]] const std::vector<Checkpoint>& PiecesOf(long line, long start, long content_end,
                                                         long end);
@@ -98,8 +140,12 @@ class MemoTextIndex final {
   const QsciScintillaBase& editor_;
   void* document_ = nullptr;
   MemoCoding coding_ = MemoCoding::kSingleByte;
-  bool line_index_asked_ = false;
   std::vector<LongLine> long_lines_;  // the most recently used last
+  std::vector<Count> blocks_;
+  std::vector<Count> sums_;  // the Fenwick tree over blocks_, 1-based
+  Count total_;
+  bool counted_ = false;
+  Change unread_;  // the change of the last Forget (at: a byte of the text), not yet counted
 };
 
 }  // namespace mutatesto

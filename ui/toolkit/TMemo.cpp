@@ -12,11 +12,13 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMimeData>
+#include <algorithm>
 #include <limits>
 #include <new>
 
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "MemoDraft.h"
 #include "MemoTextIndex.h"
 #include "ProcessCharacterSet.h"
 #include "TMemoAccessible.h"
@@ -154,77 +156,62 @@ void TMemo::SetText(std::string_view text) {
   ReplaceAll(text);
 }
 
-void TMemo::ReplaceAll(std::string_view text) {
+MemoDraft TMemo::StartDraft(std::size_t size) {
+  // A text can grow to what the memo holds, not further.
+  size = std::min(size, kCapacity - kSpareBytes);
+  ILoader* loader = nullptr;
+  try {
+    // Room for `size` bytes and the spare ones, without a style byte for each.
+    loader = reinterpret_cast<ILoader*>(
+        SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(size + kSpareBytes),
+                      static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE)));
+  } catch (const std::bad_alloc&) {
+    loader = nullptr;
+  }
+  if (loader == nullptr) throw EInvalidOperation(kTextExceedsMemoCapacity);
+  return MemoDraft(loader, Text());
+}
+
+void TMemo::TakeDraft(MemoDraft draft) {
+  void* document = draft.TakeDocument();
+  if (document == nullptr) throw EInvalidOperation(kTextExceedsMemoCapacity);
   TellChanges();
   // What a screen reader hears went away: the old text's first piece.
   const QString removed = QAccessible::isActive()
                               ? CharacterIndex().FirstPieceText(0, SendScintilla(SCI_GETLENGTH))
                               : QString();
-  // The new text goes into a document of its own, and the old one is given up only once the
-  // new one holds all of it: a text the memo cannot take leaves the old one as it was.
-  void* fresh = NewDocument();
-  if (fresh == nullptr) throw EInvalidOperation(kTextExceedsMemoCapacity);
-  void* former = SendScintillaPtrResult(SCI_GETDOCPOINTER);
-  SendScintilla(SCI_ADDREFDOCUMENT, 0UL, former);
-  const ViewPosition position = CurrentViewPosition();
-  ShowDocument(fresh);
-  SendScintilla(SCI_RELEASEDOCUMENT, 0UL, fresh);
-  BeginUpdate();
-  const bool held = Fill(text);
-  EndUpdate();
-  if (!held) {
-    ShowDocument(former);
-    RestoreViewPosition(position);
-  }
-  // Frees the old document unless it is back in the memo.
-  SendScintilla(SCI_RELEASEDOCUMENT, 0UL, former);
-  if (!held) throw EInvalidOperation(kTextExceedsMemoCapacity);
-
+  // The old document goes with its last reference.
+  ShowDocument(document);
+  SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+  SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+  SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
   SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
+  SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
   SendScintilla(SCI_SETXOFFSET, 0UL);
-  // QScintilla hears nothing of the change while notices are off; its textChanged signal
-  // and a screen reader learn of it here.
+  // QScintilla hears nothing of the change, which no view saw; its textChanged signal and a
+  // screen reader learn of it here.
   TellReplacement(removed);
 }
 
-bool TMemo::Fill(std::string_view text) {
-  // QScintilla turns the text of every change notice into a QString and a copy of its
-  // bytes: three times the size of the text for nothing, as no one here listens.
-  const long notices = SendScintilla(SCI_GETMODEVENTMASK);
-  SendScintilla(SCI_SETMODEVENTMASK, 0UL);
-  SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
-  SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+void TMemo::ReplaceAll(std::string_view text) {
+  // The new text goes into a document of its own while the old one stays shown, and the
+  // old one is given up only once the new one holds all of it: a text the memo cannot take
+  // leaves the old one as it was.
+  MemoDraft draft = StartDraft(text.size());
   bool held = true;
-  try {
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + kSpareBytes));
-    // In pieces that end after a line break, so that the window can repaint between them
-    // when this is part of long work.
-    for (std::size_t done = 0; held && done < text.size();) {
-      const std::size_t end = PieceEnd(text, done);
-      SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(end - done), text.data() + done);
-      held = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
-      done = end;
-      emit TextPieceAdded();
-    }
-  } catch (const std::bad_alloc&) {
-    held = false;
+  BeginUpdate();
+  // In pieces that end after a line break, so that the window can repaint between them when
+  // this is part of long work.
+  for (std::size_t done = 0; held && done < text.size();) {
+    const std::size_t end = PieceEnd(text, done);
+    held = draft.Append(text.substr(done, end - done));
+    done = end;
+    emit TextPieceAdded();
   }
-  SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
-  SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
-  SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(notices));
-  return held;
-}
-
-TMemo::ViewPosition TMemo::CurrentViewPosition() const {
-  return {SendScintilla(SCI_GETANCHOR), SendScintilla(SCI_GETCURRENTPOS),
-          SendScintilla(SCI_GETFIRSTVISIBLELINE), SendScintilla(SCI_GETXOFFSET)};
-}
-
-void TMemo::RestoreViewPosition(const ViewPosition& position) {
-  SendScintilla(SCI_SETSEL, static_cast<unsigned long>(position.anchor), position.caret);
-  SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(position.first_line));
-  SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(position.x_offset));
+  EndUpdate();
+  if (!held) throw EInvalidOperation(kTextExceedsMemoCapacity);
+  TakeDraft(std::move(draft));
 }
 
 void TMemo::BeginUpdate() {

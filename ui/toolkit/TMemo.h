@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "KeyRoles.h"
+#include "MemoDraft.h"
 
 namespace mutatesto {
 
@@ -42,6 +43,15 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   // exceeds memo capacity") when the memo cannot hold it; the memo then keeps its text,
   // caret and scroll position.
   void SetText(std::string_view text);
+  // An empty new text for the memo, with room for `size` bytes (at most what the memo can
+  // hold); it grows past them as needed. It is compared with the memo's text as it is now,
+  // which must stay so until the draft is taken or dropped. Throws EInvalidOperation ("Text exceeds
+  // memo capacity") when there is no memory for it.
+  [[nodiscard]] MemoDraft StartDraft(std::size_t size);
+  // Shows the text of `draft` in place of the memo's, as SetText does with a text that
+  // differs. Throws EInvalidOperation ("Text exceeds memo capacity") when an Append to the
+  // draft failed; the memo then keeps its text, caret and scroll position.
+  void TakeDraft(MemoDraft draft);
   // Repainting is suspended from the first BeginUpdate to the last EndUpdate, which repaints
   // once.
   void BeginUpdate();
@@ -85,22 +95,9 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   using QsciScintilla::setText;
   using QsciScintilla::text;
 
-  // Where the caret, the selection and the view stand.
-  struct ViewPosition {
-    long anchor;
-    long caret;
-    long first_line;
-    long x_offset;
-  };
-
   // A new, empty document without style bytes, or null when there is no memory for one.
   [[nodiscard]] void* NewDocument();
   void ShowDocument(void* document);
-  // Puts the text into the memo's empty document, with no undo and no change notices;
-  // false when it does not fit.
-  [[nodiscard]] bool Fill(std::string_view text);
-  [[nodiscard]] ViewPosition CurrentViewPosition() const;
-  void RestoreViewPosition(const ViewPosition& position);
   void ApplyCodePage();
   void ApplyFont();
   void ApplyColours();

@@ -140,6 +140,9 @@ void TMemo::TellCaret() {
 }
 
 void TMemo::TellReplacement(const QString& removed) {
+  // The new text came in with the component's notices off, maybe into a document at the
+  // address of one the index knew.
+  if (index_) index_->ForgetAll();
   text_changed_ = true;
   if (QAccessible::isActive()) {
     // As for any change, at most the first piece of either text travels.
@@ -148,10 +151,11 @@ void TMemo::TellReplacement(const QString& removed) {
     if (!inserted.isEmpty()) TellTextChange(this, true, 0, inserted);
   }
   emit textChanged();
-  // The caret's offset makes the component count the new text's characters by line, and the
-  // memo find the pieces of the caret's line if it is long: the first question a reader asks
-  // next is answered at once.
+  // The caret's offset makes the memo count the new text's characters, and the pieces of the
+  // caret's line are found if it is long: the first question a reader asks next is answered at
+  // once.
   TellCaret();
+  if (QAccessible::isActive()) (void)CharacterIndex().PieceAt(SendScintilla(SCI_GETCURRENTPOS));
 }
 
 bool TMemo::ReplaceAsTyped(long start, long end, const QString& text) {

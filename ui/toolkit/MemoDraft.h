@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A new text for the memo, built off the window's thread.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// The text component's loader (see MemoDraft.cpp).
+class ILoader;
+
+namespace mutatesto {
+
+// A document of the text component that no view shows yet, filled a piece at a time on
+// any one thread at a time, then shown whole by TMemo::TakeDraft on the window's thread.
+// Made by TMemo::StartDraft; the text goes when the draft goes, unless the memo took it.
+// It tells whether it differs from the memo's text, so that a text equal to it can be left
+// out.
+class MemoDraft {
+ public:
+  MemoDraft(MemoDraft&& other) noexcept;
+  MemoDraft& operator=(MemoDraft&& other) noexcept;
+  ~MemoDraft();
+  MemoDraft(const MemoDraft&) = delete;
+  MemoDraft& operator=(const MemoDraft&) = delete;
+
+  // Adds `bytes` at the end of the text, up to a zero byte: once one has come the text is
+  // whole and later bytes are left out, as the memo holds no zero byte. False when the memo
+  // cannot hold the text with them (no memory, or more than it can count); the draft then
+  // takes nothing more and the memo must not take it.
+  [[nodiscard]] bool Append(std::string_view bytes);
+
+  // The bytes the text holds so far.
+  [[nodiscard]] std::size_t size() const { return size_; }
+
+  // Whether the text differs from the memo's text when the draft was started, which must
+  // not change meanwhile: compared piece by piece as they come.
+  [[nodiscard]] bool Differs() const { return differs_ || size_ != shown_.size(); }
+
+ private:
+  friend class TMemo;
+  MemoDraft(ILoader* loader, std::string_view shown) : loader_(loader), shown_(shown) {}
+  // Gives up the filled document to the caller, who owns one reference to it; null when
+  // an Append failed.
+  [[nodiscard]] void* TakeDocument();
+
+  ILoader* loader_;
+  std::string_view shown_;
+  std::size_t size_ = 0;
+  bool ended_ = false;
+  bool differs_ = false;
+};
+
+}  // namespace mutatesto
