@@ -8,12 +8,14 @@
 namespace mutatesto {
 
 CompiledTable::Rows::Rows(SubstitutionTable table_, PassDirection direction_, Case match_,
-                          const CharacterSet& charset_, RowFilterUse filter_use_)
+                          const CharacterSet& charset_, RowFilterUse filter_use_,
+                          InstructionSet search_set_)
     : table(std::move(table_)),
       direction(direction_),
       match(match_),
       charset(charset_),
-      filter_use(filter_use_) {
+      filter_use(filter_use_),
+      search_set(search_set_) {
   if (match == Case::Ignore) {
     images_.reserve(table.size());
     for (std::size_t row = 0; row < table.size(); ++row) {
@@ -23,11 +25,11 @@ CompiledTable::Rows::Rows(SubstitutionTable table_, PassDirection direction_, Ca
 }
 
 std::vector<std::string_view> CompiledTable::Rows::ScannedNeedles(std::size_t begin,
-                                                                   std::size_t end) const {
+                                                                  std::size_t end) const {
   std::vector<std::string_view> needles;
   needles.reserve(end - begin);
   for (std::size_t row = begin; row < end; ++row) {
-    needles.push_back(match == Case::Ignore ? std::string_view(images_[row]) : Needle(row));
+    needles.push_back(Sought(row));
   }
   return needles;
 }
@@ -53,9 +55,10 @@ const RowScan* CompiledTable::Rows::ScanOf(std::size_t begin, std::size_t end,
 }
 
 CompiledTable::CompiledTable(SubstitutionTable table, PassDirection direction, Case match,
-                             const CharacterSet& charset, RowFilterUse filter_use)
-    : rows_(std::make_shared<const Rows>(std::move(table), direction, match, charset,
-                                         filter_use)) {}
+                             const CharacterSet& charset, RowFilterUse filter_use,
+                             InstructionSet search_set)
+    : rows_(std::make_shared<const Rows>(std::move(table), direction, match, charset, filter_use,
+                                         search_set)) {}
 
 const SubstitutionTable& CompiledTable::Table() const { return rows_->table; }
 PassDirection CompiledTable::Direction() const { return rows_->direction; }

@@ -6,6 +6,7 @@
 
 #include "Case.h"
 #include "CharacterSet.h"
+#include "InstructionSet.h"
 #include "SubstitutionPass.h"
 
 namespace mutatesto {
@@ -20,12 +21,15 @@ enum class RowFilterUse { WhenItPays, Never, AlwaysHashed, AlwaysHyperscan };
 // needs it (one over a large text, one over a small one, one for each half of the rows when
 // a pass shares them out between two threads) and kept for every later pass.
 //
+// `search_set` is the instruction set the search filters its candidates with.
+//
 // Cheap to copy: copies share what was built. Passes on any number of threads may use one
 // table, or copies of it, at once; each pass keeps its own scratch.
 class CompiledTable final {
  public:
   CompiledTable(SubstitutionTable table, PassDirection direction, Case match,
-                const CharacterSet& charset, RowFilterUse filter_use = RowFilterUse::WhenItPays);
+                const CharacterSet& charset, RowFilterUse filter_use = RowFilterUse::WhenItPays,
+                InstructionSet search_set = InstructionSet::Best);
 
   [[nodiscard]] const SubstitutionTable& Table() const;
   [[nodiscard]] PassDirection Direction() const;

@@ -11,16 +11,6 @@
 namespace mutatesto {
 namespace {
 
-// The text is taken this much at a time: small enough for all rows to find the piece in the
-// processor's cache (a megabyte ran a tenth slower over ten rows), large enough that the
-// rows' work on each piece hides the cost of a piece.
-constexpr std::size_t kPiece = std::size_t{128} << 10;
-
-// From this size of text on its rows are shared out between two threads: below it the
-// second thread's start and the hand-over of the pieces cost more than half the rows' work
-// saves.
-constexpr std::uint64_t kTwoThreadsFrom = std::uint64_t{8} << 20;
-
 // Tells `progress` how much of the text is done, once per hundredth; nothing of an empty
 // text, whose steps would have a total of 0.
 class ProgressInBytes final {
@@ -48,15 +38,14 @@ class ProgressInBytes final {
   std::size_t told_ = 0;
 };
 
-std::vector<std::size_t> OnOneThread(PassSource& source, PassSink& sink,
-                                     const CompiledTable& table, std::uint64_t text_size,
-                                     const PassProgress& progress) {
+std::vector<std::size_t> OnOneThread(PassSource& source, PassSink& sink, const CompiledTable& table,
+                                     std::uint64_t text_size, const PassProgress& progress) {
   ProgressInBytes told(progress, text_size);
   StreamingPass rows(table, static_cast<std::size_t>(text_size));
   std::string& result = sink.Result();
   PassSoFar so_far;
   for (;;) {
-    const std::string_view piece = source.Next(kPiece);
+    const std::string_view piece = source.Next(kPassPiece);
     if (piece.empty()) break;
     told.Tell(so_far.text_done);
     rows.Feed(piece, result);
@@ -97,8 +86,8 @@ class SparePieces final {
 // What the first half of the rows gives the second.
 struct FirstRowsPiece {
   std::string bytes;
-  std::size_t replaced = 0;        // by the first rows, up to the end of these bytes
-  std::uint64_t text_done = 0;     // the bytes of the text taken up to here
+  std::size_t replaced = 0;     // by the first rows, up to the end of these bytes
+  std::uint64_t text_done = 0;  // the bytes of the text taken up to here
   bool last = false;
 };
 
@@ -119,7 +108,7 @@ std::vector<std::size_t> OnTwoThreads(PassSource& source, PassSink& sink,
         first_rows.emplace(table, 0, split, size);
         std::uint64_t taken = 0;
         for (;;) {
-          const std::string_view bytes = source.Next(kPiece);
+          const std::string_view bytes = source.Next(kPassPiece);
           if (bytes.empty()) break;
           taken += bytes.size();
           FirstRowsPiece piece{spares.Get()};
@@ -144,8 +133,8 @@ std::vector<std::size_t> OnTwoThreads(PassSource& source, PassSink& sink,
           told.Tell(so_far.text_done);
           last_rows->Feed(piece->bytes, result);
           if (piece->last) last_rows->Finish(result);
-          so_far = PassSoFar{piece->replaced + last_rows->Replaced(), piece->text_done,
-                             piece->last};
+          so_far =
+              PassSoFar{piece->replaced + last_rows->Replaced(), piece->text_done, piece->last};
           sink.Grown(so_far);
           if (piece->last) return;
           spares.Put(std::move(piece->bytes));
@@ -158,13 +147,10 @@ std::vector<std::size_t> OnTwoThreads(PassSource& source, PassSink& sink,
 
 }  // namespace
 
-bool CanRunInPieces(const CompiledTable& table) {
-  return StreamingPass::CanStream(table.Match(), table.Charset());
-}
+bool CanRunInPieces(const CompiledTable& table) { return StreamingPass::CanStream(table); }
 
-std::vector<std::size_t> RunInPieces(PassSource& source, PassSink& sink,
-                                     const CompiledTable& table, std::uint64_t text_size,
-                                     const PassProgress& progress) {
+std::vector<std::size_t> RunInPieces(PassSource& source, PassSink& sink, const CompiledTable& table,
+                                     std::uint64_t text_size, const PassProgress& progress) {
   if (text_size >= kTwoThreadsFrom && table.Table().size() >= 2) {
     return OnTwoThreads(source, sink, table, text_size, progress);
   }

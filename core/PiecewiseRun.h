@@ -13,6 +13,16 @@
 
 namespace mutatesto {
 
+// The text is taken this much at a time: small enough for all rows to find the piece in the
+// processor's cache (a megabyte ran a tenth slower over ten rows), large enough that the
+// rows' work on each piece hides the cost of a piece.
+inline constexpr std::size_t kPassPiece = std::size_t{128} << 10;
+
+// From this size of text on its rows are shared out between two threads: below it the
+// second thread's start and the hand-over of the pieces cost more than half the rows' work
+// saves.
+inline constexpr std::uint64_t kTwoThreadsFrom = std::uint64_t{8} << 20;
+
 // Where a pass run in pieces takes its text from: the text in memory, a file being read.
 class PassSource {
  public:
@@ -53,8 +63,8 @@ class PassSink {
   virtual void Grown(const PassSoFar& so_far) = 0;
 };
 
-// Whether RunInPieces can run the passes of `table`: matching exactly in a set without
-// lead bytes.
+// Whether RunInPieces can run the passes of `table`: those of a table whose rows are never
+// filtered, and those matching exactly in a set without lead bytes.
 [[nodiscard]] bool CanRunInPieces(const CompiledTable& table);
 
 // Runs the pass of `table` (one that CanRunInPieces) over the text `source` gives, a piece

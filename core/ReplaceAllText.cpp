@@ -8,19 +8,19 @@ namespace mutatesto {
 
 std::string ReplaceAllText(std::string_view text, std::string_view pattern,
                            std::string_view replacement, ReplaceFlags flags,
-                           const CharacterSet& charset) {
+                           const CharacterSet& charset, InstructionSet search_set) {
   if (pattern.empty() || pattern.size() > text.size()) return CopyOf(text);
   const Occurrences which = (flags & ReplaceAll) != 0 ? Occurrences::All : Occurrences::FirstOnly;
   // Under IgnoreCase the search runs over the images, the copying over the text itself:
   // the image has the text's length, so a position means the same in both.
   std::string whole_image;
   std::string pattern_image;
-  SearchIn search;
+  SearchIn search{Case::Exact, nullptr, search_set};
   std::string_view needle = pattern;
   if ((flags & IgnoreCase) != 0) {
     pattern_image = charset.UpperCaseImage(pattern);
     needle = pattern_image;
-    search = UpperCaseSearch(text, charset, whole_image);
+    search = UpperCaseSearch(text, charset, search_set, whole_image);
   }
   std::string result;
   PatternReplacer replacer(charset);

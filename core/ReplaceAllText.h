@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "CharacterSet.h"
+#include "InstructionSet.h"
 
 namespace mutatesto {
 
@@ -17,8 +18,10 @@ using ReplaceFlags = unsigned;
 // overlap; an inserted replacement is never searched again. With IgnoreCase letters match through
 // the upper-case image of `charset`, while the bytes copied keep their case. An empty pattern
 // matches nothing. No occurrence begins on the trail byte of a two-byte character. Never fails.
+// `search_set` is the instruction set the search filters its candidates with.
 [[nodiscard]] std::string ReplaceAllText(std::string_view text, std::string_view pattern,
                                          std::string_view replacement, ReplaceFlags flags,
-                                         const CharacterSet& charset);
+                                         const CharacterSet& charset,
+                                         InstructionSet search_set = InstructionSet::Best);
 
 }  // namespace mutatesto

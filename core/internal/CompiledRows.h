@@ -19,7 +19,7 @@ namespace mutatesto {
 
 struct CompiledTable::Rows {
   Rows(SubstitutionTable table, PassDirection direction, Case match, const CharacterSet& charset,
-       RowFilterUse filter_use);
+       RowFilterUse filter_use, InstructionSet search_set);
 
   [[nodiscard]] std::size_t Size() const { return table.size(); }
   // What row `row` looks for, and what it puts in its place.
@@ -28,6 +28,10 @@ struct CompiledTable::Rows {
   }
   [[nodiscard]] std::string_view Replacement(std::size_t row) const {
     return direction == PassDirection::Forward ? table[row].ReplaceText : table[row].FindText;
+  }
+  // The needle as the search compares it: its upper-case image under Case::Ignore.
+  [[nodiscard]] std::string_view Sought(std::size_t row) const {
+    return match == Case::Ignore ? std::string_view(images_[row]) : Needle(row);
   }
 
   // The scan over the rows from `begin` to before `end` (row begin + i is its row i) for a
@@ -41,6 +45,7 @@ struct CompiledTable::Rows {
   const Case match;
   const CharacterSet charset;
   const RowFilterUse filter_use;
+  const InstructionSet search_set;
 
  private:
   struct BuiltScan {
@@ -51,8 +56,7 @@ struct CompiledTable::Rows {
     std::unique_ptr<const RowScan> scan;
   };
 
-  // What the scan looks for: the needles as the search compares them (their upper-case
-  // images under Case::Ignore).
+  // What the scan looks for: the needles as the search compares them.
   [[nodiscard]] std::vector<std::string_view> ScannedNeedles(std::size_t begin,
                                                              std::size_t end) const;
 

@@ -18,10 +18,12 @@ constexpr std::size_t kLookBack = 3;
 }  // namespace
 
 ImageWindowFinder::ImageWindowFinder(std::string_view text, std::string_view needle_image,
-                                     const CharacterSet& charset, std::size_t window)
+                                     const CharacterSet& charset, InstructionSet set,
+                                     std::size_t window)
     : text_(text),
       needle_(needle_image),
       charset_(charset),
+      set_(set),
       // Room for a needle that starts right behind the bytes kept from the window before.
       window_(std::max(window, 2 * (needle_image.size() + kLookBack) + 8)) {
   image_.reserve(window_);
@@ -35,7 +37,7 @@ std::size_t ImageWindowFinder::Next(std::size_t from) {
       // The window holds every byte the search and the character-start rule look at: the
       // rule stops at `from` or kLookBack bytes back, and the window keeps that much.
       const std::size_t window_from = from > begin_ ? from - begin_ : 0;
-      if (!finder_) finder_.emplace(image_, needle_, charset_);
+      if (!finder_) finder_.emplace(image_, needle_, charset_, set_);
       const std::size_t found = finder_->Next(window_from, scan_start - begin_);
       if (found != kNoOccurrence) return begin_ + found;
     }

@@ -25,7 +25,8 @@ class ImageWindowFinder final {
   static constexpr std::size_t kDefaultWindow = 64 * 1024;
 
   ImageWindowFinder(std::string_view text, std::string_view needle_image,
-                    const CharacterSet& charset, std::size_t window = kDefaultWindow);
+                    const CharacterSet& charset, InstructionSet set,
+                    std::size_t window = kDefaultWindow);
 
   [[nodiscard]] std::size_t Next(std::size_t from);
   std::size_t NextBatch(std::size_t from, std::size_t* found, std::size_t capacity);
@@ -38,6 +39,7 @@ class ImageWindowFinder final {
   std::string_view text_;
   std::string_view needle_;
   const CharacterSet& charset_;
+  InstructionSet set_;
   std::size_t window_;
   std::string image_;                       // the image of text_[begin_, end_)
   std::optional<OccurrenceFinder> finder_;  // over image_, made again when it slides

@@ -21,13 +21,13 @@ constexpr std::size_t kBudgetPerByte = 8;
 }  // namespace
 
 OccurrenceFinder::OccurrenceFinder(std::string_view haystack, std::string_view needle,
-                                   const CharacterSet& charset)
+                                   const CharacterSet& charset, InstructionSet set)
     : hay_(reinterpret_cast<const unsigned char*>(haystack.data())),
       hay_size_(haystack.size()),
       needle_(reinterpret_cast<const unsigned char*>(needle.data())),
       needle_size_(needle.size()),
       charset_(charset),
-      filter_(ChosenCandidateFilter()) {
+      filter_(CandidateFilterOf(set)) {
   if (charset.HasLeadBytes()) {
     check_ = StartCheck::LeadBytes;
   } else if (charset.kind() == CharacterSet::Kind::Utf8 && !needle.empty() &&

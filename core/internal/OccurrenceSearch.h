@@ -22,14 +22,15 @@ namespace mutatesto {
 // haystack bytes at and after the `from` of each call, so the bytes before it may change.
 //
 // Candidates are filtered on the needle's first and last byte with the instruction set
-// chosen when the finder is made, and the bytes between compared. That is fastest on
+// the finder is made with, and the bytes between compared. That is fastest on
 // ordinary text, but a long needle in a text made to match most of it would be compared
 // again and again: once the candidates that failed late have cost more than a budget
 // that grows with the text passed, the finder goes on with a Two-Way search, whose time is
 // linear in the text and the needle whatever they hold.
 class OccurrenceFinder final {
  public:
-  OccurrenceFinder(std::string_view haystack, std::string_view needle, const CharacterSet& charset);
+  OccurrenceFinder(std::string_view haystack, std::string_view needle, const CharacterSet& charset,
+                   InstructionSet set = InstructionSet::Best);
 
   // The first occurrence at or after `from` in the search text that starts at `from`, or
   // kNoOccurrence.

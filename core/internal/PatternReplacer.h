@@ -47,11 +47,12 @@ class PatternReplacer final {
   template <typename Storage>
   std::size_t Replace(std::string_view text, std::string_view needle, std::string_view replacement,
                       ImageInStep& in_step, Storage storage) {
-    return FindThenReplace(
-        text, needle, replacement.size(), Occurrences::All, SearchIn{Case::Ignore, in_step.image},
-        storage, [&](std::string& edited, const KnownOccurrences& found) {
-          return ReplaceInPlace(edited, needle, replacement, charset_, in_step, found);
-        });
+    return FindThenReplace(text, needle, replacement.size(), Occurrences::All,
+                           SearchIn{Case::Ignore, in_step.image, in_step.set}, storage,
+                           [&](std::string& edited, const KnownOccurrences& found) {
+                             return ReplaceInPlace(edited, needle, replacement, charset_, in_step,
+                                                   found);
+                           });
   }
 
   // Where the occurrences that the last Replace replaced stood in its text, in order, when

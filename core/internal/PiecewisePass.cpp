@@ -30,7 +30,7 @@ class ResultInMemory final : public PassSink {
   explicit ResultInMemory(std::size_t text_size) {
     // A quarter more than the text, for rows that lengthen it, and a piece's worth of
     // bytes held back.
-    ReserveLarge(result_, text_size + text_size / 4 + (std::size_t{128} << 10), text_size);
+    ReserveLarge(result_, text_size + text_size / 4 + kPassPiece, text_size);
   }
 
   std::string& Result() override { return result_; }

@@ -19,23 +19,24 @@ template <typename Body>
 std::size_t WithFinder(std::string_view text, std::string_view needle, const CharacterSet& charset,
                        const SearchIn& search, Body body) {
   if (search.whole_image != nullptr) {
-    OccurrenceFinder finder(*search.whole_image, needle, charset);
+    OccurrenceFinder finder(*search.whole_image, needle, charset, search.set);
     return body(finder);
   }
   if (search.compare == Case::Ignore) {
-    ImageWindowFinder finder(text, needle, charset);
+    ImageWindowFinder finder(text, needle, charset, search.set);
     return body(finder);
   }
-  OccurrenceFinder finder(text, needle, charset);
+  OccurrenceFinder finder(text, needle, charset, search.set);
   return body(finder);
 }
 
 }  // namespace
 
-SearchIn UpperCaseSearch(std::string_view text, const CharacterSet& charset,
+SearchIn UpperCaseSearch(std::string_view text, const CharacterSet& charset, InstructionSet set,
                          std::string& whole_image) {
   SearchIn search;
   search.compare = Case::Ignore;
+  search.set = set;
   if (charset.HasLeadBytes()) {
     if (whole_image.capacity() < text.size()) ReserveLarge(whole_image, text.size(), text.size());
     whole_image.resize(text.size());
@@ -161,7 +162,7 @@ std::size_t Replace(std::string& text, std::string_view needle, std::string_view
   const std::size_t needle_size = needle.size();
   const std::size_t replacement_size = replacement.size();
   SearchIn counting = search;
-  if (in_step != nullptr) counting = SearchIn{Case::Ignore, in_step->image};
+  if (in_step != nullptr) counting = SearchIn{Case::Ignore, in_step->image, in_step->set};
   std::size_t shift = 0;
   if (replacement_size > needle_size) {
     if (known.positions != nullptr) {
@@ -215,7 +216,8 @@ std::size_t Replace(std::string& text, std::string_view needle, std::string_view
     const std::string_view haystack = in_step != nullptr
                                           ? std::string_view(image_strip.source, size)
                                           : std::string_view(text_strip.source, size);
-    const SearchIn finding = in_step != nullptr ? SearchIn{} : search;
+    const SearchIn finding =
+        in_step != nullptr ? SearchIn{Case::Exact, nullptr, in_step->set} : search;
     replaced = WithFinder(haystack, needle, charset, finding, [&](auto& finder) {
       return ForEachBatch(finder, needle_size, which, take);
     });

@@ -9,6 +9,7 @@
 
 #include "Case.h"
 #include "CharacterSet.h"
+#include "InstructionSet.h"
 #include "InternalOnly.h"
 #include "OccurrenceBatches.h"
 
@@ -20,14 +21,16 @@ inline constexpr std::size_t kCountNotKnown = static_cast<std::size_t>(-1);
 // image is made a window at a time, except for character sets with lead bytes, whose
 // image the caller makes beforehand (their character-start rule may look back any
 // distance).
+// `set` is the instruction set the search filters its candidates with.
 struct SearchIn {
   Case compare = Case::Exact;
   const std::string* whole_image = nullptr;
+  InstructionSet set = InstructionSet::Best;
 };
 
 // Where to look in `text` under Case::Ignore; fills `whole_image` when the set needs it.
 [[nodiscard]] SearchIn UpperCaseSearch(std::string_view text, const CharacterSet& charset,
-                                       std::string& whole_image);
+                                       InstructionSet set, std::string& whole_image);
 
 // How many occurrences of `needle` follow one another in `text` (at most one with
 // FirstOnly).
@@ -72,6 +75,7 @@ struct ImageInStep {
   std::string* image = nullptr;
   std::string_view replacement_image;
   bool still_exact = true;
+  InstructionSet set = InstructionSet::Best;  // what the search of the image filters with
 };
 
 // ReplaceInPlace with ReplaceAll, searching `in_step.image` for `needle` (the pattern's

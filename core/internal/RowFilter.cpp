@@ -35,6 +35,11 @@ std::optional<LiteralScanKind> RowScanKindFor(RowFilterUse use, std::size_t rows
   return text_size >= kHyperscanFrom ? LiteralScanKind::Hyperscan : LiteralScanKind::Hashed;
 }
 
+bool NeverFiltered(RowFilterUse use, std::size_t rows) {
+  return use == RowFilterUse::Never ||
+         (use == RowFilterUse::WhenItPays && rows < kFewestRowsFiltered);
+}
+
 RowScan::RowScan(const std::vector<std::string_view>& needles, LiteralScanKind kind)
     : scan_(MakeLiteralScan(needles, kind)), rows_(needles.size()) {
   for (const std::string_view needle : needles) longest_ = std::max(longest_, needle.size());

@@ -20,7 +20,10 @@ namespace mutatesto {
 // Whether `rows` needles over a text of about `text_size` bytes are worth a filter, and with
 // which scan, as `use` asks.
 [[nodiscard]] std::optional<LiteralScanKind> RowScanKindFor(RowFilterUse use, std::size_t rows,
-                                                             std::size_t text_size);
+                                                            std::size_t text_size);
+
+// Whether `rows` needles are never worth a filter, whatever the text, as `use` asks.
+[[nodiscard]] bool NeverFiltered(RowFilterUse use, std::size_t rows);
 
 // What a row filter looks for, built once and shared read only by the filters of any
 // number of passes on any number of threads.
@@ -61,8 +64,7 @@ class RowFilter final {
 
   // Marks the rows that occur in `text` around its changes: at each of `starts` begins an
   // inserted text of `inserted` bytes (0 for a deletion: the bytes there were apart).
-  void MarkAround(std::string_view text, std::span<const std::size_t> starts,
-                  std::size_t inserted);
+  void MarkAround(std::string_view text, std::span<const std::size_t> starts, std::size_t inserted);
 
  private:
   const RowScan& scan_;

@@ -21,12 +21,13 @@ namespace {
 // from then on.
 class PassText final {
  public:
-  PassText(std::string_view original, const CharacterSet& charset)
-      : current_(original), charset_(charset), replacer_(charset) {}
-  PassText(std::string&& given, const CharacterSet& charset)
+  PassText(std::string_view original, const CharacterSet& charset, InstructionSet set)
+      : current_(original), charset_(charset), set_(set), replacer_(charset) {}
+  PassText(std::string&& given, const CharacterSet& charset, InstructionSet set)
       : text_(std::move(given)),
         current_(text_),
         charset_(charset),
+        set_(set),
         replacer_(charset),
         owns_text_(true) {}
 
@@ -48,7 +49,7 @@ class PassText final {
   [[nodiscard]] std::string_view Image() {
     if (!image_is_current_) {
       if (charset_.HasLeadBytes()) {
-        search_ = UpperCaseSearch(current_, charset_, image_);
+        search_ = UpperCaseSearch(current_, charset_, set_, image_);
       } else {
         MakeImage();
       }
@@ -66,11 +67,11 @@ class PassText final {
       return ReplaceAllInImage(pattern, replacement);
     }
     std::string_view needle = pattern;
-    SearchIn search;
+    SearchIn search{Case::Exact, nullptr, set_};
     if (match == Case::Ignore) {
       needle = ImageOf(pattern, pattern_image_);
       // A double-byte image is made again after every change: it pairs bytes from the start.
-      if (!image_is_current_) search_ = UpperCaseSearch(current_, charset_, image_);
+      if (!image_is_current_) search_ = UpperCaseSearch(current_, charset_, set_, image_);
       image_is_current_ = true;
       search = search_;
     }
@@ -98,7 +99,7 @@ class PassText final {
       image_is_current_ = true;
     }
     const std::string_view needle = ImageOf(pattern, pattern_image_);
-    ImageInStep in_step{&image_, ImageOf(replacement, replacement_image_)};
+    ImageInStep in_step{&image_, ImageOf(replacement, replacement_image_), true, set_};
     const std::size_t replaced = replacer_.Replace(
         current_, needle, replacement, in_step,
         [this](std::size_t growth) -> std::string& { return TextToChange(growth); });
@@ -162,6 +163,7 @@ class PassText final {
   std::string text_;
   std::string_view current_;
   const CharacterSet& charset_;
+  InstructionSet set_;
   PatternReplacer replacer_;
   std::string image_;
   SearchIn search_;
@@ -224,7 +226,7 @@ std::vector<std::size_t> RunRows(PassText& pass_text, const CompiledTable::Rows&
 PassResult RunRowsOverText(std::string_view text, const CompiledTable& table,
                            const PassProgress& progress) {
   const CompiledTable::Rows& rows = table.rows();
-  PassText pass_text(text, rows.charset);
+  PassText pass_text(text, rows.charset, rows.search_set);
   std::vector<std::size_t> row_counts = RunRows(pass_text, rows, progress);
   return PassResult{pass_text.Take(),
                     pass_text.EverChanged() ? PassOutcome::Replaced : PassOutcome::NotFound,
@@ -234,7 +236,7 @@ PassResult RunRowsOverText(std::string_view text, const CompiledTable& table,
 PassResult RunRowsInPlace(std::string text, const CompiledTable& table,
                           const PassProgress& progress) {
   const CompiledTable::Rows& rows = table.rows();
-  PassText pass_text(std::move(text), rows.charset);
+  PassText pass_text(std::move(text), rows.charset, rows.search_set);
   std::vector<std::size_t> row_counts = RunRows(pass_text, rows, progress);
   return PassResult{pass_text.Take(),
                     pass_text.EverChanged() ? PassOutcome::Replaced : PassOutcome::NotFound,

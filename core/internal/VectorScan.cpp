@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VectorScan.h"
 
-#include <algorithm>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -57,51 +56,55 @@ __attribute__((target("avx2"))) CandidateBlock FilterAvx2(const unsigned char* h
 }
 #endif
 
-struct Choice {
-  InstructionSet set;
-  CandidateFilter filter;
-};
-
-// The sets this processor has, Plain first.
-const std::vector<Choice>& Available() {
-  static const std::vector<Choice> available = [] {
-    std::vector<Choice> sets = {{InstructionSet::Plain, FilterPlain}};
+bool Has(InstructionSet set) {
+  switch (set) {
+    case InstructionSet::Plain:
+      return true;
+    case InstructionSet::Sse2:
 #if defined(__SSE2__)
-    sets.push_back({InstructionSet::Sse2, FilterSse2});
+      return true;
+#else
+      return false;
 #endif
+    case InstructionSet::Avx2:
 #if defined(MUTATESTO_HAVE_AVX2_PATH)
-    if (__builtin_cpu_supports("avx2")) sets.push_back({InstructionSet::Avx2, FilterAvx2});
+      return __builtin_cpu_supports("avx2") != 0;
+#else
+      return false;
 #endif
-    return sets;
-  }();
-  return available;
-}
-
-Choice& Chosen() {
-  static Choice chosen = Available().back();
-  return chosen;
+    case InstructionSet::Best:
+      break;
+  }
+  return false;
 }
 
 }  // namespace
 
-std::span<const InstructionSet> AvailableInstructionSets() {
-  static const std::vector<InstructionSet> sets = [] {
-    std::vector<InstructionSet> names;
-    for (const Choice& choice : Available()) names.push_back(choice.set);
-    return names;
-  }();
+std::vector<InstructionSet> AvailableInstructionSets() {
+  std::vector<InstructionSet> sets;
+  for (const InstructionSet set :
+       {InstructionSet::Plain, InstructionSet::Sse2, InstructionSet::Avx2}) {
+    if (Has(set)) sets.push_back(set);
+  }
   return sets;
 }
 
-InstructionSet ChosenInstructionSet() { return Chosen().set; }
-
-void ChooseInstructionSet(InstructionSet set) {
-  const auto& available = Available();
-  const auto found = std::find_if(available.begin(), available.end(),
-                                  [set](const Choice& choice) { return choice.set == set; });
-  if (found != available.end()) Chosen() = *found;
+CandidateFilter CandidateFilterOf(InstructionSet set) {
+  if (set == InstructionSet::Best || !Has(set)) {
+    set = Has(InstructionSet::Avx2) ? InstructionSet::Avx2 : InstructionSet::Sse2;
+  }
+  switch (set) {
+#if defined(MUTATESTO_HAVE_AVX2_PATH)
+    case InstructionSet::Avx2:
+      return FilterAvx2;
+#endif
+#if defined(__SSE2__)
+    case InstructionSet::Sse2:
+      return FilterSse2;
+#endif
+    default:
+      return FilterPlain;
+  }
 }
-
-CandidateFilter ChosenCandidateFilter() { return Chosen().filter; }
 
 }  // namespace mutatesto

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
+#include "InstructionSet.h"
 #include "InternalOnly.h"
 
 #if defined(__SSE2__)
@@ -14,18 +14,6 @@
 #endif
 
 namespace mutatesto {
-
-// The instruction sets the candidate filter can use. Plain filters nothing: the search
-// then looks at every position one at a time.
-enum class InstructionSet { Plain, Sse2, Avx2 };
-
-// The sets this processor can run, Plain first and the best last.
-[[nodiscard]] std::span<const InstructionSet> AvailableInstructionSets();
-// The set finders made from now on use; the best available until ChooseInstructionSet.
-[[nodiscard]] InstructionSet ChosenInstructionSet();
-// Makes finders made from now on use `set`, which must be available. For tests that run
-// the search on each set in turn.
-void ChooseInstructionSet(InstructionSet set);
 
 // Candidate positions start, start + 1, ... start + width - 1, with a bit set in `mask` for
 // each where the needle's first and last byte stand.
@@ -43,8 +31,9 @@ using CandidateFilter = CandidateBlock (*)(const unsigned char* hay, std::size_t
                                            std::size_t last_start, unsigned char first,
                                            unsigned char last, std::size_t needle_size);
 
-// The filter of the chosen instruction set.
-[[nodiscard]] CandidateFilter ChosenCandidateFilter();
+// The filter of `set`, or of the best set this processor has when it lacks `set`. Plain
+// filters nothing: the search then looks at every position one at a time.
+[[nodiscard]] CandidateFilter CandidateFilterOf(InstructionSet set);
 
 inline constexpr std::size_t kAsciiBlock = 16;
 

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "CharacterSet.h"
-#include "EachInstructionSet.h"
-#include "Reference.h"
-#include "ReplaceAllText.h"
 #include "CompiledTable.h"
+#include "EachInstructionSet.h"
 #include "EditedText.h"
 #include "EditedTextFinder.h"
 #include "LiteralScan.h"
 #include "PassPreview.h"
+#include "Reference.h"
+#include "ReplaceAllText.h"
 #include "StreamingPass.h"
 #include "SubstitutionPass.h"
 #include "TestCharsets.h"
@@ -198,7 +198,15 @@ std::vector<Subject> Subjects() {
   return subjects;
 }
 
-class DifferentialTest : public EachInstructionSet {};
+class DifferentialTest : public EachInstructionSet {
+ protected:
+  // The table compiled for the instruction set under test.
+  CompiledTable Compiled(const SubstitutionTable& table, bool ignore_case, PassDirection direction,
+                         const CharacterSet& charset) const {
+    return CompiledTable(table, direction, MatchOf(ignore_case), charset, RowFilterUse::WhenItPays,
+                         GetParam());
+  }
+};
 INSTANTIATE_TEST_SUITE_P(OnEachInstructionSet, DifferentialTest,
                          ::testing::ValuesIn(AvailableInstructionSets()), InstructionSetName);
 
@@ -219,11 +227,12 @@ constexpr ReplaceFlags kFlagChoices[] = {ReplaceAll, ReplaceAll | IgnoreCase, 0,
 // Whether ReplaceAllText gives what the model gives.
 ::testing::AssertionResult ReplaceAllTextAgrees(const Subject& subject, const std::string& text,
                                                 const std::string& pattern,
-                                                const std::string& replacement,
-                                                ReplaceFlags flags) {
+                                                const std::string& replacement, ReplaceFlags flags,
+                                                InstructionSet set) {
   const std::string expected =
       ReferenceReplaceAllText(text, pattern, replacement, flags, subject.model);
-  const std::string actual = ReplaceAllText(text, pattern, replacement, flags, subject.charset);
+  const std::string actual =
+      ReplaceAllText(text, pattern, replacement, flags, subject.charset, set);
   if (actual == expected) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << subject.name << "\n  text        " << Escaped(text) << "\n  pattern     "
@@ -240,7 +249,7 @@ TEST_P(DifferentialTest, ReplaceAllTextAgreesWithTheModel) {
       const std::string pattern = random.Piece(text, subject.tokens);
       const std::string replacement = random.Tokens(subject.tokens, 3);
       const ReplaceFlags flags = kFlagChoices[random.Below(4)];
-      ASSERT_TRUE(ReplaceAllTextAgrees(subject, text, pattern, replacement, flags))
+      ASSERT_TRUE(ReplaceAllTextAgrees(subject, text, pattern, replacement, flags, GetParam()))
           << "round " << round;
     }
   }
@@ -256,13 +265,13 @@ TEST_P(DifferentialTest, LongNearMissesInRepetitiveTextsAgreeWithTheModel) {
       const std::string pattern = random.LongPiece(text, subject.tokens);
       const std::string replacement = random.Tokens(subject.tokens, 3);
       const ReplaceFlags flags = kFlagChoices[random.Below(4)];
-      ASSERT_TRUE(ReplaceAllTextAgrees(subject, text, pattern, replacement, flags))
+      ASSERT_TRUE(ReplaceAllTextAgrees(subject, text, pattern, replacement, flags, GetParam()))
           << "round " << round;
       // A pass edits its own copy in place, and under IgnoreCase its image with it.
       const SubstitutionTable table = {{pattern, replacement}};
       const bool ignore_case = (flags & IgnoreCase) != 0;
-      const PassResult pass =
-          RunSubstitutionPass(text, table, MatchOf(ignore_case), PassDirection::Forward, subject.charset);
+      const PassResult pass = RunSubstitutionPass(
+          text, Compiled(table, ignore_case, PassDirection::Forward, subject.charset));
       ASSERT_EQ(Escaped(pass.Text),
                 Escaped(ReferenceSubstitutionPass(text, table, ignore_case, PassDirection::Forward,
                                                   subject.model)
@@ -288,7 +297,7 @@ TEST_P(DifferentialTest, RunSubstitutionPassAgreesWithTheModel) {
       const PassResult expected =
           ReferenceSubstitutionPass(text, table, ignore_case, direction, subject.model);
       const PassResult actual =
-          RunSubstitutionPass(text, table, MatchOf(ignore_case), direction, subject.charset);
+          RunSubstitutionPass(text, Compiled(table, ignore_case, direction, subject.charset));
       const auto context = [&] {
         return PassCase(subject, round, text, table, ignore_case, direction);
       };
@@ -299,8 +308,8 @@ TEST_P(DifferentialTest, RunSubstitutionPassAgreesWithTheModel) {
       for (const std::size_t room : {std::size_t{0}, 4 * text.size()}) {
         std::string given = text;
         given.reserve(text.size() + room);
-        const PassResult in_place = RunSubstitutionPassInPlace(std::move(given), table, MatchOf(ignore_case),
-                                                               direction, subject.charset);
+        const PassResult in_place = RunSubstitutionPassInPlace(
+            std::move(given), Compiled(table, ignore_case, direction, subject.charset));
         ASSERT_EQ(Escaped(in_place.Text), Escaped(expected.Text)) << context() << " (in place)";
         ASSERT_EQ(in_place.RowCounts, expected.RowCounts) << context() << " (in place)";
       }
@@ -476,7 +485,8 @@ TEST_P(ManyRowsTest, RowsThatOccurOnlyAcrossChangesAreRunWhereverTheChangesAre) 
       const PassResult expected =
           ReferenceSubstitutionPass(text, table, ignore_case, PassDirection::Forward, model);
       const PassResult actual = RunSubstitutionPass(
-          text, CompiledTable(table, PassDirection::Forward, MatchOf(ignore_case), small, GetParam()));
+          text,
+          CompiledTable(table, PassDirection::Forward, MatchOf(ignore_case), small, GetParam()));
       ASSERT_EQ(actual.RowCounts, expected.RowCounts) << marks << " marks";
       ASSERT_TRUE(actual.Text == expected.Text) << marks << " marks";
       if (ignore_case) continue;

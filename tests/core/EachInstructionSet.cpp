@@ -5,6 +5,8 @@ namespace mutatesto::test {
 
 std::string InstructionSetName(const ::testing::TestParamInfo<InstructionSet>& info) {
   switch (info.param) {
+    case InstructionSet::Best:
+      return "Best";
     case InstructionSet::Plain:
       return "Plain";
     case InstructionSet::Sse2:

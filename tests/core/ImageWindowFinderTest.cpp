@@ -72,9 +72,9 @@ TEST_P(ImageWindowFinderTest, FindsWhatTheWholeImageSearchFinds) {
       }
       const std::string needle_image = subject.charset.UpperCaseImage(needle);
       const std::string whole_image = subject.charset.UpperCaseImage(text);
-      OccurrenceFinder whole(whole_image, needle_image, subject.charset);
+      OccurrenceFinder whole(whole_image, needle_image, subject.charset, GetParam());
       const std::size_t window = 1 + random() % 48;
-      ImageWindowFinder windowed(text, needle_image, subject.charset, window);
+      ImageWindowFinder windowed(text, needle_image, subject.charset, GetParam(), window);
       ASSERT_EQ(Positions(AllOccurrences(windowed, needle.size())),
                 Positions(AllOccurrences(whole, needle.size())))
           << subject.name << " round " << round << " window " << window << "\n  text "
@@ -90,8 +90,8 @@ TEST_P(ImageWindowFinderTest, CharacterAcrossTheWindowEdgeIsImagedWhole) {
     const std::string text = std::string(offset, 'x') + "città € \U00010428 perché";
     for (const std::string& needle : {"CITTÀ"s, "€"s, "\U00010400"s, "PERCHÉ"s}) {
       const std::string whole_image = set.UpperCaseImage(text);
-      OccurrenceFinder whole(whole_image, needle, set);
-      ImageWindowFinder windowed(text, needle, set, 1);
+      OccurrenceFinder whole(whole_image, needle, set, GetParam());
+      ImageWindowFinder windowed(text, needle, set, GetParam(), 1);
       EXPECT_EQ(windowed.Next(0), whole.Next(0)) << "offset " << offset << " " << needle;
     }
   }

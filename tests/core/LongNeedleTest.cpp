@@ -28,8 +28,10 @@ TEST_P(LongNeedleTest, OccurrenceWhereverFilteringStopsIsFound) {
   for (std::size_t at = 0; at < 1500; ++at) {
     const std::string text = std::string(at, 'a') + needle + "aa";
     const std::string expected = std::string(at, 'a') + "x" + "aa";
-    ASSERT_EQ(ReplaceAllText(text, needle, "x", ReplaceAll, set), expected) << "at " << at;
-    ASSERT_EQ(ReplaceAllText(text, upper_needle, "x", ReplaceAll | IgnoreCase, set), expected)
+    ASSERT_EQ(ReplaceAllText(text, needle, "x", ReplaceAll, set, GetParam()), expected)
+        << "at " << at;
+    ASSERT_EQ(ReplaceAllText(text, upper_needle, "x", ReplaceAll | IgnoreCase, set, GetParam()),
+              expected)
         << "ignoring case, at " << at;
   }
 }

@@ -11,6 +11,7 @@
 
 #include "CompiledTable.h"
 #include "LiteralScan.h"
+#include "PiecewiseRun.h"
 #include "SubstitutionPass.h"
 #include "TestCharsets.h"
 
@@ -81,6 +82,64 @@ const SubstitutionTable kLongChain = {{"ciao", "salve"}, {"", "x"},         {"MO
 // Past a million occurrences of a longer replacement the text is grown another way than
 // below it.
 constexpr std::size_t kMillions = 1200000;
+
+// Texts of a given size in which a marker stands across the edge of every piece the pass
+// takes (`offset` of its bytes before the edge) and once more at the very end, with filler
+// between; what the rows make of each marker is `replaced`. The filler stays as it is.
+struct EdgeMarker {
+  const char* marker;
+  std::size_t offset;
+  const char* replaced;
+};
+
+std::string AtPieceEdges(std::size_t size, const EdgeMarker& edge, bool as_replaced) {
+  const std::string_view marker = edge.marker;
+  const std::string_view put = as_replaced ? edge.replaced : edge.marker;
+  std::string text;
+  std::size_t at = 0;  // bytes of the text made so far
+  const auto place = [&](std::size_t where) {
+    text.append(where - at, 'x');
+    text.append(put);
+    at = where + marker.size();
+  };
+  for (std::size_t piece_edge = kPassPiece; piece_edge - edge.offset + marker.size() <= size;
+       piece_edge += kPassPiece) {
+    place(piece_edge - edge.offset);
+  }
+  if (size >= at + 1 + marker.size()) place(size - marker.size());
+  text.append(size - at, 'x');
+  return text;
+}
+
+// The markers: a lower-case letter whose image differs cut by the edge (two bytes in UTF-8,
+// three, a double-byte pair whose second byte is an ASCII letter that must not be taken
+// alone), and find texts across the edge.
+constexpr EdgeMarker kEdgeMarkers[] = {
+    {"x\xC3\xA9x", 2, "[]"},      // "xéx": the edge between the bytes of "é"
+    {"x\xE2\x93\x90x", 2, "+"},   // "xⓐx": the edge inside the three bytes of "ⓐ"
+    {"ab\xE9\x63\x64", 2, "[]"},  // Latin-9 "abécd" across the edge
+    {"a\x81\x61\x62", 2, "ok"},   // "a", a lead byte before the edge, "ab" after
+};
+
+template <int Marker, std::size_t Size>
+std::string EdgeText() {
+  return AtPieceEdges(Size, kEdgeMarkers[Marker], false);
+}
+
+template <int Marker, std::size_t Size>
+std::string EdgeResult() {
+  return AtPieceEdges(Size, kEdgeMarkers[Marker], true);
+}
+
+const SubstitutionTable kEdgeUtf8Rows = {{"X\xC3\x89X", "<>"}, {"<>", "[]"}};
+const SubstitutionTable kEdgeThreeByteRows = {{"\xE2\x92\xB6", "D"}, {"xDx", "+"}};
+const SubstitutionTable kEdgeLatin9Rows = {{"AB\xC9\x43\x44", "<>"}, {"<>", "[]"}};
+// The "a" alone becomes "!", the one paired with the lead byte stays; then the whole.
+const SubstitutionTable kEdgeLeadByteRows = {{"A", "!"}, {"!\x81\x61\x42", "ok"}};
+const SubstitutionTable kEdgeLeadByteExactRows = {{"a", "!"}, {"!\x81\x61\x62", "ok"}};
+
+constexpr std::size_t kPiece = kPassPiece;
+constexpr std::size_t kTwoThreads = kTwoThreadsFrom;
 
 // A row's text: written in the row (so not explicit), or, for the long ones, made when the
 // row runs, so that not every test process pays for making them all.
@@ -291,6 +350,72 @@ const PassRow kCases[] = {
      kForward, RowText([] { return Large().forward; }), kChanged},
     {"PiecesOnTwoThreadsInReverse", RowText([] { return Large().text; }), TwoThreadsTable(), kExact,
      kReverse, RowText([] { return Large().text; }), kNotFound},
+    {"IgnoringCaseEdgeInsideATwoByteLetterJustBelowAPiece", RowText(EdgeText<0, kPiece - 1>),
+     kEdgeUtf8Rows, kIgnore, kForward, RowText(EdgeResult<0, kPiece - 1>), kChanged, Set::Utf8},
+    {"IgnoringCaseEdgeInsideADoubleBytePairJustBelowAPiece", RowText(EdgeText<3, kPiece - 1>),
+     kEdgeLeadByteRows, kIgnore, kForward, RowText(EdgeResult<3, kPiece - 1>), kChanged,
+     Set::GbkLike},
+    {"IgnoringCaseEdgeInsideATwoByteLetterOfAPiece", RowText(EdgeText<0, kPiece>), kEdgeUtf8Rows,
+     kIgnore, kForward, RowText(EdgeResult<0, kPiece>), kChanged, Set::Utf8},
+    {"IgnoringCaseEdgeInsideADoubleBytePairOfAPiece", RowText(EdgeText<3, kPiece>),
+     kEdgeLeadByteRows, kIgnore, kForward, RowText(EdgeResult<3, kPiece>), kChanged, Set::GbkLike},
+    {"IgnoringCaseEdgeInsideATwoByteLetterJustAboveAPiece", RowText(EdgeText<0, kPiece + 1>),
+     kEdgeUtf8Rows, kIgnore, kForward, RowText(EdgeResult<0, kPiece + 1>), kChanged, Set::Utf8},
+    {"IgnoringCaseEdgeInsideATwoByteLetterAcrossTheOnlyEdge", RowText(EdgeText<0, kPiece + 2>),
+     kEdgeUtf8Rows, kIgnore, kForward, RowText(EdgeResult<0, kPiece + 2>), kChanged, Set::Utf8},
+    {"IgnoringCaseEdgeInsideADoubleBytePairJustAboveAPiece", RowText(EdgeText<3, kPiece + 1>),
+     kEdgeLeadByteRows, kIgnore, kForward, RowText(EdgeResult<3, kPiece + 1>), kChanged,
+     Set::GbkLike},
+    {"IgnoringCaseEdgeInsideADoubleBytePairAcrossTheOnlyEdge", RowText(EdgeText<3, kPiece + 2>),
+     kEdgeLeadByteRows, kIgnore, kForward, RowText(EdgeResult<3, kPiece + 2>), kChanged,
+     Set::GbkLike},
+    {"IgnoringCaseEdgeInsideATwoByteLetterJustBelowTwoThreads",
+     RowText(EdgeText<0, kTwoThreads - 1>), kEdgeUtf8Rows, kIgnore, kForward,
+     RowText(EdgeResult<0, kTwoThreads - 1>), kChanged, Set::Utf8},
+    {"IgnoringCaseEdgeInsideADoubleBytePairJustBelowTwoThreads",
+     RowText(EdgeText<3, kTwoThreads - 1>), kEdgeLeadByteRows, kIgnore, kForward,
+     RowText(EdgeResult<3, kTwoThreads - 1>), kChanged, Set::GbkLike},
+    {"IgnoringCaseEdgeInsideATwoByteLetterAtTwoThreads", RowText(EdgeText<0, kTwoThreads>),
+     kEdgeUtf8Rows, kIgnore, kForward, RowText(EdgeResult<0, kTwoThreads>), kChanged, Set::Utf8},
+    {"IgnoringCaseEdgeInsideADoubleBytePairAtTwoThreads", RowText(EdgeText<3, kTwoThreads>),
+     kEdgeLeadByteRows, kIgnore, kForward, RowText(EdgeResult<3, kTwoThreads>), kChanged,
+     Set::GbkLike},
+    {"IgnoringCaseEdgeInsideATwoByteLetterJustAboveTwoThreads",
+     RowText(EdgeText<0, kTwoThreads + 1>), kEdgeUtf8Rows, kIgnore, kForward,
+     RowText(EdgeResult<0, kTwoThreads + 1>), kChanged, Set::Utf8},
+    {"IgnoringCaseEdgeInsideADoubleBytePairJustAboveTwoThreads",
+     RowText(EdgeText<3, kTwoThreads + 1>), kEdgeLeadByteRows, kIgnore, kForward,
+     RowText(EdgeResult<3, kTwoThreads + 1>), kChanged, Set::GbkLike},
+    {"IgnoringCaseEdgeInsideAThreeByteLetterJustBelowAPiece", RowText(EdgeText<1, kPiece - 1>),
+     kEdgeThreeByteRows, kIgnore, kForward, RowText(EdgeResult<1, kPiece - 1>), kChanged,
+     Set::Utf8},
+    {"IgnoringCaseFindTextAcrossAnEdgeLatin9JustBelowAPiece", RowText(EdgeText<2, kPiece - 1>),
+     kEdgeLatin9Rows, kIgnore, kForward, RowText(EdgeResult<2, kPiece - 1>), kChanged, Set::Latin9},
+    {"ExactEdgeInsideADoubleBytePairJustBelowAPiece", RowText(EdgeText<3, kPiece - 1>),
+     kEdgeLeadByteExactRows, kExact, kForward, RowText(EdgeResult<3, kPiece - 1>), kChanged,
+     Set::GbkLike},
+    {"IgnoringCaseEdgeInsideAThreeByteLetterOfAPiece", RowText(EdgeText<1, kPiece>),
+     kEdgeThreeByteRows, kIgnore, kForward, RowText(EdgeResult<1, kPiece>), kChanged, Set::Utf8},
+    {"IgnoringCaseFindTextAcrossAnEdgeLatin9OfAPiece", RowText(EdgeText<2, kPiece>),
+     kEdgeLatin9Rows, kIgnore, kForward, RowText(EdgeResult<2, kPiece>), kChanged, Set::Latin9},
+    {"ExactEdgeInsideADoubleBytePairOfAPiece", RowText(EdgeText<3, kPiece>), kEdgeLeadByteExactRows,
+     kExact, kForward, RowText(EdgeResult<3, kPiece>), kChanged, Set::GbkLike},
+    {"IgnoringCaseEdgeInsideAThreeByteLetterJustAboveAPiece", RowText(EdgeText<1, kPiece + 1>),
+     kEdgeThreeByteRows, kIgnore, kForward, RowText(EdgeResult<1, kPiece + 1>), kChanged,
+     Set::Utf8},
+    {"IgnoringCaseEdgeInsideAThreeByteLetterAcrossTheOnlyEdge", RowText(EdgeText<1, kPiece + 2>),
+     kEdgeThreeByteRows, kIgnore, kForward, RowText(EdgeResult<1, kPiece + 2>), kChanged,
+     Set::Utf8},
+    {"IgnoringCaseFindTextAcrossAnEdgeLatin9JustAboveAPiece", RowText(EdgeText<2, kPiece + 1>),
+     kEdgeLatin9Rows, kIgnore, kForward, RowText(EdgeResult<2, kPiece + 1>), kChanged, Set::Latin9},
+    {"IgnoringCaseFindTextAcrossAnEdgeLatin9AcrossTheOnlyEdge", RowText(EdgeText<2, kPiece + 2>),
+     kEdgeLatin9Rows, kIgnore, kForward, RowText(EdgeResult<2, kPiece + 2>), kChanged, Set::Latin9},
+    {"ExactEdgeInsideADoubleBytePairJustAboveAPiece", RowText(EdgeText<3, kPiece + 1>),
+     kEdgeLeadByteExactRows, kExact, kForward, RowText(EdgeResult<3, kPiece + 1>), kChanged,
+     Set::GbkLike},
+    {"ExactEdgeInsideADoubleBytePairAcrossTheOnlyEdge", RowText(EdgeText<3, kPiece + 2>),
+     kEdgeLeadByteExactRows, kExact, kForward, RowText(EdgeResult<3, kPiece + 2>), kChanged,
+     Set::GbkLike},
 };
 
 // Failure messages name the row instead of dumping its bytes.
@@ -402,19 +527,26 @@ const StepCase kStepCases[] = {
     // An empty text: no step in bytes, whose total would be 0.
     {"EmptyTextPiecewiseTellsNoStep", "", {{"a", "b"}}, kExact, Set::Utf8, Way::Copy, {}},
     {"EmptyTextPiecewiseWithoutRowsTellsNoStep", "", {}, kExact, Set::Utf8, Way::Copy, {}},
-    {"EmptyTextIgnoringCaseTellsEachRow",
+    {"EmptyTextIgnoringCasePiecewiseTellsNoStep",
      "",
      {{"a", "b"}, {"c", "d"}},
      kIgnore,
      Set::Utf8,
      Way::Copy,
-     {{kRows, 1, 2}, {kRows, 2, 2}}},
-    {"EmptyTextWithLeadBytesTellsEachRow",
+     {}},
+    {"EmptyTextWithLeadBytesPiecewiseTellsNoStep",
      "",
      {{"a", "b"}},
      kExact,
      Set::GbkLike,
      Way::Copy,
+     {}},
+    {"EmptyTextWithLeadBytesInPlaceTellsEachRow",
+     "",
+     {{"a", "b"}},
+     kExact,
+     Set::GbkLike,
+     Way::InPlace,
      {{kRows, 1, 1}}},
     {"EmptyTextInPlaceTellsEachRow",
      "",
@@ -439,12 +571,19 @@ const StepCase kStepCases[] = {
      Set::Utf8,
      Way::Copy,
      {{kBytes, 0, 3}}},
-    {"TextIgnoringCaseTellsEachRow",
+    {"TextIgnoringCasePiecewiseTellsItsStart",
      "abc",
      {{"a", "b"}, {"c", "d"}},
      kIgnore,
      Set::Utf8,
      Way::Copy,
+     {{kBytes, 0, 3}}},
+    {"TextIgnoringCaseInPlaceTellsEachRow",
+     "abc",
+     {{"a", "b"}, {"c", "d"}},
+     kIgnore,
+     Set::Utf8,
+     Way::InPlace,
      {{kRows, 1, 2}, {kRows, 2, 2}}},
     {"TextEmptiedByARowStillTellsEachRow",
      "a",
