@@ -1044,15 +1044,15 @@ class CommandsTest final : public QObject {
 
   // An open and a pass fill the memo's new text off the window's thread, the open from the
   // file and the pass piece by piece as it makes it, and the memo shows its old text until it
-  // takes the new one. A pass that can only run over the whole text (ignoring case) hands
-  // the memo its result on the window's thread, in pieces; the rest of the window repaints
-  // between them.
+  // takes the new one. A pass that can only run over the whole text (a table long enough to be
+  // filtered, ignoring case) hands the memo its result on the window's thread, in pieces; the
+  // rest of the window repaints between them.
   void WindowRepaintsWhileTheMemoTakesInItsText_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QByteArray>("memo");
     QTest::newRow("a file opens") << QStringLiteral("open") << QByteArray("uno due\r\n");
     QTest::newRow("a pass runs") << QStringLiteral("pass") << QByteArray("1 due\r\n");
-    QTest::newRow("a pass ignoring case runs")
+    QTest::newRow("a long table ignoring case runs")
         << QStringLiteral("pass ignoring case") << QByteArray("1 due\r\n");
   }
   void WindowRepaintsWhileTheMemoTakesInItsText() {
@@ -1065,8 +1065,14 @@ class CommandsTest final : public QObject {
     const QString a = window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n");
     if (pass) {
       window.Open(a);
-      window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
-      if (in_pieces) window.Click(form.IgnoraMaiuscole);
+      if (in_pieces) {
+        QByteArray rows = "uno\t1\n";
+        for (int row = 2; row <= 32; ++row) rows += "x" + QByteArray::number(row) + "\ty\n";
+        form.OpenTable(window.WriteFile(QStringLiteral("long.tsv"), rows).toStdString());
+        window.Click(form.IgnoraMaiuscole);
+      } else {
+        window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
+      }
     }
     PaintCounter paints(*form.BtnChiudi);
     int paints_at_piece = -1;
