@@ -34,6 +34,21 @@ class PassSource {
   [[nodiscard]] virtual std::string_view Next(std::size_t most) = 0;
 };
 
+// The source of a text already in memory, which stays as it is while the pass runs.
+class TextInMemory final : public PassSource {
+ public:
+  explicit TextInMemory(std::string_view text) : rest_(text) {}
+
+  [[nodiscard]] std::string_view Next(std::size_t most) override {
+    const std::string_view piece = rest_.substr(0, most);
+    rest_.remove_prefix(piece.size());
+    return piece;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
 // How far a pass run in pieces has come when its result grows.
 struct PassSoFar {
   // Occurrences replaced so far by all rows. While it is 0 the result so far holds the

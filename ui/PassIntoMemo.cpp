@@ -14,20 +14,6 @@
 namespace mutatesto {
 namespace {
 
-class TextInMemory final : public PassSource {
- public:
-  explicit TextInMemory(std::string_view text) : rest_(text) {}
-
-  std::string_view Next(std::size_t most) override {
-    const std::string_view piece = rest_.substr(0, most);
-    rest_.remove_prefix(piece.size());
-    return piece;
-  }
-
- private:
-  std::string_view rest_;
-};
-
 // Moves each piece of the result into the memo's draft.
 class ResultIntoDraft final : public PassSink {
  public:

@@ -10,20 +10,6 @@
 namespace mutatesto {
 namespace {
 
-class TextInMemory final : public PassSource {
- public:
-  explicit TextInMemory(std::string_view text) : rest_(text) {}
-
-  std::string_view Next(std::size_t most) override {
-    const std::string_view piece = rest_.substr(0, most);
-    rest_.remove_prefix(piece.size());
-    return piece;
-  }
-
- private:
-  std::string_view rest_;
-};
-
 // Keeps the whole result, in room reserved for it at once.
 class ResultInMemory final : public PassSink {
  public:
