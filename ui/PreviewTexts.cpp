@@ -36,7 +36,9 @@ QString OkNoteText(const PassPreview& preview) {
       preview.RowCounts.begin(), preview.RowCounts.end(), [](std::size_t n) { return n > 0; }));
   const QString where = rows == 1 ? QStringLiteral(" in 1 riga")
                                   : QStringLiteral(" in %1 righe").arg(GroupedCount(rows));
-  return Replacements(total) + where;
+  const QString unmarked =
+      preview.RangesComplete ? QString() : QStringLiteral(" (troppe per segnarle nel testo)");
+  return Replacements(total) + where + unmarked;
 }
 
 }  // namespace mutatesto

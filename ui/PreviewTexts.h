@@ -18,7 +18,8 @@ namespace mutatesto {
 [[nodiscard]] QString RowNoteText(std::size_t would_replace, std::optional<std::size_t> last_pass);
 
 // What "&Ok" would do: "1.204 sostituzioni in 7 righe" (rows that replace anything), or, when
-// the text would come out as it is, that it would change nothing.
+// the text would come out as it is, that it would change nothing; and, when the changes were
+// too many to mark in the text, that they are not marked.
 [[nodiscard]] QString OkNoteText(const PassPreview& preview);
 
 }  // namespace mutatesto

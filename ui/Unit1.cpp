@@ -245,12 +245,14 @@ void TForm1::ShowPreview(const PassPreview& preview) {
     if (index < last_pass_counts_.size()) last = last_pass_counts_[index];
     Ricerca->SetRowNote(row, {RowNoteText(would, last), would == 0});
   }
+  Memo->SetMarks(preview.Ranges);
   const QString total = OkNoteText(preview);
   BtnOk->setToolTip(total);
   BtnOk->setAccessibleDescription(total);
 }
 
 void TForm1::ClearPreview() {
+  Memo->ClearMarks();
   for (int row = 1; row < Ricerca->RowCount(); ++row) Ricerca->SetRowNote(row, {});
   BtnOk->setToolTip(QString());
   BtnOk->setAccessibleDescription(QString());
@@ -431,6 +433,7 @@ void TForm1::RunPass(PassDirection direction, WindowState state_on_change,
                      const QString& status_on_change) {
   // A preview under way or due is of the text before the pass.
   previewer_->Drop();
+  Memo->ClearMarks();
   const Case match = IgnoraMaiuscole->Checked() ? Case::Ignore : Case::Exact;
   MemoPass pass;
   {

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "LiveWindow.h"
 #include "PassPreviewer.h"
@@ -42,6 +44,24 @@ QString CellToolTip(TStringGrid& grid, int col, int row) {
   return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+// Whether the mark's indicator is on at byte `position` of the memo: 1 or 0 when both of
+// Scintilla's questions about it agree, -1 when they do not.
+int MarkedAt(TMemo& memo, long position) {
+  const auto indicator = static_cast<unsigned long>(MemoMarks::kIndicator);
+  const bool value =
+      memo.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, indicator, position) != 0;
+  const long all = memo.SendScintilla(QsciScintillaBase::SCI_INDICATORALLONFOR,
+                                      static_cast<unsigned long>(position));
+  const bool flag = (all & (1L << MemoMarks::kIndicator)) != 0;
+  return value != flag ? -1 : static_cast<int>(value);
+}
+
+// The memo's selection as (anchor, caret).
+std::pair<long, long> Selection(TMemo& memo) {
+  return {memo.SendScintilla(QsciScintillaBase::SCI_GETANCHOR),
+          memo.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)};
+}
+
 QString OkDescription(TForm1& form) {
   return QAccessible::queryAccessibleInterface(form.BtnOk)->text(QAccessible::Description);
 }
@@ -56,6 +76,8 @@ class PreviewTest final : public QObject {
   void TextsOfCounts();
   void RowsTellWhatOkWouldReplace();
   void AHeldPreviewHoldsNoKeyAndItsStaleResultIsDropped();
+  void F3AndShiftF3SelectTheMarksAndAKeyTakesThemAway();
+  void OnlyTheMarksInViewArePainted();
 };
 
 void PreviewTest::TextsOfCounts_data() {
@@ -78,6 +100,10 @@ void PreviewTest::TextsOfCounts_data() {
                                 << "3 sostituzioni, ultima sostituzione: 1.000";
   QTest::newRow("ok total") << OkNoteText(changed) << "1.204 sostituzioni in 2 righe";
   QTest::newRow("ok one row") << OkNoteText(one) << "1 sostituzione in 1 riga";
+  PassPreview unmarked = changed;
+  unmarked.RangesComplete = false;
+  QTest::newRow("ok too many to mark")
+      << OkNoteText(unmarked) << "1.204 sostituzioni in 2 righe (troppe per segnarle nel testo)";
   QTest::newRow("ok rows undo each other")
       << OkNoteText(undone) << "Il testo resterebbe com'è: Elemento non trovato";
 }
@@ -166,6 +192,88 @@ void PreviewTest::AHeldPreviewHoldsNoKeyAndItsStaleResultIsDropped() {
   QCOMPARE(shown.count(), 1);
   QCOMPARE(starts.load(), 2);
   QCOMPARE(grid.NoteOf(1).text, QStringLiteral("3 sostituzioni"));
+}
+
+// After a preview the memo marks each change; F3 and Shift+F3 go from one to the next, and
+// nothing further at either end; a key typed into the text takes the marks away.
+void PreviewTest::F3AndShiftF3SelectTheMarksAndAKeyTakesThemAway() {
+  LiveWindow window;
+  TForm1& form = window.form;
+  TMemo& memo = *form.Memo;
+  QSignalSpy shown(&form.Previewer(), &PassPreviewer::ResultShown);
+  window.Open(window.WriteFile(QStringLiteral("t.txt"), "ab cd ab\nx\n"));
+  window.TypePair(1, QStringLiteral("ab"), QStringLiteral("z"));
+  shown.clear();
+  QVERIFY(shown.wait(kResultWait));
+  // No further preview comes while the marks are looked at.
+  form.Previewer().SetDelay(3600 * 1000);
+
+  // "ab cd ab\r\nx\r\n": the marks are [0, 2) and [6, 8).
+  const std::vector<std::pair<long, bool>> marked = {{0, true}, {1, true}, {2, false}, {5, false},
+                                                     {6, true}, {7, true}, {8, false}, {10, false}};
+  for (const auto& [position, on] : marked) QCOMPARE(MarkedAt(memo, position), on ? 1 : 0);
+
+  window.Click(memo.viewport());
+  window.Press(Qt::Key_End, Qt::ControlModifier);
+  // Nothing after the caret at the end.
+  window.Press(Qt::Key_F3);
+  QCOMPARE(Selection(memo), std::make_pair(13L, 13L));
+  window.Press(Qt::Key_F3, Qt::ShiftModifier);
+  QCOMPARE(Selection(memo), std::make_pair(8L, 6L));
+  window.Press(Qt::Key_F3, Qt::ShiftModifier);
+  QCOMPARE(Selection(memo), std::make_pair(2L, 0L));
+  window.Press(Qt::Key_F3, Qt::ShiftModifier);
+  QCOMPARE(Selection(memo), std::make_pair(2L, 0L));
+  window.Press(Qt::Key_F3);
+  QCOMPARE(Selection(memo), std::make_pair(6L, 8L));
+  window.Press(Qt::Key_Home, Qt::ControlModifier);
+  window.Press(Qt::Key_F3);
+  QCOMPARE(Selection(memo), std::make_pair(0L, 2L));
+  window.Press(Qt::Key_F3);
+  QCOMPARE(Selection(memo), std::make_pair(6L, 8L));
+  window.Press(Qt::Key_F3);
+  QCOMPARE(Selection(memo), std::make_pair(6L, 8L));
+  QCOMPARE(window.Status(), window.Path(QStringLiteral("t.txt")));
+
+  // The key replaces the selected "ab": every mark goes, and F3 finds none.
+  window.Type(QStringLiteral("q"));
+  QCOMPARE(QString::fromStdString(window.MemoText()), QStringLiteral("ab cd q\r\nx\r\n"));
+  for (long position = 0; position < 12; ++position) QCOMPARE(MarkedAt(memo, position), 0);
+  window.Press(Qt::Key_Home, Qt::ControlModifier);
+  window.Press(Qt::Key_F3);
+  QCOMPARE(Selection(memo), std::make_pair(0L, 0L));
+}
+
+// A mark far below the view is not painted until it scrolls into view, and what scrolled
+// away loses its paint; a pass takes every mark away.
+void PreviewTest::OnlyTheMarksInViewArePainted() {
+  LiveWindow window;
+  TForm1& form = window.form;
+  TMemo& memo = *form.Memo;
+  QSignalSpy shown(&form.Previewer(), &PassPreviewer::ResultShown);
+  constexpr long kLines = 5000;
+  QByteArray text;
+  for (long line = 0; line < kLines; ++line) text += "ab\n";
+  window.Open(window.WriteFile(QStringLiteral("t.txt"), text));
+  window.TypePair(1, QStringLiteral("ab"), QStringLiteral("z"));
+  shown.clear();
+  QVERIFY(shown.wait(kResultWait));
+  form.Previewer().SetDelay(3600 * 1000);
+
+  const long last = (kLines - 1) * 4;  // where the last line starts, "ab\r\n" a line
+  QCOMPARE(MarkedAt(memo, 0), 1);
+  QCOMPARE(MarkedAt(memo, last), 0);
+
+  window.Click(memo.viewport());
+  window.Press(Qt::Key_End, Qt::ControlModifier);
+  QTRY_COMPARE(MarkedAt(memo, last), 1);
+  QCOMPARE(MarkedAt(memo, 0), 0);
+  window.Press(Qt::Key_F3, Qt::ShiftModifier);
+  QCOMPARE(Selection(memo), std::make_pair(last + 2, last));
+
+  window.Click(form.BtnOk);
+  QCOMPARE(memo.Marks().Empty(), true);
+  for (long position = 0; position < 4; ++position) QCOMPARE(MarkedAt(memo, position), 0);
 }
 
 }  // namespace mutatesto::test

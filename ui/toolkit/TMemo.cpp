@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "Dialogs.h"
 #include "Exceptions.h"
@@ -89,8 +90,12 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent) {
           });
   // Moves of the caret that no event of the memo brought, such as a program's; told after the
   // component is done, as it may be painting.
-  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this,
-          [this] { QMetaObject::invokeMethod(this, &TMemo::TellChanges, Qt::QueuedConnection); });
+  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this] {
+    marks_.PaintInView();
+    QMetaObject::invokeMethod(this, &TMemo::TellChanges, Qt::QueuedConnection);
+  });
+  // The marks belong to the text they were set on.
+  connect(this, &QsciScintilla::textChanged, this, &TMemo::ClearMarks);
   InstallMemoAccessibility();
 }
 
@@ -214,6 +219,28 @@ void TMemo::ReplaceAll(std::string_view text) {
   TakeDraft(std::move(draft));
 }
 
+void TMemo::SetMarks(std::vector<ChangedRange> ranges) { marks_.Set(std::move(ranges)); }
+
+void TMemo::ClearMarks() { marks_.Clear(); }
+
+void TMemo::SelectMark(bool forward) {
+  const auto start = static_cast<std::uint64_t>(SendScintilla(SCI_GETSELECTIONSTART));
+  const auto end = static_cast<std::uint64_t>(SendScintilla(SCI_GETSELECTIONEND));
+  const std::optional<ChangedRange> mark = forward ? marks_.After(end) : marks_.Before(start);
+  if (!mark) {
+    MessageBeep(0);
+    return;
+  }
+  // The caret goes to the end the search went towards, so the next key goes on from there.
+  const auto begin = static_cast<long>(mark->begin);
+  const auto finish = static_cast<long>(mark->end);
+  const long anchor = forward ? begin : finish;
+  const long caret = forward ? finish : begin;
+  MoveSelection(anchor, caret);
+  // As much of the mark as fits comes into view, its caret end first.
+  SendScintilla(SCI_SCROLLRANGE, static_cast<unsigned long>(anchor), caret);
+}
+
 void TMemo::BeginUpdate() {
   if (update_depth_++ == 0) setUpdatesEnabled(false);
 }
@@ -271,6 +298,12 @@ bool TMemo::RefusedPaste() {
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F3 &&
+      (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::ShiftModifier)) {
+    SelectMark(event->modifiers() == Qt::NoModifier);
+    event->accept();
+    return;
+  }
   const bool paste = event->matches(QKeySequence::Paste) ||
                      (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ShiftModifier);
   const bool command =

@@ -11,6 +11,7 @@
 
 #include "KeyRoles.h"
 #include "MemoDraft.h"
+#include "MemoMarks.h"
 
 namespace mutatesto {
 
@@ -71,6 +72,13 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   // Selects from byte `anchor` to byte `caret`, shows the caret and tells a screen reader.
   void MoveSelection(long anchor, long caret);
 
+  // Marks `ranges` of the text (sorted, none touching the next) with the indicator
+  // MemoMarks::kIndicator, painted over what is in view as it scrolls. F3 and Shift+F3 select
+  // the next and the previous mark. Any change of the text takes the marks away.
+  void SetMarks(std::vector<ChangedRange> ranges);
+  void ClearMarks();
+  [[nodiscard]] const MemoMarks& Marks() const { return marks_; }
+
  signals:
   // Emitted by SetText after each piece of a new text goes in (16 MiB or so), with the
   // memo's updates off and its text not yet settled: a chance for the rest of the window to
@@ -104,6 +112,8 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   void ReplaceAll(std::string_view text);
   // Beeps and returns true when the clipboard holds a character the text cannot hold.
   [[nodiscard]] bool RefusedPaste();
+  // Selects the first mark after the selection (forward) or the last before it, or beeps.
+  void SelectMark(bool forward);
 
   // A change the component is about to make or has made, not yet told.
   struct PendingChange {
@@ -127,6 +137,7 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   void TellReplacement(const QString& removed);
 
   int update_depth_ = 0;
+  MemoMarks marks_{*this};
   std::unique_ptr<MemoTextIndex> index_;
   std::deque<PendingChange> pending_;
   bool tell_posted_ = false;

@@ -186,6 +186,8 @@ bool TMemo::event(QEvent* event) {
 
 bool TMemo::viewportEvent(QEvent* event) {
   const bool handled = QsciScintilla::viewportEvent(event);
+  // A taller or wider view shows more of the marks.
+  if (event->type() == QEvent::Resize) marks_.PaintInView();
   TellChanges();
   return handled;
 }

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The stretches of the memo's text marked with an indicator, painted where they are in view.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "PassPreview.h"
+
+class QsciScintillaBase;
+
+namespace mutatesto {
+
+// Keeps sorted, disjoint byte ranges of an editor's text and sets the indicator
+// kMemoMarkIndicator only over the parts of them in view: a million ranges cost the
+// component no more than the few on screen. The ranges belong to the text as it was when
+// they were set; whoever changes the text clears them.
+class MemoMarks {
+ public:
+  static constexpr int kIndicator = 8;  // the first indicator free for a container
+
+  // Gives the indicator its look on `editor`, which must outlive the marks.
+  explicit MemoMarks(QsciScintillaBase& editor);
+
+  // Takes `ranges` (sorted, none touching the next) in place of the marks and paints them.
+  void Set(std::vector<ChangedRange> ranges);
+  // Takes away every mark and its paint.
+  void Clear();
+  [[nodiscard]] bool Empty() const { return ranges_.empty(); }
+  // Paints the indicator over the marks in view and takes it off what left the view, when
+  // what is in view changed since the last call.
+  void PaintInView();
+
+  // The first mark that begins at or after `position`.
+  [[nodiscard]] std::optional<ChangedRange> After(std::uint64_t position) const;
+  // The last mark that ends at or before `position`.
+  [[nodiscard]] std::optional<ChangedRange> Before(std::uint64_t position) const;
+  // The mark that holds byte `position`.
+  [[nodiscard]] std::optional<ChangedRange> At(std::uint64_t position) const;
+
+ private:
+  using Span = std::pair<long, long>;
+  // The byte spans in view, line by line, a long line cut to its part on screen.
+  [[nodiscard]] std::vector<Span> SpansInView() const;
+  void Fill(const Span& span);
+
+  QsciScintillaBase& editor_;
+  std::vector<ChangedRange> ranges_;
+  std::vector<Span> painted_;
+};
+
+}  // namespace mutatesto
