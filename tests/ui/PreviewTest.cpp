@@ -62,6 +62,30 @@ std::pair<long, long> Selection(TMemo& memo) {
           memo.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)};
 }
 
+// The run of text attributes a screen reader gets at `offset` of the memo, and whether it
+// has the marks' background.
+struct AttributeRun {
+  int start;
+  int end;
+  bool marked;
+  friend bool operator==(const AttributeRun&, const AttributeRun&) = default;
+};
+
+AttributeRun AttributesAt(TMemo& memo, int offset) {
+  QAccessibleInterface* memo_interface = QAccessible::queryAccessibleInterface(&memo);
+  int start = -2;
+  int end = -2;
+  const QString attributes = memo_interface->textInterface()->attributes(offset, &start, &end);
+  return {start, end, attributes.contains(QStringLiteral("background-color:rgb(255,152,0);"))};
+}
+
+char* toString(const AttributeRun& run) {
+  return QTest::toString(QStringLiteral("[%1, %2)%3")
+                             .arg(run.start)
+                             .arg(run.end)
+                             .arg(run.marked ? QStringLiteral(" marked") : QString()));
+}
+
 QString OkDescription(TForm1& form) {
   return QAccessible::queryAccessibleInterface(form.BtnOk)->text(QAccessible::Description);
 }
@@ -212,6 +236,11 @@ void PreviewTest::F3AndShiftF3SelectTheMarksAndAKeyTakesThemAway() {
   const std::vector<std::pair<long, bool>> marked = {{0, true}, {1, true}, {2, false}, {5, false},
                                                      {6, true}, {7, true}, {8, false}, {10, false}};
   for (const auto& [position, on] : marked) QCOMPARE(MarkedAt(memo, position), on ? 1 : 0);
+  // A screen reader hears the same, in runs that end where a mark does.
+  const std::vector<std::pair<int, AttributeRun>> runs = {
+      {0, {0, 2, true}},  {1, {0, 2, true}}, {2, {2, 6, false}},
+      {5, {2, 6, false}}, {7, {6, 8, true}}, {11, {10, 13, false}}};
+  for (const auto& [offset, run] : runs) QCOMPARE(AttributesAt(memo, offset), run);
 
   window.Click(memo.viewport());
   window.Press(Qt::Key_End, Qt::ControlModifier);
@@ -239,6 +268,7 @@ void PreviewTest::F3AndShiftF3SelectTheMarksAndAKeyTakesThemAway() {
   window.Type(QStringLiteral("q"));
   QCOMPARE(QString::fromStdString(window.MemoText()), QStringLiteral("ab cd q\r\nx\r\n"));
   for (long position = 0; position < 12; ++position) QCOMPARE(MarkedAt(memo, position), 0);
+  QCOMPARE(AttributesAt(memo, 0).marked, false);
   window.Press(Qt::Key_Home, Qt::ControlModifier);
   window.Press(Qt::Key_F3);
   QCOMPARE(Selection(memo), std::make_pair(0L, 0L));

@@ -3,7 +3,6 @@
 
 #include <Qsci/qsciscintillabase.h>
 
-#include <QColor>
 #include <QWidget>
 #include <algorithm>
 
@@ -24,8 +23,7 @@ MemoMarks::MemoMarks(QsciScintillaBase& editor) : editor_(editor) {
   const auto indicator = static_cast<unsigned long>(kIndicator);
   editor_.SendScintilla(Sci::SCI_INDICSETSTYLE, indicator,
                         static_cast<long>(Sci::INDIC_STRAIGHTBOX));
-  // An amber box under the text reads on a light and on a dark paper.
-  editor_.SendScintilla(Sci::SCI_INDICSETFORE, indicator, QColor(0xff, 0x98, 0x00));
+  editor_.SendScintilla(Sci::SCI_INDICSETFORE, indicator, Colour());
   editor_.SendScintilla(Sci::SCI_INDICSETALPHA, indicator, 90L);
   editor_.SendScintilla(Sci::SCI_INDICSETOUTLINEALPHA, indicator, 200L);
   editor_.SendScintilla(Sci::SCI_INDICSETUNDER, indicator, 1L);

@@ -2,6 +2,7 @@
 // The stretches of the memo's text marked with an indicator, painted where they are in view.
 #pragma once
 
+#include <QColor>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -20,6 +21,9 @@ namespace mutatesto {
 class MemoMarks {
  public:
   static constexpr int kIndicator = 8;  // the first indicator free for a container
+
+  // The colour of the marks: an amber under the text, which reads on a light and a dark paper.
+  [[nodiscard]] static QColor Colour() { return {0xff, 0x98, 0x00}; }
 
   // Gives the indicator its look on `editor`, which must outlive the marks.
   explicit MemoMarks(QsciScintillaBase& editor);

@@ -2,7 +2,11 @@
 #include "TMemoAccessible.h"
 
 #include <QAccessibleWidget>
+#include <QColor>
 #include <QFontMetrics>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,7 +200,9 @@ class TMemoAccessible final : public QAccessibleWidget,
                           Index().PositionAt(start_index));
   }
 
-  // The memo has one style: the run is the piece that holds the offset.
+  // The memo has one style and its marks: the run is the piece that holds the offset, cut to
+  // the mark that holds it or to the stretch between two marks. A mark tells its colour as the
+  // background, a name Qt's AT-SPI bridge passes on.
   [[nodiscard]] QString attributes(int offset, int* start_offset, int* end_offset) const override {
     *start_offset = *end_offset = -1;
     if (offset == -1) offset = characterCount();
@@ -204,6 +210,23 @@ class TMemoAccessible final : public QAccessibleWidget,
     const TextPiece piece = Index().PieceAtOffset(offset);
     *start_offset = static_cast<int>(piece.first);
     *end_offset = static_cast<int>(piece.last);
+    const MemoMarks& marks = Memo()->Marks();
+    std::optional<QColor> marked;
+    if (!marks.Empty()) {
+      const auto position = static_cast<std::uint64_t>(Index().PositionAt(offset));
+      auto start = static_cast<std::uint64_t>(piece.start);
+      auto end = static_cast<std::uint64_t>(piece.end);
+      if (const auto mark = marks.At(position)) {
+        start = std::max(start, mark->begin);
+        end = std::min(end, mark->end);
+        marked = MemoMarks::Colour();
+      } else {
+        if (const auto before = marks.Before(position)) start = std::max(start, before->end);
+        if (const auto after = marks.After(position)) end = std::min(end, after->begin);
+      }
+      *start_offset = static_cast<int>(Index().OffsetAt(static_cast<long>(start)));
+      *end_offset = static_cast<int>(Index().OffsetAt(static_cast<long>(end)));
+    }
     const QFont& font = Memo()->font();
     const auto style = [this](unsigned int message) {
       return Memo()->SendScintilla(message, 0UL);  // the style of all text
@@ -212,7 +235,11 @@ class TMemoAccessible final : public QAccessibleWidget,
     const auto add = [&attributes](const char* name, const QString& value) {
       attributes += QLatin1String(name) + u':' + value + u';';
     };
-    add("background-color", Rgb(style(Sci::SCI_STYLEGETBACK)));
+    add("background-color", marked ? QStringLiteral("rgb(%1,%2,%3)")
+                                         .arg(marked->red())
+                                         .arg(marked->green())
+                                         .arg(marked->blue())
+                                   : Rgb(style(Sci::SCI_STYLEGETBACK)));
     add("color", Rgb(style(Sci::SCI_STYLEGETFORE)));
     add("font-family", EscapedFamily(font.family()));
     add("font-size", QStringLiteral("%1pt").arg(qRound(font.pointSizeF())));
