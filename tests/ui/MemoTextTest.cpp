@@ -481,7 +481,7 @@ class MemoTextTest final : public QObject {
     QTest::newRow("plain UTF-8 over many words, then a stray continuation byte")
         << words + words + words + "\x80" + words;
     QTest::newRow("a two-byte letter across each edge of eight bytes")
-        << std::string("abcdefg\xc3\xa9bcdefg\xc3\xa9xyzxyz\xc3") + "\xa9" + words;
+        << std::string("abcdefg\xc3\xa9" "bcdefg\xc3\xa9" "xyzxyz\xc3") + "\xa9" + words;
     QTest::newRow("a three-byte character cut short at the edge of eight bytes")
         << words + "abcd\xe5\x9f" + "abcdefgh" + words;
     QTest::newRow("lead bytes C0, C1, E0 and ED after plain words")
