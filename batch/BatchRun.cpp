@@ -198,6 +198,9 @@ int RunFiles(const RunList& files, const BatchSettings& settings, const Compiled
     FileOutcome outcome = std::move(outcomes[i % kMostUntold]);
     progress.Clear();
     const FileToRun file = files.At(i);
+    // Its name on the disk before it is told saved; the workers go on meanwhile, and the
+    // files they save in its folder share the flush.
+    SettleFile(outcome, file.name);
     if (named_before[i]) {
       teller.TellNamedBefore(file);
     } else {

@@ -222,12 +222,21 @@ FileOutcome FinishFile(StartedFile started) {
   FileOutcome& outcome = started.outcome;
   if (started.rewrite) {
     try {
-      started.rewrite->Commit();
+      outcome.name_flush = started.rewrite->CommitOwingFolderFlush();
     } catch (const std::exception&) {
       TellCaughtFailure(outcome, true);
     }
   }
   return std::move(outcome);
+}
+
+void SettleFile(FileOutcome& outcome, const std::string& name) noexcept {
+  if (outcome.name_flush.Pay()) return;
+  try {
+    ThrowFileError(FileStep::FinalFlush, name);
+  } catch (const std::exception&) {
+    TellCaughtFailure(outcome, true);
+  }
 }
 
 }  // namespace mutatesto::batch

@@ -51,6 +51,9 @@ struct FileOutcome {
   std::string output;              // for standard input: the bytes for standard output
   std::string diff;                // with --diff: the change as a unified diff, empty when none
   bool skipped_as_binary = false;  // a walked file with a zero byte near its start
+  // Where the file was saved by a rename: the flush of its folder, which puts its name on the
+  // disk, still owed (see SettleFile).
+  OwedFolderFlush name_flush;
 };
 
 // Told of the bytes of a file as they are read, on the thread that reads them.
@@ -81,9 +84,14 @@ struct StartedFile {
                                     const BatchSettings& settings, const CompiledTable& table,
                                     const ReadProgress& read_progress = nullptr);
 
-// Makes the new bytes of a started file its own (SafeRewrite::Commit), unless another
-// program changed the file since it was read. Never throws: a failure leaves the file as
-// Commit says and is told in the outcome.
+// Makes the new bytes of a started file its own (SafeRewrite::CommitOwingFolderFlush),
+// unless another program changed the file since it was read, leaving the flush of its
+// folder owed in the outcome, so that the flush can serve the files saved meanwhile. Never
+// throws: a failure leaves the file as Commit says and is told in the outcome.
 [[nodiscard]] FileOutcome FinishFile(StartedFile started);
+
+// Pays the outcome's folder flush, if owed, before the file is told: a failed flush fails the
+// file as a failed last flush of its save. Never throws.
+void SettleFile(FileOutcome& outcome, const std::string& name) noexcept;
 
 }  // namespace mutatesto::batch

@@ -250,17 +250,22 @@ void SafeRewrite::Append(std::string_view bytes) {
 }
 
 void SafeRewrite::Commit() {
+  OwedFolderFlush owed = CommitOwingFolderFlush();
+  if (!owed.Pay()) ThrowFileError(FileStep::FinalFlush, file_.path());
+}
+
+OwedFolderFlush SafeRewrite::CommitOwingFolderFlush() {
   switch (way_) {
     case Way::Stream:
       if (!existing_.Close()) ThrowFileError(FileStep::Flush, file_.path());
-      return;
+      break;
     case Way::Rename:
-      CommitByRename();
-      return;
+      return CommitByRename();
     case Way::InPlace:
       CommitInPlace();
-      return;
+      break;
   }
+  return {};
 }
 
 void SafeRewrite::CheckUnchanged() const {
@@ -269,12 +274,12 @@ void SafeRewrite::CheckUnchanged() const {
   }
 }
 
-void SafeRewrite::CommitByRename() {
+OwedFolderFlush SafeRewrite::CommitByRename() {
   // After the last write, which would take set-user-ID bits and file capabilities away.
   if (exists_ && !TakeIdentity(held_.get(), existing_.get(), status_)) {
     way_ = Way::InPlace;
     CommitInPlace();
-    return;
+    return {};
   }
   const int folder = file_.folder();
   if (!held_.Sync()) ThrowFileError(FileStep::Flush, file_.path());
@@ -285,10 +290,13 @@ void SafeRewrite::CommitByRename() {
     ThrowFileError(FileStep::Rename, file_.path());
   }
   staged_name_.clear();
-  // The file has its new bytes now, whatever comes next.
-  if (!FlushFolder(folder) || !held_.Close()) ThrowFileError(FileStep::FinalFlush, file_.path());
+  // The file has its new bytes now, whatever comes next; its name is on the disk once the
+  // folder is flushed after this.
+  OwedFolderFlush owed = OwedFolderFlush::After(folder);
+  if (!held_.Close()) ThrowFileError(FileStep::FinalFlush, file_.path());
   existing_.Close();
   readable_.Close();
+  return owed;
 }
 
 // The unnamed file gets its name only now, for the instant until the rename.

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "FileAt.h"
+#include "FolderFlush.h"
 #include "PosixFile.h"
 
 namespace mutatesto {
@@ -83,6 +84,12 @@ class SafeRewrite final {
   // place): the file then holds the new bytes, which may not be on the disk yet.
   void Commit();
 
+  // Commit, but where the file is renamed, the flush of its folder is left owed, for the
+  // caller to pay (OwedFolderFlush::Pay) before it tells that the file is saved: its new
+  // bytes are on the disk, its name may not be yet. A failed Pay is this save's FinalFlush.
+  // Throws as Commit, FinalFlush only for a flush other than the folder's.
+  [[nodiscard]] OwedFolderFlush CommitOwingFolderFlush();
+
  private:
   enum class Way { Rename, InPlace, Stream };
 
@@ -90,7 +97,7 @@ class SafeRewrite final {
   void Prepare();
   void HoldBeside();
   void HoldElsewhere();
-  void CommitByRename();
+  OwedFolderFlush CommitByRename();
   void CommitInPlace();
   void CheckUnchanged() const;
   void NameStagedFile();

@@ -9,7 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace mutatesto::batch::test {
 namespace {
@@ -26,6 +31,22 @@ std::atomic<int> starts_allowed{0};
 std::atomic<pthread_t> starting_thread{};
 
 std::atomic<bool> folder_flushes_failing{false};
+
+std::atomic<bool> watching{false};
+std::chrono::milliseconds flush_delay{0};
+std::mutex events_mutex;
+std::vector<FolderFlushesWatched::Event> events;
+
+void Note(FolderFlushesWatched::Kind kind, std::string text = {}) {
+  if (!watching) return;
+  const std::lock_guard<std::mutex> lock(events_mutex);
+  events.push_back({kind, std::move(text)});
+}
+
+bool IsFolder(int descriptor) {
+  struct stat status {};
+  return ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
+}
 
 bool AllocationFails(std::size_t bytes) {
   if (bytes < failing_from.load(std::memory_order_relaxed)) return false;
@@ -72,6 +93,22 @@ FolderFlushesFail::FolderFlushesFail() { folder_flushes_failing = true; }
 
 FolderFlushesFail::~FolderFlushesFail() { folder_flushes_failing = false; }
 
+FolderFlushesWatched::FolderFlushesWatched(std::chrono::milliseconds delay) {
+  const std::lock_guard<std::mutex> lock(events_mutex);
+  events.clear();
+  flush_delay = delay;
+  watching = true;
+}
+
+FolderFlushesWatched::~FolderFlushesWatched() { watching = false; }
+
+void FolderFlushesWatched::Told(std::string line) { Note(Kind::Told, std::move(line)); }
+
+std::vector<FolderFlushesWatched::Event> FolderFlushesWatched::Events() const {
+  const std::lock_guard<std::mutex> lock(events_mutex);
+  return events;
+}
+
 }  // namespace mutatesto::batch::test
 
 // The whole family is replaced, so that whatever a sanitizer puts in their place never sees
@@ -110,9 +147,28 @@ extern "C" int pthread_create(pthread_t* __restrict thread,
 extern "C" int fsync(int descriptor) {
   using Flush = int (*)(int);
   static const auto system_fsync = reinterpret_cast<Flush>(::dlsym(RTLD_NEXT, "fsync"));
-  if (mutatesto::batch::test::FolderFlushFails(descriptor)) {
+  using namespace mutatesto::batch::test;
+  if (FolderFlushFails(descriptor)) {
     errno = EIO;
     return -1;
   }
-  return system_fsync(descriptor);
+  if (!watching || !IsFolder(descriptor)) return system_fsync(descriptor);
+  Note(FolderFlushesWatched::Kind::FlushBegan);
+  std::this_thread::sleep_for(flush_delay);
+  const int result = system_fsync(descriptor);
+  Note(FolderFlushesWatched::Kind::FlushEnded);
+  return result;
+}
+
+// Saves name their files here; the system's own is the next one of that name.
+extern "C" int renameat(int old_folder, const char* old_name, int new_folder,
+                        const char* new_name) noexcept {
+  using Rename = int (*)(int, const char*, int, const char*);
+  static const auto system_renameat = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "renameat"));
+  const int result = system_renameat(old_folder, old_name, new_folder, new_name);
+  if (result == 0) {
+    mutatesto::batch::test::Note(mutatesto::batch::test::FolderFlushesWatched::Kind::Renamed,
+                                 new_name);
+  }
+  return result;
 }

@@ -5,7 +5,10 @@
 // the library's do.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace mutatesto::batch::test {
 
@@ -41,6 +44,25 @@ class FolderFlushesFail final {
   ~FolderFlushesFail();
   FolderFlushesFail(const FolderFlushesFail&) = delete;
   FolderFlushesFail& operator=(const FolderFlushesFail&) = delete;
+};
+
+// While alive, every fsync of a folder takes `delay` longer, and the renames and folder
+// flushes of this process, with the lines a test tells (Told), are kept in order of time.
+// One at a time.
+class FolderFlushesWatched final {
+ public:
+  enum class Kind { Renamed, FlushBegan, FlushEnded, Told };
+  struct Event {
+    Kind kind;
+    std::string text;  // the new name of a rename, a line told
+  };
+  explicit FolderFlushesWatched(std::chrono::milliseconds delay);
+  ~FolderFlushesWatched();
+  FolderFlushesWatched(const FolderFlushesWatched&) = delete;
+  FolderFlushesWatched& operator=(const FolderFlushesWatched&) = delete;
+
+  static void Told(std::string line);
+  [[nodiscard]] std::vector<Event> Events() const;
 };
 
 }  // namespace mutatesto::batch::test
