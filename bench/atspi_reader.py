@@ -7,7 +7,7 @@ accessibility on, and a client that reads the text area as Orca does: on each ca
 the caret's line, word and character. With the text given on the program's command line it
 times each AT-SPI text call a reader makes (at offset 0 and at character 50,000,000, or the
 middle of a shorter text) and the arrow keys a reader presses, from the key to the caret's line
-read; then the window's open, "&Ok" and save, from the key to the status text, with the client
+read, and a paste of a megabyte at the end of the text; then the window's open, "&Ok" and save, from the key to the status text, with the client
 reading; then, on a file of one long line, the same calls and Ctrl+End and Ctrl+Home, from the
 key to the caret's line read at the new place.
 
@@ -32,6 +32,9 @@ INSIDE = "MUTATESTO_ATSPI_SESSION"
 
 # The offset a reader asks about far into the text, in characters (the middle of a shorter one).
 FAR_OFFSET = 50_000_000
+
+# What the reader pastes at the end of the text: about a megabyte.
+PASTED_CHARACTERS = 1_000_000
 
 # How long the client waits for an answer, in seconds. libatspi gives up after 0.8 s unless told
 # otherwise; here a slow answer is timed, not dropped.
@@ -355,7 +358,24 @@ class Session:
         self.pump(1.0)
         self.time_keys([("Down", None), ("Down", None), ("End", None), ("Home", None),
                         ("x", None)], 60)
+        self.paste_at_end(PASTED_CHARACTERS)
         self.quit()
+
+    def paste_at_end(self, characters):
+        """The first `characters` of the text selected over AT-SPI and copied with Ctrl+C, then
+        Ctrl+End, Ctrl+V and a letter: ms from each key to the caret read after it."""
+        text = self.memo.queryText()
+        characters = min(characters, text.characterCount)
+        text.setSelection(0, 0, characters)
+        self.pump(0.5)
+        self.key("ctrl+c")
+        self.pump(1.0)
+        self.key("ctrl+End")
+        self.pump(1.0)
+        count = text.characterCount
+        print("  a paste of %d characters at the end, then a letter typed there, from the key to "
+              "the caret's line read:" % characters)
+        self.time_keys([("ctrl+v", count + characters), ("x", count + characters + 1)], 60)
 
     def read_long_line(self):
         """The program started on a file of one line: the calls, then Ctrl+End and Ctrl+Home and
