@@ -191,6 +191,18 @@ std::string PassCase(const Subject& subject, int round, const std::string& text,
          (direction == PassDirection::Forward ? "Forward" : "Reverse");
 }
 
+// A double-byte set that has no lead bytes: a byte a character, as in a single-byte set.
+Subject DoubleByteWithoutLeadBytesSubject() {
+  ReferenceCharset model;
+  model.kind = CharacterSet::Kind::DoubleByte;
+  model.upper = AsciiUpperTable();
+  return {"DoubleByteWithoutLeadBytes",
+          CharacterSet::DoubleByte(model.upper, {}),
+          model,
+          {"a"s, "A"s, "b"s, "B"s, "\r"s, "\n"s, "\0"s, "\xE9"s, "\xC9"s, "\x81"s,
+           "bbbbbbbbbbbbbbbbbbbbbbbbb"s}};
+}
+
 std::vector<Subject> Subjects() {
   std::vector<Subject> subjects = {SmallUtf8Subject(), Latin9Subject(), GbkLikeSubject()};
   static const locale_t c_utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
@@ -413,7 +425,9 @@ bool StaysSmall(const std::string& text, const SubstitutionTable& table, bool ig
 
 TEST_P(ManyRowsTest, LongTablesAgreeWithTheModel) {
   int grown = 0;  // rounds left out: the text grew too much for the model
-  for (const Subject& subject : Subjects()) {
+  std::vector<Subject> subjects = Subjects();
+  subjects.push_back(DoubleByteWithoutLeadBytesSubject());
+  for (const Subject& subject : subjects) {
     Random random(4242);
     for (int round = 0; round < 150; ++round) {
       const std::string text = random.Tokens(subject.tokens, random.OneIn(4) ? 400 : 40);
@@ -461,7 +475,6 @@ TEST_P(ManyRowsTest, LongTablesAgreeWithTheModel) {
 // changes everywhere (the whole text looked at again), each followed by rows that occur
 // only across what the change put in or took out.
 TEST_P(ManyRowsTest, RowsThatOccurOnlyAcrossChangesAreRunWhereverTheChangesAre) {
-  const CharacterSet charset = CharacterSet::Utf8();
   ReferenceCharset model;
   model.kind = CharacterSet::Kind::Utf8;
   model.to_upper = SmallUpperMapping;
@@ -489,10 +502,9 @@ TEST_P(ManyRowsTest, RowsThatOccurOnlyAcrossChangesAreRunWhereverTheChangesAre) 
           CompiledTable(table, PassDirection::Forward, MatchOf(ignore_case), small, GetParam()));
       ASSERT_EQ(actual.RowCounts, expected.RowCounts) << marks << " marks";
       ASSERT_TRUE(actual.Text == expected.Text) << marks << " marks";
-      if (ignore_case) continue;
       for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
         StreamingPass streamed(
-            CompiledTable(table, PassDirection::Forward, Case::Exact, charset, GetParam()));
+            CompiledTable(table, PassDirection::Forward, MatchOf(ignore_case), small, GetParam()));
         std::string result;
         for (std::size_t at = 0; at < text.size(); at += piece) {
           streamed.Feed(std::string_view(text).substr(at, piece), result);
