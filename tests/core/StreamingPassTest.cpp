@@ -285,13 +285,11 @@ TEST(StreamingPass, StreamsEveryTableWhoseRowsAreNeverFiltered) {
   }
 }
 
-TEST(StreamingPass, FiltersRowsInSetsWithoutLeadBytesWhateverTheCase) {
-  for (const Case match : {Case::Exact, Case::Ignore}) {
-    EXPECT_TRUE(StreamingPass::CanStream(match, CharacterSet::Utf8()));
-    EXPECT_TRUE(StreamingPass::CanStream(match, Latin9Set()));
-    EXPECT_TRUE(StreamingPass::CanStream(match, Make(Set::DoubleByteWithoutLeadBytes)));
-    EXPECT_FALSE(StreamingPass::CanStream(match, GbkLikeSet()));
-  }
+TEST(StreamingPass, FiltersRowsInSetsWithoutLeadBytes) {
+  EXPECT_TRUE(StreamingPass::CanStream(CharacterSet::Utf8()));
+  EXPECT_TRUE(StreamingPass::CanStream(Latin9Set()));
+  EXPECT_TRUE(StreamingPass::CanStream(Make(Set::DoubleByteWithoutLeadBytes)));
+  EXPECT_FALSE(StreamingPass::CanStream(GbkLikeSet()));
 }
 
 }  // namespace
