@@ -109,9 +109,12 @@ void StreamingPass::Feed(std::string_view bytes, std::string& result) {
 void StreamingPass::Finish(std::string& result) { Run({}, TextEnd::Reached, result); }
 
 std::size_t StreamingPass::HeldCapacity() const {
-  std::size_t sum = entrance_.capacity() + entrance_image_.capacity();
+  // The images are kept only ignoring case.
+  const bool images = match_ == Case::Ignore;
+  std::size_t sum = entrance_.capacity() + (images ? entrance_image_.capacity() : 0);
   for (const Row& row : rows_) {
-    sum += row.held.capacity() + row.held_image.capacity() + row.output_held.capacity();
+    sum += row.held.capacity() + row.held_image.capacity() + row.output_held.capacity() +
+           (images ? row.output_held_image.capacity() : 0);
   }
   return sum;
 }
@@ -148,10 +151,18 @@ void StreamingPass::RunFiltered(std::string_view bytes, TextEnd text_end, std::s
   // of what it sees first.
   const std::size_t passed =
       text_end == TextEnd::Reached ? size : KeepFrom(entered, 0, size - std::min(size, hold_));
+  // Ignoring case, each row is handed the image of what it gets while that image is exact.
+  std::optional<std::string_view> input_image;
   if (match_ == Case::Ignore) {
-    const std::string_view image = SettledImageOf(entrance_image_, entered, text_end);
+    std::string& image = between_images_[0];
+    SettledImageOf(entrance_image_, entered, text_end, image);
     filter_->MarkIn(image);
-    entrance_image_.assign(image.substr(std::min(passed, image.size())));
+    // The settled image reaches at least as far as what is passed on.
+    entrance_image_.assign(image, std::min(passed, image.size()));
+    if (image.size() >= passed) {
+      image.resize(passed);
+      input_image = image;
+    }
   } else {
     filter_->MarkIn(entered);
   }
@@ -167,19 +178,42 @@ void StreamingPass::RunFiltered(std::string_view bytes, TextEnd text_end, std::s
       rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(running), RowAt(table_row));
     }
     Row& row = rows_[running++];
-    std::string& out = between_[next];  // the other buffer than the input's
+    std::string& out = between_[next];  // the other buffers than the input's
+    std::string* out_image = match_ == Case::Ignore ? &between_images_[next] : nullptr;
     next ^= 1;
     out.assign(row.output_held);
     const std::size_t held_before = out.size();
+    // Where the image of `out` is exact from: the image of the bytes held from before is
+    // exact when it was made so, or once made again (they begin and end where a character
+    // does, or where the rest of the output before would have told it inexact).
+    std::size_t exact_from = 0;
+    if (out_image != nullptr) {
+      if (row.output_held_image_exact) {
+        out_image->assign(row.output_held_image);
+      } else {
+        out_image->resize(held_before);
+        charset_.WriteUpperCaseImage(row.output_held, out_image->data());
+        exact_from = held_before;
+      }
+    }
     changes_.clear();
-    RunRow(row, input, std::nullopt, text_end, out, nullptr, &changes_);
-    input = PassOn(row, out, held_before, changes_, text_end);
+    const bool exact = RunRow(row, input, input_image, text_end, out, out_image, &changes_);
+    if (out_image != nullptr && !exact) exact_from = out.size() + 1;
+    const std::size_t passed = PassOn(row, out, held_before, changes_, text_end);
+    input = std::string_view(out).substr(0, passed);
+    input_image.reset();
+    if (out_image != nullptr) {
+      row.output_held_image.assign(*out_image, passed);
+      row.output_held_image_exact = passed >= exact_from;
+      out_image->resize(passed);
+      if (exact_from == 0) input_image = *out_image;
+    }
   }
   result.append(input);
 }
 
-std::string_view StreamingPass::PassOn(Row& row, std::string& out, std::size_t held_before,
-                                       const std::vector<std::size_t>& changes, TextEnd text_end) {
+std::size_t StreamingPass::PassOn(Row& row, std::string& out, std::size_t held_before,
+                                  const std::vector<std::size_t>& changes, TextEnd text_end) {
   const std::size_t reach = filter_->Reach();
   if (row.look_behind_output_held) {
     // A change near the end of the output before: an occurrence around it may reach in
@@ -191,7 +225,7 @@ std::string_view StreamingPass::PassOn(Row& row, std::string& out, std::size_t h
   filter_->MarkAround(out, changes, row.replace.size());
   if (text_end == TextEnd::Reached) {
     row.output_held.clear();
-    return out;
+    return out.size();
   }
   if (!changes.empty() && changes.back() + row.replace.size() + reach > out.size()) {
     row.look_behind_output_held = true;
@@ -199,7 +233,7 @@ std::string_view StreamingPass::PassOn(Row& row, std::string& out, std::size_t h
   // Cut where a character begins, as at the entrance.
   const std::size_t passed = KeepFrom(out, 0, out.size() - std::min(out.size(), hold_));
   row.output_held.assign(out, passed);
-  return std::string_view(out).substr(0, passed);
+  return passed;
 }
 
 // Occurrences are taken one after the other from the start of what the row holds, as over
@@ -323,19 +357,19 @@ std::string_view StreamingPass::ImageOf(Row& row, std::string_view text,
     image_.append(*bytes_image);
     return std::string_view(image_).substr(0, end);
   }
-  return SettledImageOf(row.held_image, text, text_end);
+  SettledImageOf(row.held_image, text, text_end, image_);
+  return image_;
 }
 
-std::string_view StreamingPass::SettledImageOf(std::string_view front_image, std::string_view text,
-                                               TextEnd text_end) {
+void StreamingPass::SettledImageOf(std::string_view front_image, std::string_view text,
+                                   TextEnd text_end, std::string& image) const {
   const std::size_t imaged = front_image.size();
   const std::string_view fresh = text.substr(imaged);
   const std::size_t end =
       imaged + (text_end == TextEnd::Reached ? fresh.size() : SettledImage(fresh, charset_));
-  image_.assign(front_image);
-  image_.resize(end);
-  charset_.WriteUpperCaseImage(fresh.substr(0, end - imaged), image_.data() + imaged);
-  return image_;
+  image.assign(front_image);
+  image.resize(end);
+  charset_.WriteUpperCaseImage(fresh.substr(0, end - imaged), image.data() + imaged);
 }
 
 }  // namespace mutatesto

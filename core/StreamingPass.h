@@ -102,9 +102,12 @@ class StreamingPass final {
     std::uint64_t output_done = 0;
     std::uint64_t inexact_until = 0;
     // With a filter: the end of its output not passed on yet, and whether a change near
-    // that end still needs a look at the bytes after it.
+    // that end still needs a look at the bytes after it. Ignoring case, its image, and
+    // whether that is exact.
     std::string output_held;
     bool look_behind_output_held = false;
+    std::string output_held_image;
+    bool output_held_image_exact = true;
   };
 
   // Whether the text goes on after the bytes a step is given.
@@ -119,20 +122,20 @@ class StreamingPass final {
               TextEnd text_end, std::string& out, std::string* out_image = nullptr,
               std::vector<std::size_t>* changes = nullptr);
   // Marks the rows that may occur around the changes a row made to `out`, and holds back
-  // its end; returns what is passed on.
-  std::string_view PassOn(Row& row, std::string& out, std::size_t held_before,
-                          const std::vector<std::size_t>& changes, TextEnd text_end);
+  // its end; returns how many bytes from the front are passed on.
+  std::size_t PassOn(Row& row, std::string& out, std::size_t held_before,
+                     const std::vector<std::size_t>& changes, TextEnd text_end);
 
   [[nodiscard]] std::size_t KeepFrom(std::string_view haystack, std::size_t read,
                                      std::size_t keep) const;
   [[nodiscard]] std::string_view ImageOf(Row& row, std::string_view text,
                                          std::optional<std::string_view> bytes_image,
                                          TextEnd text_end);
-  // The image of `text`, which begins where a character begins, as far as no later byte
-  // changes it, or whole at the text's end: `front_image`, the image of its front made
-  // before, and that of the rest made now. Made in `image_`.
-  [[nodiscard]] std::string_view SettledImageOf(std::string_view front_image, std::string_view text,
-                                                TextEnd text_end);
+  // Makes in `image` the image of `text`, which begins where a character begins, as far as
+  // no later byte changes it, or whole at the text's end: `front_image`, the image of its
+  // front made before, and that of the rest made now.
+  void SettledImageOf(std::string_view front_image, std::string_view text, TextEnd text_end,
+                      std::string& image) const;
 
   Row RowAt(std::size_t table_row) const;
 
