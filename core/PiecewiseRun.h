@@ -79,7 +79,7 @@ class PassSink {
 };
 
 // Whether RunInPieces can run the passes of `table`: those of a table whose rows are never
-// filtered, and those matching exactly in a set without lead bytes.
+// filtered, and those in a set without lead bytes, matching exactly or ignoring case.
 [[nodiscard]] bool CanRunInPieces(const CompiledTable& table);
 
 // Runs the pass of `table` (one that CanRunInPieces) over the text `source` gives, a piece

@@ -53,13 +53,10 @@ std::size_t SettledImage(std::string_view bytes, const CharacterSet& charset) {
 
 }  // namespace
 
-bool StreamingPass::CanStream(Case match, const CharacterSet& charset) {
-  return match == Case::Exact && !charset.HasLeadBytes();
-}
+bool StreamingPass::CanStream(const CharacterSet& charset) { return !charset.HasLeadBytes(); }
 
 bool StreamingPass::CanStream(const CompiledTable& table) {
-  return CanStream(table.Match(), table.Charset()) ||
-         NeverFiltered(table.rows().filter_use, table.Table().size());
+  return CanStream(table.Charset()) || NeverFiltered(table.rows().filter_use, table.Table().size());
 }
 
 StreamingPass::StreamingPass(const CompiledTable& table, std::size_t text_size)
@@ -73,12 +70,14 @@ StreamingPass::StreamingPass(const CompiledTable& table, std::size_t begin, std:
       begin_(begin),
       end_(end),
       row_counts_(end - begin, 0) {
-  // Only a table that CanStream(match, charset) is ever filtered here.
+  // Only a table that CanStream(charset) is ever filtered here.
   if (const RowScan* scan = table_.rows().ScanOf(begin, end, text_size)) {
-    filter_ = std::make_unique<RowFilter>(*scan);
+    filter_ = std::make_unique<RowFilter>(*scan, match_ == Case::Ignore ? &charset_ : nullptr);
     // A first occurrence then starts at least three bytes into what a row switched on
-    // sees first: the bytes a UTF-8 candidate looks back at.
-    hold_ = filter_->Longest() + kCharacterReach - 1;
+    // sees first: the bytes a UTF-8 candidate looks back at. (Ignoring case, the image of
+    // the text as it comes lacks up to four bytes at its end, and the filter's reach has
+    // room for them.)
+    hold_ = filter_->Reach() + kCharacterReach;
     return;
   }
   for (std::size_t row = begin; row < end; ++row) {
@@ -110,9 +109,12 @@ void StreamingPass::Feed(std::string_view bytes, std::string& result) {
 void StreamingPass::Finish(std::string& result) { Run({}, TextEnd::Reached, result); }
 
 std::size_t StreamingPass::HeldCapacity() const {
-  std::size_t sum = entrance_.capacity();
+  // The images are kept only ignoring case.
+  const bool images = match_ == Case::Ignore;
+  std::size_t sum = entrance_.capacity() + (images ? entrance_image_.capacity() : 0);
   for (const Row& row : rows_) {
-    sum += row.held.capacity() + row.held_image.capacity() + row.output_held.capacity();
+    sum += row.held.capacity() + row.held_image.capacity() + row.output_held.capacity() +
+           (images ? row.output_held_image.capacity() : 0);
   }
   return sum;
 }
@@ -139,13 +141,31 @@ void StreamingPass::Run(std::string_view bytes, TextEnd text_end, std::string& r
 }
 
 void StreamingPass::RunFiltered(std::string_view bytes, TextEnd text_end, std::string& result) {
-  // What comes in is looked at for every row's find text before any row sees it.
+  // What comes in is looked at for every row's find text before any row sees it: ignoring
+  // case, its image as far as it is settled.
   std::string& entered = between_[0];
   entered.assign(entrance_);
   entered.append(bytes);
-  filter_->MarkIn(entered);
   const std::size_t size = entered.size();
-  const std::size_t passed = text_end == TextEnd::Reached ? size : size - std::min(size, hold_);
+  // Cut where a character begins, so that a row switched on next time makes the right image
+  // of what it sees first.
+  const std::size_t passed =
+      text_end == TextEnd::Reached ? size : KeepFrom(entered, 0, size - std::min(size, hold_));
+  // Ignoring case, each row is handed the image of what it gets while that image is exact.
+  std::optional<std::string_view> input_image;
+  if (match_ == Case::Ignore) {
+    std::string& image = between_images_[0];
+    SettledImageOf(entrance_image_, entered, text_end, image);
+    filter_->MarkIn(image);
+    // The settled image reaches at least as far as what is passed on.
+    entrance_image_.assign(image, std::min(passed, image.size()));
+    if (image.size() >= passed) {
+      image.resize(passed);
+      input_image = image;
+    }
+  } else {
+    filter_->MarkIn(entered);
+  }
   entrance_.assign(entered, passed);
   entered.resize(passed);
   std::string_view input = entered;
@@ -158,36 +178,62 @@ void StreamingPass::RunFiltered(std::string_view bytes, TextEnd text_end, std::s
       rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(running), RowAt(table_row));
     }
     Row& row = rows_[running++];
-    std::string& out = between_[next];  // the other buffer than the input's
+    std::string& out = between_[next];  // the other buffers than the input's
+    std::string* out_image = match_ == Case::Ignore ? &between_images_[next] : nullptr;
     next ^= 1;
     out.assign(row.output_held);
     const std::size_t held_before = out.size();
+    // Where the image of `out` is exact from: the image of the bytes held from before is
+    // exact when it was made so, or once made again (they begin and end where a character
+    // does, or where the rest of the output before would have told it inexact).
+    std::size_t exact_from = 0;
+    if (out_image != nullptr) {
+      if (row.output_held_image_exact) {
+        out_image->assign(row.output_held_image);
+      } else {
+        out_image->resize(held_before);
+        charset_.WriteUpperCaseImage(row.output_held, out_image->data());
+        exact_from = held_before;
+      }
+    }
     changes_.clear();
-    RunRow(row, input, std::nullopt, text_end, out, nullptr, &changes_);
-    input = PassOn(row, out, held_before, changes_, text_end);
+    const bool exact = RunRow(row, input, input_image, text_end, out, out_image, &changes_);
+    if (out_image != nullptr && !exact) exact_from = out.size() + 1;
+    const std::size_t passed = PassOn(row, out, held_before, changes_, text_end);
+    input = std::string_view(out).substr(0, passed);
+    input_image.reset();
+    if (out_image != nullptr) {
+      row.output_held_image.assign(*out_image, passed);
+      row.output_held_image_exact = passed >= exact_from;
+      out_image->resize(passed);
+      if (exact_from == 0) input_image = *out_image;
+    }
   }
   result.append(input);
 }
 
-std::string_view StreamingPass::PassOn(Row& row, std::string& out, std::size_t held_before,
-                                       const std::vector<std::size_t>& changes, TextEnd text_end) {
-  const std::size_t longest = filter_->Longest();
+std::size_t StreamingPass::PassOn(Row& row, std::string& out, std::size_t held_before,
+                                  const std::vector<std::size_t>& changes, TextEnd text_end) {
+  const std::size_t reach = filter_->Reach();
   if (row.look_behind_output_held) {
-    // A change at the end of the output before: an occurrence across it ends in here.
-    filter_->MarkIn(std::string_view(out).substr(0, held_before + longest));
-    row.look_behind_output_held = false;
+    // A change near the end of the output before: an occurrence around it may reach in
+    // here. Looked at again while the bytes it may reach to have not all come.
+    const std::size_t edge[] = {held_before};
+    filter_->MarkAround(out, edge, 0);
+    row.look_behind_output_held = held_before + reach > out.size();
   }
   filter_->MarkAround(out, changes, row.replace.size());
   if (text_end == TextEnd::Reached) {
     row.output_held.clear();
-    return out;
+    return out.size();
   }
-  if (!changes.empty() && changes.back() + row.replace.size() + longest - 1 > out.size()) {
+  if (!changes.empty() && changes.back() + row.replace.size() + reach > out.size()) {
     row.look_behind_output_held = true;
   }
-  const std::size_t passed = out.size() - std::min(out.size(), hold_);
+  // Cut where a character begins, as at the entrance.
+  const std::size_t passed = KeepFrom(out, 0, out.size() - std::min(out.size(), hold_));
   row.output_held.assign(out, passed);
-  return std::string_view(out).substr(0, passed);
+  return passed;
 }
 
 // Occurrences are taken one after the other from the start of what the row holds, as over
@@ -301,19 +347,29 @@ std::string_view StreamingPass::ImageOf(Row& row, std::string_view text,
                                         std::optional<std::string_view> bytes_image,
                                         TextEnd text_end) {
   const std::size_t imaged = row.held_image.size();
-  const std::string_view fresh = text.substr(imaged);
-  const std::size_t end =
-      imaged + (text_end == TextEnd::Reached ? fresh.size() : SettledImage(fresh, charset_));
-  image_.assign(row.held_image);
   const std::size_t pending = row.held.size() - imaged;
   if (bytes_image && row.pending_image.size() == pending) {
+    const std::string_view fresh = text.substr(imaged);
+    const std::size_t end =
+        imaged + (text_end == TextEnd::Reached ? fresh.size() : SettledImage(fresh, charset_));
+    image_.assign(row.held_image);
     image_.append(row.pending_image);
     image_.append(*bytes_image);
     return std::string_view(image_).substr(0, end);
   }
-  image_.resize(end);
-  charset_.WriteUpperCaseImage(fresh.substr(0, end - imaged), image_.data() + imaged);
+  SettledImageOf(row.held_image, text, text_end, image_);
   return image_;
+}
+
+void StreamingPass::SettledImageOf(std::string_view front_image, std::string_view text,
+                                   TextEnd text_end, std::string& image) const {
+  const std::size_t imaged = front_image.size();
+  const std::string_view fresh = text.substr(imaged);
+  const std::size_t end =
+      imaged + (text_end == TextEnd::Reached ? fresh.size() : SettledImage(fresh, charset_));
+  image.assign(front_image);
+  image.resize(end);
+  charset_.WriteUpperCaseImage(fresh.substr(0, end - imaged), image.data() + imaged);
 }
 
 }  // namespace mutatesto

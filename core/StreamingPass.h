@@ -33,17 +33,19 @@ class RowFilter;
 //
 // A long table is filtered: a row runs only from the moment its find text is seen in the
 // text that reaches it (in the text as it comes, or around a change of an earlier row), and
-// passes the bytes on untouched until then. So that a row switched on late still sees every
-// byte of its first occurrence, the text as it comes and the output of each running row
-// are held back by the longest find text and three bytes more. A row holds nothing until
+// passes the bytes on untouched until then; ignoring case, its find text's image is seen in
+// the image of that text. So that a row switched on late still sees every byte of its first
+// occurrence, the text as it comes and the output of each running row are held back by the
+// filter's reach (the longest find text, and ignoring case the bytes of the characters
+// around it) and four bytes more, cut where a character begins. A row holds nothing until
 // it runs, so a table of thousands of rows costs a pass over a small text little more than
 // the rows that run.
 class StreamingPass final {
  public:
-  // Whether every table of `match` and `charset` streams, a long one whose rows are
-  // filtered too: matching exactly in a set without lead bytes, where a row switched on late
-  // tells from the few bytes around a candidate whether it begins inside a character.
-  [[nodiscard]] static bool CanStream(Case match, const CharacterSet& charset);
+  // Whether every table in `charset` streams, a long one whose rows are filtered too, matching
+  // exactly or ignoring case: in a set without lead bytes, where a row switched on late tells
+  // from the few bytes around a candidate whether it begins inside a character.
+  [[nodiscard]] static bool CanStream(const CharacterSet& charset);
   // Whether `table` streams: as above, or any table whose rows are never filtered.
   [[nodiscard]] static bool CanStream(const CompiledTable& table);
 
@@ -100,9 +102,12 @@ class StreamingPass final {
     std::uint64_t output_done = 0;
     std::uint64_t inexact_until = 0;
     // With a filter: the end of its output not passed on yet, and whether a change near
-    // that end still needs a look at the bytes after it.
+    // that end still needs a look at the bytes after it. Ignoring case, its image, and
+    // whether that is exact.
     std::string output_held;
     bool look_behind_output_held = false;
+    std::string output_held_image;
+    bool output_held_image_exact = true;
   };
 
   // Whether the text goes on after the bytes a step is given.
@@ -117,15 +122,20 @@ class StreamingPass final {
               TextEnd text_end, std::string& out, std::string* out_image = nullptr,
               std::vector<std::size_t>* changes = nullptr);
   // Marks the rows that may occur around the changes a row made to `out`, and holds back
-  // its end; returns what is passed on.
-  std::string_view PassOn(Row& row, std::string& out, std::size_t held_before,
-                          const std::vector<std::size_t>& changes, TextEnd text_end);
+  // its end; returns how many bytes from the front are passed on.
+  std::size_t PassOn(Row& row, std::string& out, std::size_t held_before,
+                     const std::vector<std::size_t>& changes, TextEnd text_end);
 
   [[nodiscard]] std::size_t KeepFrom(std::string_view haystack, std::size_t read,
                                      std::size_t keep) const;
   [[nodiscard]] std::string_view ImageOf(Row& row, std::string_view text,
                                          std::optional<std::string_view> bytes_image,
                                          TextEnd text_end);
+  // Makes in `image` the image of `text`, which begins where a character begins, as far as
+  // no later byte changes it, or whole at the text's end: `front_image`, the image of its
+  // front made before, and that of the rest made now.
+  void SettledImageOf(std::string_view front_image, std::string_view text, TextEnd text_end,
+                      std::string& image) const;
 
   Row RowAt(std::size_t table_row) const;
 
@@ -145,6 +155,7 @@ class StreamingPass final {
   // With a filter: the scan, the bytes held back at the entrance, and how many are held.
   std::unique_ptr<RowFilter> filter_;  // over the rows from begin_
   std::string entrance_;
+  std::string entrance_image_;  // ignoring case: the settled image of the front of entrance_
   std::size_t hold_ = 0;
   std::vector<std::size_t> changes_;
 };

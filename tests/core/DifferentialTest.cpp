@@ -191,6 +191,18 @@ std::string PassCase(const Subject& subject, int round, const std::string& text,
          (direction == PassDirection::Forward ? "Forward" : "Reverse");
 }
 
+// A double-byte set that has no lead bytes: a byte a character, as in a single-byte set.
+Subject DoubleByteWithoutLeadBytesSubject() {
+  ReferenceCharset model;
+  model.kind = CharacterSet::Kind::DoubleByte;
+  model.upper = AsciiUpperTable();
+  return {"DoubleByteWithoutLeadBytes",
+          CharacterSet::DoubleByte(model.upper, {}),
+          model,
+          {"a"s, "A"s, "b"s, "B"s, "\r"s, "\n"s, "\0"s, "\xE9"s, "\xC9"s, "\x81"s,
+           "bbbbbbbbbbbbbbbbbbbbbbbbb"s}};
+}
+
 std::vector<Subject> Subjects() {
   std::vector<Subject> subjects = {SmallUtf8Subject(), Latin9Subject(), GbkLikeSubject()};
   static const locale_t c_utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
@@ -413,7 +425,17 @@ bool StaysSmall(const std::string& text, const SubstitutionTable& table, bool ig
 
 TEST_P(ManyRowsTest, LongTablesAgreeWithTheModel) {
   int grown = 0;  // rounds left out: the text grew too much for the model
-  for (const Subject& subject : Subjects()) {
+  std::vector<Subject> subjects = Subjects();
+  for (Subject& subject : subjects) {
+    if (subject.model.kind != CharacterSet::Kind::Utf8) continue;
+    // Letters whose upper-case form has another first byte, and pieces of them: a change
+    // next to one changes the image of the bytes before it.
+    for (const std::string& token : {"ÿ"s, "р"s, "\xD1"s, "\xC5"s, "\xB8"s, "\xA0"s}) {
+      subject.tokens.push_back(token);
+    }
+  }
+  subjects.push_back(DoubleByteWithoutLeadBytesSubject());
+  for (const Subject& subject : subjects) {
     Random random(4242);
     for (int round = 0; round < 150; ++round) {
       const std::string text = random.Tokens(subject.tokens, random.OneIn(4) ? 400 : 40);
@@ -439,7 +461,7 @@ TEST_P(ManyRowsTest, LongTablesAgreeWithTheModel) {
       const PassResult in_place = RunSubstitutionPassInPlace(text, compiled);
       ASSERT_EQ(Escaped(in_place.Text), Escaped(expected.Text)) << context() << " (in place)";
       ASSERT_EQ(in_place.RowCounts, expected.RowCounts) << context() << " (in place)";
-      if (!StreamingPass::CanStream(compiled.Match(), subject.charset)) continue;
+      if (!StreamingPass::CanStream(subject.charset)) continue;
       // Fed in pieces of every size from one byte up.
       StreamingPass streamed(compiled);
       std::string result;
@@ -461,7 +483,6 @@ TEST_P(ManyRowsTest, LongTablesAgreeWithTheModel) {
 // changes everywhere (the whole text looked at again), each followed by rows that occur
 // only across what the change put in or took out.
 TEST_P(ManyRowsTest, RowsThatOccurOnlyAcrossChangesAreRunWhereverTheChangesAre) {
-  const CharacterSet charset = CharacterSet::Utf8();
   ReferenceCharset model;
   model.kind = CharacterSet::Kind::Utf8;
   model.to_upper = SmallUpperMapping;
@@ -489,10 +510,9 @@ TEST_P(ManyRowsTest, RowsThatOccurOnlyAcrossChangesAreRunWhereverTheChangesAre) 
           CompiledTable(table, PassDirection::Forward, MatchOf(ignore_case), small, GetParam()));
       ASSERT_EQ(actual.RowCounts, expected.RowCounts) << marks << " marks";
       ASSERT_TRUE(actual.Text == expected.Text) << marks << " marks";
-      if (ignore_case) continue;
       for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
         StreamingPass streamed(
-            CompiledTable(table, PassDirection::Forward, Case::Exact, charset, GetParam()));
+            CompiledTable(table, PassDirection::Forward, MatchOf(ignore_case), small, GetParam()));
         std::string result;
         for (std::size_t at = 0; at < text.size(); at += piece) {
           streamed.Feed(std::string_view(text).substr(at, piece), result);
@@ -500,6 +520,61 @@ TEST_P(ManyRowsTest, RowsThatOccurOnlyAcrossChangesAreRunWhereverTheChangesAre) 
         streamed.Finish(result);
         ASSERT_EQ(streamed.RowCounts(), expected.RowCounts) << marks << " marks, " << piece;
         ASSERT_TRUE(result == expected.Text) << marks << " marks, pieces of " << piece;
+      }
+    }
+  }
+}
+
+// Ignoring case, a change that completes or cuts a character changes the image of the bytes
+// before it, and a window that cuts a character gets a wrong image of its bytes: rows whose
+// image occurs only there, as long as the longest find text, are still run. 'р' (D1 80) has
+// an upper-case form with another first byte, 'Р' (D0 A0).
+TEST_P(ManyRowsTest, RowsWhoseImageChangesNextToAChangeAreRun) {
+  const auto to_upper = [](char32_t c) { return c == U'р' ? U'Р' : SmallUpperMapping(c); };
+  ReferenceCharset model = Utf8Model(to_upper);
+  const CharacterSet charset = CharacterSet::Utf8(to_upper);
+  const struct {
+    const char* name;
+    std::string unit;  // the text is made of this and 'a'
+    SubstitutionPair change;
+    SubstitutionPair then;  // finds its image only once `change` has run
+  } cases[] = {
+      {"a continuation byte joins the lead byte before it",
+       "\xD1M",
+       {"M", "\x80"},
+       {"aa\xD0", "!"}},
+      {"the lead byte is the last of a window", "Myр", {"M", "z"}, {"zy\xD0", "!"}},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t units : {std::size_t{3}, std::size_t{2000}}) {
+      std::string text;
+      for (std::size_t i = 0; i < units; ++i) text += std::string(i * 7 % 23, 'a') + c.unit;
+      text += "aaa";
+      SubstitutionTable table;
+      // Find texts of three bytes at most: the filter looks no further than that.
+      for (int i = 0; i < 40; ++i) table.push_back({"q" + std::to_string(i), "z"});
+      table.push_back(c.change);
+      table.push_back(c.then);
+      const PassResult expected =
+          ReferenceSubstitutionPass(text, table, true, PassDirection::Forward, model);
+      ASSERT_NE(expected.RowCounts.back(), 0U) << c.name;
+      const CompiledTable compiled(table, PassDirection::Forward, Case::Ignore, charset,
+                                   GetParam());
+      const PassResult actual = RunSubstitutionPass(text, compiled);
+      ASSERT_EQ(actual.RowCounts, expected.RowCounts) << c.name << ", " << units;
+      ASSERT_TRUE(actual.Text == expected.Text) << c.name << ", " << units;
+      const PassResult in_place = RunSubstitutionPassInPlace(text, compiled);
+      ASSERT_EQ(in_place.RowCounts, expected.RowCounts) << c.name << ", " << units << " in place";
+      ASSERT_TRUE(in_place.Text == expected.Text) << c.name << ", " << units << " in place";
+      for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        StreamingPass streamed(compiled);
+        std::string result;
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+          streamed.Feed(std::string_view(text).substr(at, piece), result);
+        }
+        streamed.Finish(result);
+        ASSERT_EQ(streamed.RowCounts(), expected.RowCounts) << c.name << ", pieces of " << piece;
+        ASSERT_TRUE(result == expected.Text) << c.name << ", pieces of " << piece;
       }
     }
   }

@@ -243,7 +243,8 @@ TEST(StreamingPass, ImagesHandedFromRowToRowFollowCharactersAcrossReplacements) 
 }
 
 // A long table's rows are filtered, and a row switched on late tells whether a candidate
-// begins inside a character from a few bytes only when matching exactly without lead bytes.
+// begins inside a character from a few bytes only in a set without lead bytes, matching
+// exactly or ignoring case.
 TEST(StreamingPass, StreamsEveryTableWhoseRowsAreNeverFiltered) {
   const SubstitutionTable few = {{"a", "b"}, {"c", "d"}};
   SubstitutionTable many;
@@ -259,11 +260,19 @@ TEST(StreamingPass, StreamsEveryTableWhoseRowsAreNeverFiltered) {
       {"few rows ignoring case", few, Case::Ignore, CharacterSet::Utf8(), RowFilterUse::WhenItPays,
        true},
       {"few rows with lead bytes", few, Case::Exact, GbkLikeSet(), RowFilterUse::WhenItPays, true},
-      {"many rows ignoring case", many, Case::Ignore, Latin9Set(), RowFilterUse::WhenItPays, false},
+      {"many rows ignoring case", many, Case::Ignore, Latin9Set(), RowFilterUse::WhenItPays, true},
+      {"many rows ignoring case in UTF-8", many, Case::Ignore, CharacterSet::Utf8(),
+       RowFilterUse::WhenItPays, true},
+      {"many rows ignoring case, double-byte set without lead bytes", many, Case::Ignore,
+       Make(Set::DoubleByteWithoutLeadBytes), RowFilterUse::WhenItPays, true},
+      {"many rows ignoring case with lead bytes", many, Case::Ignore, GbkLikeSet(),
+       RowFilterUse::WhenItPays, false},
       {"many rows with lead bytes", many, Case::Exact, GbkLikeSet(), RowFilterUse::WhenItPays,
        false},
       {"many rows never filtered", many, Case::Ignore, GbkLikeSet(), RowFilterUse::Never, true},
       {"few rows always filtered", few, Case::Ignore, CharacterSet::Utf8(),
+       RowFilterUse::AlwaysHashed, true},
+      {"few rows always filtered with lead bytes", few, Case::Ignore, GbkLikeSet(),
        RowFilterUse::AlwaysHashed, false},
       {"many rows exactly", many, Case::Exact, CharacterSet::Utf8(), RowFilterUse::AlwaysHashed,
        true},
@@ -276,11 +285,11 @@ TEST(StreamingPass, StreamsEveryTableWhoseRowsAreNeverFiltered) {
   }
 }
 
-TEST(StreamingPass, OnlyExactMatchingInSetsWithoutLeadBytes) {
-  EXPECT_TRUE(StreamingPass::CanStream(Case::Exact, CharacterSet::Utf8()));
-  EXPECT_TRUE(StreamingPass::CanStream(Case::Exact, Latin9Set()));
-  EXPECT_FALSE(StreamingPass::CanStream(Case::Ignore, CharacterSet::Utf8()));
-  EXPECT_FALSE(StreamingPass::CanStream(Case::Exact, GbkLikeSet()));
+TEST(StreamingPass, FiltersRowsInSetsWithoutLeadBytes) {
+  EXPECT_TRUE(StreamingPass::CanStream(CharacterSet::Utf8()));
+  EXPECT_TRUE(StreamingPass::CanStream(Latin9Set()));
+  EXPECT_TRUE(StreamingPass::CanStream(Make(Set::DoubleByteWithoutLeadBytes)));
+  EXPECT_FALSE(StreamingPass::CanStream(GbkLikeSet()));
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -28,6 +30,7 @@
 #include "LiveWindow.h"
 #include "LongWork.h"
 #include "ModalBoxes.h"
+#include "ProcessCharacterSet.h"
 #include "ProgressIndicator.h"
 #include "SubstitutionPass.h"
 #include "TApplication.h"
@@ -1044,32 +1047,46 @@ class CommandsTest final : public QObject {
 
   // An open and a pass fill the memo's new text off the window's thread, the open from the
   // file and the pass piece by piece as it makes it, and the memo shows its old text until it
-  // takes the new one. A pass that can only run over the whole text (a table long enough to be
-  // filtered, ignoring case) hands the memo its result on the window's thread, in pieces; the
-  // rest of the window repaints between them.
+  // takes the new one; so does a table long enough to be filtered, ignoring case too. A pass
+  // that can only run over the whole text (such a table in a set with lead bytes) hands the
+  // memo its result on the window's thread, in pieces; the rest of the window repaints
+  // between them.
   void WindowRepaintsWhileTheMemoTakesInItsText_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QByteArray>("memo");
     QTest::newRow("a file opens") << QStringLiteral("open") << QByteArray("uno due\r\n");
     QTest::newRow("a pass runs") << QStringLiteral("pass") << QByteArray("1 due\r\n");
     QTest::newRow("a long table ignoring case runs")
-        << QStringLiteral("pass ignoring case") << QByteArray("1 due\r\n");
+        << QStringLiteral("pass long table ignoring case") << QByteArray("1 due\r\n");
+    QTest::newRow("a long table with lead bytes runs")
+        << QStringLiteral("pass long table with lead bytes") << QByteArray("1 due\r\n");
   }
   void WindowRepaintsWhileTheMemoTakesInItsText() {
     QFETCH(QString, command);
     QFETCH(QByteArray, memo);
     const bool pass = command.startsWith(QLatin1String("pass"));
-    const bool in_pieces = command == QLatin1String("pass ignoring case");
+    const bool in_pieces = command.endsWith(QLatin1String("with lead bytes"));
+    if (in_pieces) {
+      // GBK's lead bytes, and only 'a'..'z' with an upper-case form.
+      std::array<unsigned char, 256> upper{};
+      std::array<bool, 256> lead{};
+      for (int byte = 0; byte < 256; ++byte) {
+        upper[byte] = static_cast<unsigned char>(byte >= 'a' && byte <= 'z' ? byte - 0x20 : byte);
+        lead[byte] = byte >= 0x81 && byte <= 0xFE;
+      }
+      SetProcessCharacterSet(CharacterSet::DoubleByte(upper, lead));
+    }
+    const auto renew = qScopeGuard([] { RenewProcessCharacterSet(); });
     LiveWindow window;
     TForm1& form = window.form;
     const QString a = window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n");
     if (pass) {
       window.Open(a);
-      if (in_pieces) {
+      if (command.contains(QLatin1String("long table"))) {
         QByteArray rows = "uno\t1\n";
         for (int row = 2; row <= 32; ++row) rows += "x" + QByteArray::number(row) + "\ty\n";
         form.OpenTable(window.WriteFile(QStringLiteral("long.tsv"), rows).toStdString());
-        window.Click(form.IgnoraMaiuscole);
+        if (command.endsWith(QLatin1String("ignoring case"))) window.Click(form.IgnoraMaiuscole);
       } else {
         window.TypePair(1, QStringLiteral("uno"), QStringLiteral("1"));
       }
