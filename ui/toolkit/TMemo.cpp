@@ -146,7 +146,14 @@ std::string_view TMemo::Text() const {
   const auto length = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
   if (length == 0) return {};
   const auto* bytes = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-  return {bytes, length};
+  if (cuts_.empty()) return {bytes, length};
+  if (!text_without_cuts_made_) {
+    text_without_cuts_.clear();
+    text_without_cuts_.reserve(length - cuts_.size());
+    cuts_.AppendText({bytes, length}, 0, text_without_cuts_);
+    text_without_cuts_made_ = true;
+  }
+  return text_without_cuts_;
 }
 
 void TMemo::SetText(std::string_view text) {
@@ -155,7 +162,8 @@ void TMemo::SetText(std::string_view text) {
   }
   if (text.size() > kCapacity) throw EInvalidOperation(kTextExceedsMemoCapacity);
   // Text() may move the whole buffer; the length alone tells most texts apart.
-  if (text.size() == static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)) && text == Text()) {
+  if (text.size() == static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)) - cuts_.size() &&
+      text == Text()) {
     return;
   }
   ReplaceAll(text);
@@ -174,11 +182,13 @@ MemoDraft TMemo::StartDraft(std::size_t size) {
     loader = nullptr;
   }
   if (loader == nullptr) throw EInvalidOperation(kTextExceedsMemoCapacity);
-  return MemoDraft(loader, Text());
+  return MemoDraft(loader, Text(),
+                   ProcessTextIsUtf8() ? MemoCoding::kUtf8 : MemoCoding::kSingleByte);
 }
 
 void TMemo::TakeDraft(MemoDraft draft) {
-  void* document = draft.TakeDocument();
+  std::vector<long> breaks;
+  void* document = draft.TakeDocument(breaks);
   if (document == nullptr) throw EInvalidOperation(kTextExceedsMemoCapacity);
   TellChanges();
   // What a screen reader hears went away: the old text's first piece.
@@ -190,6 +200,12 @@ void TMemo::TakeDraft(MemoDraft draft) {
   SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
+  cuts_.Clear();
+  cuts_.Inserted(0, 0, breaks);
+  cut_history_.clear();
+  cut_history_done_ = 0;
+  text_without_cuts_made_ = false;
+  text_without_cuts_.clear();
   SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
   SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
   SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
@@ -224,16 +240,18 @@ void TMemo::SetMarks(std::vector<ChangedRange> ranges) { marks_.Set(std::move(ra
 void TMemo::ClearMarks() { marks_.Clear(); }
 
 void TMemo::SelectMark(bool forward) {
-  const auto start = static_cast<std::uint64_t>(SendScintilla(SCI_GETSELECTIONSTART));
-  const auto end = static_cast<std::uint64_t>(SendScintilla(SCI_GETSELECTIONEND));
+  const auto start =
+      static_cast<std::uint64_t>(cuts_.TextFromDisplay(SendScintilla(SCI_GETSELECTIONSTART)));
+  const auto end =
+      static_cast<std::uint64_t>(cuts_.TextFromDisplay(SendScintilla(SCI_GETSELECTIONEND)));
   const std::optional<ChangedRange> mark = forward ? marks_.After(end) : marks_.Before(start);
   if (!mark) {
     MessageBeep(0);
     return;
   }
   // The caret goes to the end the search went towards, so the next key goes on from there.
-  const auto begin = static_cast<long>(mark->begin);
-  const auto finish = static_cast<long>(mark->end);
+  const long begin = cuts_.DisplayFromText(static_cast<long>(mark->begin));
+  const long finish = cuts_.DisplayEndFromText(static_cast<long>(mark->end));
   const long anchor = forward ? begin : finish;
   const long caret = forward ? finish : begin;
   MoveSelection(anchor, caret);
@@ -353,6 +371,19 @@ void TMemo::focusOutEvent(QFocusEvent* event) {
   // The selection shows only while the memo has the focus.
   SendScintilla(SCI_HIDESELECTION, 1UL);
   QsciScintilla::focusOutEvent(event);
+}
+
+QMimeData* TMemo::toMimeData(const QByteArray& text, bool rectangular) const {
+  const long start = SendScintilla(SCI_GETSELECTIONSTART);
+  const long end = SendScintilla(SCI_GETSELECTIONEND);
+  // Both a copy and a drag take the selection.
+  if (cuts_.empty() || rectangular || end - start != text.size()) {
+    return QsciScintilla::toMimeData(text, rectangular);
+  }
+  std::string bytes;
+  cuts_.AppendText({text.constData(), static_cast<std::size_t>(text.size())}, start, bytes);
+  return QsciScintilla::toMimeData(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                   rectangular);
 }
 
 bool TMemo::focusNextPrevChild(bool next) {

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "Dialogs.h"
 #include "MemoTextIndex.h"
@@ -45,7 +46,7 @@ void TellTextChange(QObject* memo, bool inserted, long offset, const QString& te
 }  // namespace
 
 MemoTextIndex& TMemo::CharacterIndex() {
-  if (!index_) index_ = std::make_unique<MemoTextIndex>(*this);
+  if (!index_) index_ = std::make_unique<MemoTextIndex>(*this, &cuts_);
   return *index_;
 }
 
@@ -67,6 +68,7 @@ void TMemo::NoteChange(long position, int type, long length) {
     change.described = true;
   }
   if (index_) index_->Forget(position, insertion ? 0 : length, insertion ? length : 0);
+  FollowCuts(position, type, length);
   text_changed_ = true;
   pending_.push_back(std::move(change));
   if (!tell_posted_) {
@@ -79,6 +81,34 @@ void TMemo::NoteChange(long position, int type, long length) {
           TellChanges();
         },
         Qt::QueuedConnection);
+  }
+}
+
+void TMemo::FollowCuts(long position, int type, long length) {
+  text_without_cuts_made_ = false;
+  const bool insertion = (type & SC_MOD_BEFOREINSERT) != 0;
+  // The component's undo history holds each insertion and deletion as it was made; an undo
+  // makes its opposite and a redo makes it again, so the breaks that went with it come back.
+  const std::vector<long>* breaks = nullptr;
+  if ((type & SC_PERFORMED_UNDO) != 0) {
+    if (cut_history_done_ > 0) breaks = &cut_history_[--cut_history_done_];
+  } else if ((type & SC_PERFORMED_REDO) != 0) {
+    if (cut_history_done_ < cut_history_.size()) breaks = &cut_history_[cut_history_done_++];
+  } else {
+    std::vector<long> made =
+        insertion ? std::exchange(inserting_breaks_, {}) : cuts_.Removed(position, length);
+    if (insertion) cuts_.Inserted(position, length, made);
+    if (SendScintilla(SCI_GETUNDOCOLLECTION) != 0) {
+      cut_history_.resize(cut_history_done_);
+      cut_history_.push_back(std::move(made));
+      ++cut_history_done_;
+    }
+    return;
+  }
+  if (insertion) {
+    cuts_.Inserted(position, length, breaks != nullptr ? *breaks : std::vector<long>{});
+  } else {
+    (void)cuts_.Removed(position, length);
   }
 }
 
