@@ -332,6 +332,7 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  StepOverBreak(*event);
   // Scintilla types the letter of an unbound Ctrl or Alt combination; a text area does not.
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
     QKeyEvent command(event->type(), event->key(), event->modifiers(), QString(),
@@ -341,6 +342,23 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QsciScintilla::keyPressEvent(event);
+}
+
+void TMemo::StepOverBreak(const QKeyEvent& event) {
+  if (cuts_.empty() || SendScintilla(SCI_GETSELECTIONEMPTY) == 0) return;
+  const bool plain = (event.modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier)) == 0;
+  if (!plain) return;
+  // Backspace and Delete take the character on the other side of a cut, as they would if the
+  // line were shown whole.
+  // A display line emptied by an edit leaves two breaks side by side.
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  long to = caret;
+  if (event.key() == Qt::Key_Backspace) {
+    while (to > 0 && cuts_.IsBreak(to - 1)) --to;
+  } else if (event.key() == Qt::Key_Delete) {
+    while (cuts_.IsBreak(to)) ++to;
+  }
+  if (to != caret) SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(to));
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {

@@ -125,6 +125,8 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   void ReplaceAll(std::string_view text);
   // Beeps and returns true when the clipboard holds a character the text cannot hold.
   [[nodiscard]] bool RefusedPaste();
+  // Before Backspace or Delete next to a cut, puts the caret on the cut's other side.
+  void StepOverBreak(const QKeyEvent& event);
   // Selects the first mark after the selection (forward) or the last before it, or beeps.
   void SelectMark(bool forward);
 
