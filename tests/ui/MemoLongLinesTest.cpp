@@ -122,7 +122,7 @@ class MemoLongLinesTest final : public QObject {
         const bool before_break = std::uniform_int_distribution<int>(0, 1)(random) == 1;
         const long display =
             before_break ? memo.Cuts().DisplayEndFromText(at) : memo.Cuts().DisplayFromText(at);
-        const int kind = std::uniform_int_distribution<int>(0, 7)(random);
+        const int kind = std::uniform_int_distribution<int>(0, 8)(random);
         QString what;
         // One step of the memo's undo history each.
         memo.SendScintilla(Sci::SCI_BEGINUNDOACTION);
@@ -182,6 +182,16 @@ class MemoLongLinesTest final : public QObject {
           Key(memo, Qt::Key_V, Qt::ControlModifier);
           changed(std::string(text).insert(static_cast<std::size_t>(at), pasted));
           what = QStringLiteral("paste at %1").arg(at);
+        } else if (kind == 8) {
+          // A line past the threshold, or past a piece when pasted into a long line.
+          const std::string pasted =
+              RandomCharacters(random, std::uniform_int_distribution<std::size_t>(
+                                           kLinePieceBytes + 1, kLongLineBytes + 9000)(random));
+          QApplication::clipboard()->setText(QString::fromStdString(pasted));
+          memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(display));
+          Key(memo, Qt::Key_V, Qt::ControlModifier);
+          changed(std::string(text).insert(static_cast<std::size_t>(at), pasted));
+          what = QStringLiteral("paste of %1 bytes at %2").arg(pasted.size()).arg(at);
         } else if (kind == 6 && done > 0) {
           memo.SendScintilla(Sci::SCI_ENDUNDOACTION);
           Key(memo, Qt::Key_Z, Qt::ControlModifier);
@@ -203,6 +213,13 @@ class MemoLongLinesTest final : public QObject {
         for (std::size_t i = 0; i < cuts.size(); ++i) {
           QVERIFY2(memo.SendScintilla(Sci::SCI_GETCHARAT,
                                       static_cast<unsigned long>(cuts.Break(i))) == '\n',
+                   context.constData());
+        }
+        // No display line is long: the long lines are cut, pasted ones too.
+        const long display_lines = memo.SendScintilla(Sci::SCI_GETLINECOUNT);
+        for (long line = 0; line < display_lines; ++line) {
+          QVERIFY2(memo.SendScintilla(Sci::SCI_LINELENGTH, static_cast<unsigned long>(line)) <=
+                       static_cast<long>(kLongLineBytes),
                    context.constData());
         }
         QCOMPARE(memo.SendScintilla(Sci::SCI_GETLENGTH),

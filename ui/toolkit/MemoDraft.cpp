@@ -48,6 +48,32 @@ std::size_t LineEnd(std::string_view bytes, std::size_t from, std::size_t line_f
 
 }  // namespace
 
+std::size_t AppendPieces(std::string_view line, std::size_t keep, MemoCoding coding,
+                         std::string& out, long base, std::vector<long>& breaks) {
+  std::size_t from = 0;
+  while (line.size() - from > kLinePieceBytes + keep) {
+    const std::size_t end = from + FirstPieceEnd(line.substr(from), coding).end;
+    out.append(line.substr(from, end - from));
+    breaks.push_back(base + static_cast<long>(out.size()));
+    out += MemoLineCuts::kBreak;
+    from = end;
+  }
+  return from;
+}
+
+void AppendCutText(std::string_view text, std::size_t longer_than, MemoCoding coding,
+                   std::string& out, long base, std::vector<long>& breaks) {
+  for (std::size_t done = 0; done < text.size();) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", done), text.size());
+    const std::string_view line = text.substr(done, end - done);
+    const std::size_t from =
+        line.size() > longer_than ? AppendPieces(line, 0, coding, out, base, breaks) : 0;
+    out.append(line.substr(from));
+    if (end < text.size()) out += text[end];
+    done = end + 1;
+  }
+}
+
 MemoDraft::MemoDraft(MemoDraft&& other) noexcept
     : loader_(std::exchange(other.loader_, nullptr)),
       shown_(other.shown_),
@@ -150,17 +176,10 @@ bool MemoDraft::HoldLine(std::string_view part, bool complete) {
   }
   // Whole pieces, each followed by a break, while the line goes on past them.
   std::string pieces;
-  const std::string_view line = line_;
-  std::size_t from = 0;
-  while (line.size() - from > kLinePieceBytes + (complete ? 0 : kCharacterSlack)) {
-    const std::size_t end = from + FirstPieceEnd(line.substr(from), coding_).end;
-    pieces.append(line.substr(from, end - from));
-    breaks_.push_back(static_cast<long>(display_size_ + pieces.size()));
-    pieces += MemoLineCuts::kBreak;
-    from = end;
-  }
+  const std::size_t from = AppendPieces(line_, complete ? 0 : kCharacterSlack, coding_, pieces,
+                                        static_cast<long>(display_size_), breaks_);
   if (complete) {
-    pieces.append(line.substr(from));
+    pieces.append(std::string_view(line_).substr(from));
     line_.clear();
     cutting_ = false;
   } else {

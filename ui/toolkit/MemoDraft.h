@@ -9,6 +9,23 @@
 
 #include "MemoCharacters.h"
 
+namespace mutatesto {
+
+// Appends to `out` the bytes of `line`, part of a line's content (no line end) that starts at
+// a character, cut into pieces by FirstPieceEnd with a break after each, while more than
+// kLinePieceBytes + `keep` bytes remain past the last cut; the break's position in `out` plus
+// `base` goes into `breaks`. Returns how many bytes of `line` went, up to the last cut.
+std::size_t AppendPieces(std::string_view line, std::size_t keep, MemoCoding coding,
+                         std::string& out, long base, std::vector<long>& breaks);
+
+// Appends `text` to `out` with each of its lines longer than `longer_than` bytes cut as
+// AppendPieces cuts it (its last piece kept whole), the breaks' positions in `out` plus `base`
+// going into `breaks`.
+void AppendCutText(std::string_view text, std::size_t longer_than, MemoCoding coding,
+                   std::string& out, long base, std::vector<long>& breaks);
+
+}  // namespace mutatesto
+
 // The text component's loader (see MemoDraft.cpp).
 class ILoader;
 

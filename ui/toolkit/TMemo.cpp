@@ -300,7 +300,7 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
   add(QStringLiteral("&Taglia"), selection, SCI_CUT);
   add(QStringLiteral("&Copia"), selection, SCI_COPY);
   QAction* paste = menu.addAction(QStringLiteral("I&ncolla"), this, [this] {
-    if (!RefusedPaste()) SendScintilla(SCI_PASTE);
+    if (!RefusedPaste() && !PasteCut()) SendScintilla(SCI_PASTE);
   });
   paste->setEnabled(SendScintilla(SCI_CANPASTE) != 0);
   add(QStringLiteral("&Elimina"), selection, SCI_CLEAR);
@@ -329,6 +329,10 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
   // A character the text cannot hold is refused rather than stored as another one.
   if ((paste && RefusedPaste()) || (!command && !CanEncodeText(event->text()))) {
     if (!paste) MessageBeep(0);
+    event->accept();
+    return;
+  }
+  if (paste && PasteCut()) {
     event->accept();
     return;
   }

@@ -123,6 +123,9 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   void ApplyFont();
   void ApplyColours();
   void ReplaceAll(std::string_view text);
+  // Pastes the clipboard's text with its long lines cut, when it has a line that the memo
+  // shows cut; false (nothing done) otherwise, for the component's own paste.
+  bool PasteCut();
   // Beeps and returns true when the clipboard holds a character the text cannot hold.
   [[nodiscard]] bool RefusedPaste();
   // Before Backspace or Delete next to a cut, puts the caret on the cut's other side.

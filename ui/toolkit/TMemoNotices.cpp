@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How the memo tells of its changes: QsciScintilla's signals and a screen reader's events.
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <QMimeData>
 #include <algorithm>
 #include <string>
 #include <utility>
 
 #include "Dialogs.h"
+#include "LinePieceLimit.h"
+#include "MemoDraft.h"
 #include "MemoTextIndex.h"
+#include "ProcessCharacterSet.h"
 #include "TMemo.h"
 #include "TextCodec.h"
 
@@ -199,6 +205,46 @@ bool TMemo::ReplaceAsTyped(long start, long end, const QString& text) {
   SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
   SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.data());
   SendScintilla(SCI_ENDUNDOACTION);
+  TellChanges();
+  return true;
+}
+
+bool TMemo::PasteCut() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (data == nullptr || !data->hasText() || !isEnabled() || SendScintilla(SCI_GETREADONLY) != 0) {
+    return false;
+  }
+  const std::string bytes = WithCrLf(EncodeText(data->text()));
+  const long start = SendScintilla(SCI_GETSELECTIONSTART);
+  const long end = SendScintilla(SCI_GETSELECTIONEND);
+  // Into a line shown cut, a pasted line longer than a piece is cut too.
+  const long first_line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+  const long last_line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
+  const long line_start =
+      SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first_line));
+  const long line_end =
+      SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last_line));
+  const bool in_cut_line =
+      (line_start > 0 && cuts_.IsBreak(line_start - 1)) || cuts_.IsBreak(line_end);
+  const std::size_t longer_than = in_cut_line ? kLinePieceBytes : kLongLineBytes;
+  std::size_t longest = 0;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const std::size_t line_feed = std::min(bytes.find_first_of("\r\n", done), bytes.size());
+    longest = std::max(longest, line_feed - done);
+    done = line_feed + 1;
+  }
+  if (longest <= longer_than) return false;
+  std::string cut;
+  std::vector<long> breaks;
+  AppendCutText(bytes, longer_than,
+                ProcessTextIsUtf8() ? MemoCoding::kUtf8 : MemoCoding::kSingleByte, cut, 0, breaks);
+  SendScintilla(SCI_BEGINUNDOACTION);
+  SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+  inserting_breaks_ = std::move(breaks);
+  SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(cut.size()), cut.data());
+  inserting_breaks_.clear();
+  SendScintilla(SCI_ENDUNDOACTION);
+  SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(start + static_cast<long>(cut.size())));
   TellChanges();
   return true;
 }
