@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CharacterSet.h"
@@ -90,6 +91,63 @@ class MemoLongLinesTest final : public QObject {
 
  private slots:
   void initTestCase() { SetProcessCharacterSet(CharacterSet::Utf8()); }
+
+  // Home and End go to the ends of the display line, and pressed again there to the ends of
+  // the text line that the display line is a piece of; with Shift they select.
+  void HomeAndEndReachTheDisplayLineThenTheTextLine() {
+    TMemo memo;
+    memo.resize(400, 200);
+    memo.show();
+    std::mt19937 random(26);
+    const std::string line = RandomCharacters(random, kLongLineBytes + 20000);
+    const std::string text = "prima\r\n" + line + "\r\nultima";
+    memo.SetText(text);
+    const MemoLineCuts& cuts = memo.Cuts();
+    QVERIFY(cuts.size() > 4);
+    const long line_start = 7;
+    const long line_end = line_start + static_cast<long>(line.size());
+    // In the third piece of the long line.
+    const long piece_start = cuts.Cut(1);
+    const long piece_end = cuts.Cut(2);
+    const long inside = piece_start + 10;
+    const auto caret = [&] {
+      return cuts.TextFromDisplay(memo.SendScintilla(Sci::SCI_GETCURRENTPOS));
+    };
+    const auto anchor = [&] {
+      return cuts.TextFromDisplay(memo.SendScintilla(Sci::SCI_GETANCHOR));
+    };
+    const auto place = [&](long at) {
+      memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION,
+                         static_cast<unsigned long>(cuts.DisplayFromText(at)));
+    };
+    place(inside);
+    Key(memo, Qt::Key_Home);
+    QCOMPARE(caret(), piece_start);
+    Key(memo, Qt::Key_Home);
+    QCOMPARE(caret(), line_start);
+    Key(memo, Qt::Key_Home);
+    QCOMPARE(caret(), line_start);
+    place(inside);
+    Key(memo, Qt::Key_End);
+    QCOMPARE(caret(), piece_end);
+    Key(memo, Qt::Key_End);
+    QCOMPARE(caret(), line_end);
+    Key(memo, Qt::Key_End);
+    QCOMPARE(caret(), line_end);
+    place(inside);
+    Key(memo, Qt::Key_End, Qt::ShiftModifier);
+    Key(memo, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(std::make_pair(anchor(), caret()), std::make_pair(inside, line_end));
+    Key(memo, Qt::Key_Home, Qt::ShiftModifier);
+    Key(memo, Qt::Key_Home, Qt::ShiftModifier);
+    QCOMPARE(std::make_pair(anchor(), caret()), std::make_pair(inside, line_start));
+    // A line that is not cut: the component's own Home and End.
+    memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, 2UL);
+    Key(memo, Qt::Key_End);
+    QCOMPARE(caret(), 5L);
+    Key(memo, Qt::Key_End);
+    QCOMPARE(caret(), 5L);
+  }
 
   // Random edits by the keys, on either side of a cut, across cuts, and undone and redone, go
   // into the memo and into a plain byte string alike; after each one the memo holds the string

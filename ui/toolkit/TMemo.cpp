@@ -336,6 +336,10 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (MoveToTextLineEnd(*event)) {
+    event->accept();
+    return;
+  }
   StepOverBreak(*event);
   // Scintilla types the letter of an unbound Ctrl or Alt combination; a text area does not.
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
@@ -346,6 +350,41 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QsciScintilla::keyPressEvent(event);
+}
+
+bool TMemo::MoveToTextLineEnd(const QKeyEvent& event) {
+  const bool home = event.key() == Qt::Key_Home;
+  if (cuts_.empty() || (!home && event.key() != Qt::Key_End) ||
+      (event.modifiers() & ~Qt::ShiftModifier) != 0) {
+    return false;
+  }
+  // The first press goes to the end of the display line, as the component does; a second one,
+  // from there, to the end of the text line that the display line is a piece of.
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  auto line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+  const auto start_of = [this](long of) {
+    return SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(of));
+  };
+  const auto end_of = [this](long of) {
+    return SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(of));
+  };
+  long target = 0;
+  if (home) {
+    if (caret != start_of(line) || caret == 0 || !cuts_.IsBreak(caret - 1)) return false;
+    while (start_of(line) > 0 && cuts_.IsBreak(start_of(line) - 1)) --line;
+    target = start_of(line);
+  } else {
+    if (caret != end_of(line) || !cuts_.IsBreak(caret)) return false;
+    while (cuts_.IsBreak(end_of(line))) ++line;
+    target = end_of(line);
+  }
+  if (event.modifiers() & Qt::ShiftModifier) {
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(SendScintilla(SCI_GETANCHOR)), target);
+  } else {
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(target));
+  }
+  SendScintilla(SCI_CHOOSECARETX);
+  return true;
 }
 
 void TMemo::StepOverBreak(const QKeyEvent& event) {

@@ -128,6 +128,9 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   bool PasteCut();
   // Beeps and returns true when the clipboard holds a character the text cannot hold.
   [[nodiscard]] bool RefusedPaste();
+  // Home or End (with Shift or not) pressed at the start or end of a display line that a cut
+  // starts or ends: goes to the start or end of the text line. False for any other key.
+  bool MoveToTextLineEnd(const QKeyEvent& event);
   // Before Backspace or Delete next to a cut, puts the caret on the cut's other side.
   void StepOverBreak(const QKeyEvent& event);
   // Selects the first mark after the selection (forward) or the last before it, or beeps.
