@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <algorithm>
@@ -91,6 +92,33 @@ class MemoLongLinesTest final : public QObject {
 
  private slots:
   void initTestCase() { SetProcessCharacterSet(CharacterSet::Utf8()); }
+
+  // Each display line in view that goes on from a cut shows an arrow in a margin that the memo
+  // has only while some line is shown cut.
+  void DisplayLinesAfterACutCarryACue() {
+    TMemo memo;
+    memo.resize(400, 300);
+    memo.show();
+    std::mt19937 random(27);
+    memo.SetText("prima\r\n" + RandomCharacters(random, kLongLineBytes + 1));
+    QCoreApplication::processEvents();
+    memo.viewport()->repaint();
+    QCoreApplication::processEvents();
+    QVERIFY(memo.SendScintilla(Sci::SCI_GETMARGINWIDTHN, 1UL) > 0);
+    const auto cued = [&](long line) {
+      return (memo.SendScintilla(Sci::SCI_MARKERGET, static_cast<unsigned long>(line)) & 2) != 0;
+    };
+    QVERIFY(!cued(0));
+    QVERIFY(!cued(1));
+    QVERIFY(cued(2));
+    QVERIFY(cued(3));
+    memo.SetText("prima\r\nseconda\r\n");
+    QCoreApplication::processEvents();
+    memo.viewport()->repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(memo.SendScintilla(Sci::SCI_GETMARGINWIDTHN, 1UL), 0L);
+    QVERIFY(!cued(1));
+  }
 
   // Home and End go to the ends of the display line, and pressed again there to the ends of
   // the text line that the display line is a piece of; with Shift they select.

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -52,6 +53,10 @@ bool ClipboardTextIsUnencodable() {
   return data != nullptr && data->hasText() && !CanEncodeText(data->text());
 }
 
+// The margin and the marker of the cue of a display line that goes on from a cut.
+constexpr unsigned long kCueMargin = 1;
+constexpr unsigned long kCueMarker = 1;
+
 // Room left after a new text: Text() needs a byte for its terminating zero, and a full
 // buffer would be copied whole to make it.
 constexpr std::size_t kSpareBytes = 64;
@@ -80,6 +85,11 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent) {
   BindPlainTextKeys(*this);
   ApplyFont();
   ApplyColours();
+  // The cue of a display line that goes on from a cut: an arrow in a narrow margin, which
+  // shows only while some line is shown cut.
+  SendScintilla(SCI_SETMARGINTYPEN, kCueMargin, static_cast<long>(SC_MARGIN_SYMBOL));
+  SendScintilla(SCI_SETMARGINMASKN, kCueMargin, static_cast<long>(1U << kCueMarker));
+  SendScintilla(SCI_MARKERDEFINE, kCueMarker, static_cast<long>(SC_MARK_SHORTARROW));
   // Only the notices before a change: QScintilla passes the ones after it to its own
   // accessibility code (see the class comment).
   SendScintilla(SCI_SETMODEVENTMASK,
@@ -92,6 +102,7 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent) {
   // component is done, as it may be painting.
   connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this] {
     marks_.PaintInView();
+    ShowCutCues();
     QMetaObject::invokeMethod(this, &TMemo::TellChanges, Qt::QueuedConnection);
   });
   // The marks belong to the text they were set on.
@@ -350,6 +361,33 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QsciScintilla::keyPressEvent(event);
+}
+
+void TMemo::ShowCutCues() {
+  const bool shown = !cuts_.empty();
+  if (shown != cue_margin_shown_) {
+    cue_margin_shown_ = shown;
+    const QFontMetrics metrics(font());
+    SendScintilla(SCI_SETMARGINWIDTHN, kCueMargin,
+                  shown ? static_cast<long>(metrics.averageCharWidth()) + 4 : 0L);
+  }
+  // Only the lines in view carry the marker; it is set again as they come into view.
+  for (const long line : cued_lines_) {
+    SendScintilla(SCI_MARKERDELETE, static_cast<unsigned long>(line),
+                  static_cast<long>(kCueMarker));
+  }
+  cued_lines_.clear();
+  if (!shown) return;
+  const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+  const long last =
+      std::min(first + SendScintilla(SCI_LINESONSCREEN) + 1, SendScintilla(SCI_GETLINECOUNT));
+  for (long line = first; line < last; ++line) {
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    if (start > 0 && cuts_.IsBreak(start - 1)) {
+      SendScintilla(SCI_MARKERADD, static_cast<unsigned long>(line), static_cast<long>(kCueMarker));
+      cued_lines_.push_back(line);
+    }
+  }
 }
 
 bool TMemo::MoveToTextLineEnd(const QKeyEvent& event) {

@@ -128,6 +128,9 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   bool PasteCut();
   // Beeps and returns true when the clipboard holds a character the text cannot hold.
   [[nodiscard]] bool RefusedPaste();
+  // Marks each display line in view that goes on from a cut, in a margin shown while there
+  // are cuts.
+  void ShowCutCues();
   // Home or End (with Shift or not) pressed at the start or end of a display line that a cut
   // starts or ends: goes to the start or end of the text line. False for any other key.
   bool MoveToTextLineEnd(const QKeyEvent& event);
@@ -167,6 +170,8 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   std::size_t cut_history_done_ = 0;
   // The breaks among the bytes the memo itself is about to insert.
   std::vector<long> inserting_breaks_;
+  bool cue_margin_shown_ = false;
+  std::vector<long> cued_lines_;
   // The text without the cuts, made when first asked for after a change.
   mutable std::string text_without_cuts_;
   mutable bool text_without_cuts_made_ = false;
