@@ -93,6 +93,64 @@ class MemoLongLinesTest final : public QObject {
  private slots:
   void initTestCase() { SetProcessCharacterSet(CharacterSet::Utf8()); }
 
+  // A text taken in pieces of any size is cut as it is when taken whole: only its lines longer
+  // than the threshold, whatever their line ends (CR LF split between pieces, lone CR, lone
+  // LF), each into display lines of at most a piece, and it reads back byte for byte.
+  void TheLoaderCutsAlikeWhereverItsPiecesEnd() {
+    std::mt19937 random(29);
+    const std::string lines[] = {
+        std::string(kLongLineBytes, 'x'),  // at the threshold: not cut
+        RandomCharacters(random, kLongLineBytes + 1),
+        RandomCharacters(random, 3 * kLongLineBytes),
+        std::string(kLongLineBytes + 5000, '\xe9'),  // single bytes outside UTF-8
+        "breve",
+        ""};
+    const char* const ends[] = {"\r\n", "\r", "\n"};
+    for (int document = 0; document < 8; ++document) {
+      std::string text;
+      for (int line = 0; line < 6; ++line) {
+        text += lines[std::uniform_int_distribution<std::size_t>(0, std::size(lines) - 1)(random)];
+        text += ends[std::uniform_int_distribution<std::size_t>(0, std::size(ends) - 1)(random)];
+      }
+      text += lines[document % 3];
+      TMemo whole;
+      whole.SetText(text);
+      TMemo pieces;
+      MemoDraft draft = pieces.StartDraft(text.size());
+      for (std::size_t done = 0; done < text.size();) {
+        const std::size_t size =
+            std::min(text.size() - done,
+                     std::uniform_int_distribution<std::size_t>(1, kLongLineBytes + 9000)(random));
+        QVERIFY(draft.Append(std::string_view(text).substr(done, size)));
+        done += size;
+      }
+      pieces.TakeDraft(std::move(draft));
+      QVERIFY(std::string(whole.Text()) == text);
+      QVERIFY(std::string(pieces.Text()) == text);
+      QCOMPARE(pieces.Cuts().size(), whole.Cuts().size());
+      for (std::size_t i = 0; i < whole.Cuts().size(); ++i) {
+        QCOMPARE(pieces.Cuts().Break(i), whole.Cuts().Break(i));
+      }
+      // Display lines: those of a cut line hold at most a piece, the others are the text's.
+      const long count = whole.SendScintilla(Sci::SCI_GETLINECOUNT);
+      long cut_lines = 0;
+      for (long line = 0; line < count; ++line) {
+        const auto which = static_cast<unsigned long>(line);
+        const long start = whole.SendScintilla(Sci::SCI_POSITIONFROMLINE, which);
+        const long end = whole.SendScintilla(Sci::SCI_GETLINEENDPOSITION, which);
+        const bool cut =
+            (start > 0 && whole.Cuts().IsBreak(start - 1)) || whole.Cuts().IsBreak(end);
+        if (cut) {
+          ++cut_lines;
+          QVERIFY(end - start <= static_cast<long>(kLinePieceBytes));
+        } else {
+          QVERIFY(end - start <= static_cast<long>(kLongLineBytes));
+        }
+      }
+      QVERIFY(whole.Cuts().empty() || cut_lines > static_cast<long>(whole.Cuts().size()));
+    }
+  }
+
   // Each display line in view that goes on from a cut shows an arrow in a margin that the memo
   // has only while some line is shown cut.
   void DisplayLinesAfterACutCarryACue() {

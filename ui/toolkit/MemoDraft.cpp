@@ -148,7 +148,11 @@ bool MemoDraft::Feed(std::string_view bytes) {
       continue;
     }
     if (line_feed != std::string_view::npos && line_feed - done <= kLongLineBytes) {
-      done = line_feed + 1;
+      // No line between here and the last LF of the next kLongLineBytes + 1 bytes can be long:
+      // they all go at once, found from the end.
+      const std::size_t window = std::min(bytes.size() - done, kLongLineBytes + 1);
+      const void* last = memrchr(bytes.data() + done, '\n', window);
+      done = static_cast<std::size_t>(static_cast<const char*>(last) - bytes.data()) + 1;
       continue;
     }
     const std::size_t end = LineEnd(bytes, done, line_feed);
