@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "LargePages.h"
@@ -53,9 +54,9 @@ int main(int argc, char* argv[]) {
   mutatesto::TApplication application(argc, argv);
   QTemporaryDir folder;
   const std::string path = folder.filePath(QStringLiteral("line.txt")).toStdString();
+  std::string line;
   {
     const std::string word = "parola,";
-    std::string line;
     line.reserve(static_cast<std::size_t>(mebibytes) << 20);
     while (line.size() + word.size() <= line.capacity()) line += word;
     std::ofstream(path, std::ios::binary) << line;
@@ -89,5 +90,9 @@ int main(int argc, char* argv[]) {
   std::printf("End                  %8.3f s   (target < 0.5 s)\n", to_end_again);
   std::printf("a key typed at the end %6.3f s   (target < 0.1 s)\n", typed);
   std::printf("save                 %8.3f s\n", save);
+  std::ifstream saved_file(saved, std::ios::binary);
+  const std::string saved_bytes((std::istreambuf_iterator<char>(saved_file)),
+                                std::istreambuf_iterator<char>());
+  std::printf("saved bytes          %s\n", saved_bytes == line + "x" ? "as typed" : "DIFFER");
   return 0;
 }
