@@ -151,6 +151,55 @@ class MemoLongLinesTest final : public QObject {
     }
   }
 
+  // A line that typing or pasting makes longer than the threshold is cut, in the same step to
+  // undo as the key that made it so.
+  void ALineGrownPastTheThresholdIsCut() {
+    TMemo memo;
+    memo.resize(400, 200);
+    memo.show();
+    std::mt19937 random(30);
+    const std::string line = RandomCharacters(random, kLongLineBytes - 2);
+    const std::string text = "prima\r\n" + line + "\r\nultima";
+    memo.SetText(text);
+    QVERIFY(memo.Cuts().empty());
+    const long end = static_cast<long>(text.size() - 8);
+    memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(end));
+    for (int typed = 0; typed < 3; ++typed)
+      Key(memo, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    std::string typed = text;
+    typed.insert(static_cast<std::size_t>(end), "xxx");
+    QVERIFY(std::string(memo.Text()) == typed);
+    QVERIFY(memo.Cuts().size() >= 16);
+    const long lines = memo.SendScintilla(Sci::SCI_GETLINECOUNT);
+    for (long display = 0; display < lines; ++display) {
+      QVERIFY(memo.SendScintilla(Sci::SCI_LINELENGTH, static_cast<unsigned long>(display)) <=
+              static_cast<long>(kLinePieceBytes) + 2);
+    }
+    // The caret stays after the last letter typed.
+    QCOMPARE(memo.Cuts().TextFromDisplay(memo.SendScintilla(Sci::SCI_GETCURRENTPOS)), end + 3);
+    // One undo takes back the last letter and its cuts (near the threshold, each key is a step
+    // of its own).
+    Key(memo, Qt::Key_Z, Qt::ControlModifier);
+    std::string two = text;
+    two.insert(static_cast<std::size_t>(end), "xx");
+    QVERIFY(std::string(memo.Text()) == two);
+    QVERIFY(memo.Cuts().empty());
+    Key(memo, Qt::Key_Z, Qt::ControlModifier);
+    Key(memo, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(std::string(memo.Text()) == text);
+    for (int redo = 0; redo < 3; ++redo) Key(memo, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(std::string(memo.Text()) == typed);
+    QVERIFY(memo.Cuts().size() >= 16);
+    // A paste that makes a short line long.
+    QApplication::clipboard()->setText(QString::fromStdString(std::string(40000, 'p')));
+    memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, 3UL);
+    Key(memo, Qt::Key_V, Qt::ControlModifier);
+    Key(memo, Qt::Key_V, Qt::ControlModifier);
+    typed.insert(3, std::string(80000, 'p'));
+    QVERIFY(std::string(memo.Text()) == typed);
+    QVERIFY(memo.SendScintilla(Sci::SCI_LINELENGTH, 0UL) <= static_cast<long>(kLinePieceBytes) + 2);
+  }
+
   // Each display line in view that goes on from a cut shows an arrow in a margin that the memo
   // has only while some line is shown cut.
   void DisplayLinesAfterACutCarryACue() {

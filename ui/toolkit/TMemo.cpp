@@ -20,6 +20,7 @@
 
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "LinePieceLimit.h"
 #include "MemoDraft.h"
 #include "MemoTextIndex.h"
 #include "ProcessCharacterSet.h"
@@ -215,6 +216,7 @@ void TMemo::TakeDraft(MemoDraft draft) {
   cuts_.Inserted(0, 0, breaks);
   cut_history_.clear();
   cut_history_done_ = 0;
+  touched_from_ = touched_to_ = -1;
   text_without_cuts_made_ = false;
   text_without_cuts_.clear();
   SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
@@ -352,15 +354,75 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     return;
   }
   StepOverBreak(*event);
+  // A key that makes a line longer than kLongLineBytes has it cut in the same step to undo.
+  const bool edits = (!command && !event->text().isEmpty()) ||
+                     ((event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) &&
+                      (event->modifiers() & Qt::AltModifier) == 0);
+  const bool grouped = edits && NearTheThreshold();
+  if (grouped) SendScintilla(SCI_BEGINUNDOACTION);
   // Scintilla types the letter of an unbound Ctrl or Alt combination; a text area does not.
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
     QKeyEvent command(event->type(), event->key(), event->modifiers(), QString(),
                       event->isAutoRepeat(), static_cast<quint16>(event->count()));
     QsciScintilla::keyPressEvent(&command);
     event->setAccepted(command.isAccepted());
-    return;
+  } else {
+    QsciScintilla::keyPressEvent(event);
   }
-  QsciScintilla::keyPressEvent(event);
+  CutLongDisplayLines();
+  if (grouped) SendScintilla(SCI_ENDUNDOACTION);
+}
+
+bool TMemo::NearTheThreshold() const {
+  // The display lines that a key can join: those of the selection and the ones either side.
+  const auto line_of = [this](long position) {
+    return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+  };
+  const long first = std::max(0L, line_of(SendScintilla(SCI_GETSELECTIONSTART)) - 1);
+  const long last = std::min(line_of(SendScintilla(SCI_GETSELECTIONEND)) + 1,
+                             SendScintilla(SCI_GETLINECOUNT) - 1);
+  long length = 0;
+  for (long line = first; line <= last; ++line) {
+    length += SendScintilla(SCI_LINELENGTH, static_cast<unsigned long>(line));
+  }
+  return length + 16 > static_cast<long>(kLongLineBytes);
+}
+
+void TMemo::CutLongDisplayLines() {
+  if (touched_from_ < 0) return;
+  const long length = SendScintilla(SCI_GETLENGTH);
+  const auto line_of = [this](long position) {
+    return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+  };
+  const long first = line_of(std::min(touched_from_, length));
+  const long last = line_of(std::min(touched_to_, length));
+  touched_from_ = touched_to_ = -1;
+  const MemoCoding coding = ProcessTextIsUtf8() ? MemoCoding::kUtf8 : MemoCoding::kSingleByte;
+  // From the last line back, so that the lines before keep their positions.
+  for (long line = last; line >= first; --line) {
+    const auto which = static_cast<unsigned long>(line);
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, which);
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, which);
+    if (end - start <= static_cast<long>(kLongLineBytes)) continue;
+    const auto* bytes = reinterpret_cast<const char*>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    const std::string_view content(bytes, static_cast<std::size_t>(end - start));
+    std::string cut;
+    std::vector<long> breaks;
+    cut.append(content.substr(AppendPieces(content, 0, coding, cut, 0, breaks)));
+    // The caret and the anchor stay at their characters.
+    const long caret = cuts_.TextFromDisplay(SendScintilla(SCI_GETCURRENTPOS));
+    const long anchor = cuts_.TextFromDisplay(SendScintilla(SCI_GETANCHOR));
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+    inserting_breaks_ = std::move(breaks);
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(cut.size()), cut.data());
+    inserting_breaks_.clear();
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(cuts_.DisplayFromText(anchor)),
+                  cuts_.DisplayFromText(caret));
+    touched_from_ = touched_to_ = -1;
+  }
 }
 
 void TMemo::ShowCutCues() {

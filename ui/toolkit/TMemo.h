@@ -128,6 +128,11 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   bool PasteCut();
   // Beeps and returns true when the clipboard holds a character the text cannot hold.
   [[nodiscard]] bool RefusedPaste();
+  // Whether a key could make a display line longer than kLongLineBytes.
+  [[nodiscard]] bool NearTheThreshold() const;
+  // Cuts the display lines that the changes since the last call touched and left longer than
+  // kLongLineBytes, each in one step to undo.
+  void CutLongDisplayLines();
   // Marks each display line in view that goes on from a cut, in a margin shown while there
   // are cuts.
   void ShowCutCues();
@@ -170,6 +175,9 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   std::size_t cut_history_done_ = 0;
   // The breaks among the bytes the memo itself is about to insert.
   std::vector<long> inserting_breaks_;
+  // The display positions that the changes since the last CutLongDisplayLines touched (-1: none).
+  long touched_from_ = -1;
+  long touched_to_ = -1;
   bool cue_margin_shown_ = false;
   std::vector<long> cued_lines_;
   // The text without the cuts, made when first asked for after a change.

@@ -101,6 +101,9 @@ void TMemo::FollowCuts(long position, int type, long length) {
   } else if ((type & SC_PERFORMED_REDO) != 0) {
     if (cut_history_done_ < cut_history_.size()) breaks = &cut_history_[cut_history_done_++];
   } else {
+    const long reach = insertion ? position + length : position;
+    touched_from_ = touched_from_ < 0 ? position : std::min(touched_from_, position);
+    touched_to_ = std::max(touched_to_, reach);
     std::vector<long> made =
         insertion ? std::exchange(inserting_breaks_, {}) : cuts_.Removed(position, length);
     if (insertion) cuts_.Inserted(position, length, made);
@@ -133,6 +136,8 @@ void TMemo::CompletePendingChanges() {
 }
 
 void TMemo::TellChanges() {
+  // Changes that no key brought (a drop, an input method) have their long lines cut here.
+  CutLongDisplayLines();
   CompletePendingChanges();
   while (!pending_.empty()) {
     const PendingChange change = std::move(pending_.front());
@@ -204,6 +209,7 @@ bool TMemo::ReplaceAsTyped(long start, long end, const QString& text) {
   SendScintilla(SCI_BEGINUNDOACTION);
   SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
   SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.data());
+  CutLongDisplayLines();
   SendScintilla(SCI_ENDUNDOACTION);
   TellChanges();
   return true;
