@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A file without line breaks in the real window (offscreen): open and show it, then the
-// caret to its end and back, and a page of scrolling, each until painted.
+// caret to its end and back, a page of scrolling, a key typed at the end, each until painted,
+// and the save.
 //   long_line_bench <mebibytes>
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,11 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "LargePages.h"
 #include "TApplication.h"
 #include "TMemo.h"
+#include "TextFile.h"
 #include "Unit1.h"
 
 namespace {
@@ -51,9 +54,9 @@ int main(int argc, char* argv[]) {
   mutatesto::TApplication application(argc, argv);
   QTemporaryDir folder;
   const std::string path = folder.filePath(QStringLiteral("line.txt")).toStdString();
+  std::string line;
   {
     const std::string word = "parola,";
-    std::string line;
     line.reserve(static_cast<std::size_t>(mebibytes) << 20);
     while (line.size() + word.size() <= line.capacity()) line += word;
     std::ofstream(path, std::ios::binary) << line;
@@ -71,6 +74,13 @@ int main(int argc, char* argv[]) {
   const double scroll =
       Timed(form, [&] { across->setValue(across->value() + across->pageStep()); });
   const double to_end_again = Timed(form, [&] { Press(form.Memo, Qt::Key_End, Qt::NoModifier); });
+  Press(form.Memo, Qt::Key_End, Qt::ControlModifier);
+  const double typed = Timed(form, [&] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(form.Memo, &press);
+  });
+  const std::string saved = folder.filePath(QStringLiteral("saved.txt")).toStdString();
+  const double save = Timed(form, [&] { mutatesto::SaveDocument(form.Memo->Text(), saved); });
 
   std::printf("one line of %ld MiB\n", mebibytes);
   std::printf("open and show        %8.3f s   (target < 2 s)\n", open);
@@ -78,5 +88,11 @@ int main(int argc, char* argv[]) {
   std::printf("Ctrl+Home            %8.3f s   (target < 0.5 s)\n", to_start);
   std::printf("scroll a page across %8.3f s   (target < 0.5 s)\n", scroll);
   std::printf("End                  %8.3f s   (target < 0.5 s)\n", to_end_again);
+  std::printf("a key typed at the end %6.3f s   (target < 0.1 s)\n", typed);
+  std::printf("save                 %8.3f s\n", save);
+  std::ifstream saved_file(saved, std::ios::binary);
+  const std::string saved_bytes((std::istreambuf_iterator<char>(saved_file)),
+                                std::istreambuf_iterator<char>());
+  std::printf("saved bytes          %s\n", saved_bytes == line + "x" ? "as typed" : "DIFFER");
   return 0;
 }

@@ -174,10 +174,20 @@ class LockHeldElsewhere final {
 // The files every start state can reach: a.txt holds "uno" for the pair uno -> 1, b.txt
 // has a lone LF, vuoto.txt is empty, tubo.txt is a pipe, pieno.txt leads to a full disk and
 // enorme.txt is a byte longer than the memo can hold (sparse, so it costs no room).
+// A text whose third line is longer than the memo shows as one display line: words of one-,
+// two- and four-byte characters, with CR LF between the lines.
+QByteArray LongLineText() {
+  QByteArray text("prima\r\nseconda\r\n");
+  const QByteArray words("perch\xc3\xa9 cos\xc3\xac \xf0\x9f\x98\x80 parola, ");
+  while (text.size() < 300000) text += words;
+  return text;
+}
+
 void WriteTestFiles(LiveWindow& window) {
   window.WriteFile(QStringLiteral("a.txt"), "uno due\r\n");
   window.WriteFile(QStringLiteral("b.txt"), "tre\nquattro");
   window.WriteFile(QStringLiteral("vuoto.txt"), "");
+  window.WriteFile(QStringLiteral("lunga.txt"), LongLineText());
   ::mkfifo(QFile::encodeName(window.Path(QStringLiteral("tubo.txt"))).constData(), 0600);
   QFile::link(QStringLiteral("/dev/full"), window.Path(QStringLiteral("pieno.txt")));
   QFile huge(window.WriteFile(QStringLiteral("enorme.txt"), ""));
@@ -207,6 +217,13 @@ void Reach(LiveWindow& window, const QString& start) {
   if (start == QLatin1String("NoFileMemoOn")) {
     window.Open(window.Path(QStringLiteral("manca.txt")));
     window.TypeIntoMemo(QStringLiteral("a mano"));
+    return;
+  }
+  if (start == QLatin1String("FileLoaded, a long line typed at its end")) {
+    window.Open(window.Path(QStringLiteral("lunga.txt")));
+    window.Click(form.Memo->viewport());
+    window.Press(Qt::Key_End, Qt::ControlModifier);
+    window.Type(QStringLiteral("\u00e8"));
     return;
   }
   window.Open(start == QLatin1String("FileLoaded, empty file") ? empty : a);
@@ -463,6 +480,13 @@ class CommandsTest final : public QObject {
     row(s, "Cancella", "access key", "NoFile", none, "", none);
     row(s, "Cancella", "Esc", "NoFile", none, "", none);
     row(s, "Chiudi", "click", "closed", a, text_a, none);
+
+    // The memo shows the long line cut; what it holds and saves is the text.
+    s = QStringLiteral("FileLoaded, a long line typed at its end");
+    const QByteArray long_line_typed = LongLineText() + "\xc3\xa8";
+    const QString long_line = QStringLiteral("{dir}/lunga.txt");
+    row(s, "save", "click", "FileLoaded", saved, long_line_typed, none);
+    row(s, "Cancella", "click", "NoFile", none, "", none);
 
     s = QStringLiteral("FileLoaded, empty grid");
     row(s, "Ok", "click", "FileLoaded", a, text_a, kNotFound);

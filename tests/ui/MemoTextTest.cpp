@@ -592,7 +592,9 @@ class MemoTextTest final : public QObject {
     QVERIFY(pieces.size() > 2);
     QCOMPARE(joined, model.Text(0, count));
 
-    shown.memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(bytes.size()));
+    // The component's end of the text, past the breaks of a line shown cut.
+    const long end = shown.memo.Cuts().DisplayFromText(static_cast<long>(bytes.size()));
+    shown.memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(end));
     QCOMPARE(text->cursorPosition(), count);
   }
 

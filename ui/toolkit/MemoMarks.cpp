@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "MemoLineCuts.h"
+
 namespace mutatesto {
 
 namespace {
@@ -19,7 +21,8 @@ constexpr long kSpare = 64;
 
 }  // namespace
 
-MemoMarks::MemoMarks(QsciScintillaBase& editor) : editor_(editor) {
+MemoMarks::MemoMarks(QsciScintillaBase& editor, const MemoLineCuts& cuts)
+    : editor_(editor), cuts_(cuts) {
   const auto indicator = static_cast<unsigned long>(kIndicator);
   editor_.SendScintilla(Sci::SCI_INDICSETSTYLE, indicator,
                         static_cast<long>(Sci::INDIC_STRAIGHTBOX));
@@ -77,13 +80,15 @@ std::vector<MemoMarks::Span> MemoMarks::SpansInView() const {
 }
 
 void MemoMarks::Fill(const Span& span) {
+  const long first = cuts_.TextFromDisplay(span.first);
+  const long last = cuts_.TextFromDisplay(span.second);
   auto range = std::upper_bound(
-      ranges_.begin(), ranges_.end(), static_cast<std::uint64_t>(span.first),
+      ranges_.begin(), ranges_.end(), static_cast<std::uint64_t>(first),
       [](std::uint64_t position, const ChangedRange& mark) { return position < mark.end; });
-  for (; range != ranges_.end() && range->begin < static_cast<std::uint64_t>(span.second);
-       ++range) {
-    const long begin = std::max(span.first, static_cast<long>(range->begin));
-    const long end = std::min(span.second, static_cast<long>(range->end));
+  for (; range != ranges_.end() && range->begin < static_cast<std::uint64_t>(last); ++range) {
+    const long begin = std::max(span.first, cuts_.DisplayFromText(static_cast<long>(range->begin)));
+    const long end = std::min(span.second, cuts_.DisplayEndFromText(static_cast<long>(range->end)));
+    if (end <= begin) continue;
     editor_.SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(begin),
                           end - begin);
   }

@@ -14,10 +14,13 @@ class QsciScintillaBase;
 
 namespace mutatesto {
 
+class MemoLineCuts;
+
 // Keeps sorted, disjoint byte ranges of an editor's text and sets the indicator
 // kMemoMarkIndicator only over the parts of them in view: a million ranges cost the
 // component no more than the few on screen. The ranges belong to the text as it was when
-// they were set; whoever changes the text clears them.
+// they were set; whoever changes the text clears them. The ranges are in text positions; the
+// editor's positions are display positions where it shows a long line cut (`cuts`).
 class MemoMarks {
  public:
   static constexpr int kIndicator = 8;  // the first indicator free for a container
@@ -25,8 +28,8 @@ class MemoMarks {
   // The colour of the marks: an amber under the text, which reads on a light and a dark paper.
   [[nodiscard]] static QColor Colour() { return {0xff, 0x98, 0x00}; }
 
-  // Gives the indicator its look on `editor`, which must outlive the marks.
-  explicit MemoMarks(QsciScintillaBase& editor);
+  // Gives the indicator its look on `editor`, which must outlive the marks, as must `cuts`.
+  MemoMarks(QsciScintillaBase& editor, const MemoLineCuts& cuts);
 
   // Takes `ranges` (sorted, none touching the next) in place of the marks and paints them.
   void Set(std::vector<ChangedRange> ranges);
@@ -51,6 +54,7 @@ class MemoMarks {
   void Fill(const Span& span);
 
   QsciScintillaBase& editor_;
+  const MemoLineCuts& cuts_;
   std::vector<ChangedRange> ranges_;
   std::vector<Span> painted_;
 };

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "LinePieceLimit.h"
+#include "MemoLineCuts.h"
 
 namespace mutatesto {
 
@@ -28,7 +29,8 @@ constexpr long kPiece = static_cast<long>(kLinePieceBytes);
 
 }  // namespace
 
-MemoTextIndex::MemoTextIndex(const QsciScintillaBase& editor) : editor_(editor) {
+MemoTextIndex::MemoTextIndex(const QsciScintillaBase& editor, const MemoLineCuts* cuts)
+    : editor_(editor), cuts_(cuts) {
   FollowDocument();
 }
 
@@ -72,12 +74,40 @@ long MemoTextIndex::LineAtOffset(long offset) {
 
 long MemoTextIndex::CharacterCount() {
   FollowDocument();
-  if (coding_ == MemoCoding::kSingleByte) return Length();
+  const long breaks = cuts_ != nullptr ? static_cast<long>(cuts_->size()) : 0;
+  if (coding_ == MemoCoding::kSingleByte) return Length() - breaks;
   CountBlocks();
-  return total_.characters;
+  return total_.characters - breaks;
+}
+
+long MemoTextIndex::BreaksBefore(long position) const {
+  return cuts_ != nullptr ? static_cast<long>(cuts_->BreaksBefore(position)) : 0;
 }
 
 long MemoTextIndex::OffsetAt(long position) {
+  position = std::clamp(position, 0L, Length());
+  return DisplayOffsetAt(position) - BreaksBefore(position);
+}
+
+long MemoTextIndex::PositionAt(long offset) {
+  if (cuts_ == nullptr || cuts_->empty()) return DisplayPositionAt(offset);
+  // The display offset of text offset `offset` is offset + k, k the breaks before it: the
+  // last k for which k breaks stand before display offset offset + k (past the breaks at a
+  // cut, so the position is at the start of the display line after them).
+  long low = 0;  // k - breaks before display offset offset + k: 0 here
+  long high = static_cast<long>(cuts_->size()) + 1;  // and above 0 here
+  while (high - low > 1) {
+    const long middle = low + (high - low) / 2;
+    if (middle - BreaksBefore(DisplayPositionAt(offset + middle)) > 0) {
+      high = middle;
+    } else {
+      low = middle;
+    }
+  }
+  return DisplayPositionAt(offset + low);
+}
+
+long MemoTextIndex::DisplayOffsetAt(long position) {
   FollowDocument();
   const long length = Length();
   position = std::clamp(position, 0L, length);
@@ -93,7 +123,7 @@ long MemoTextIndex::OffsetAt(long position) {
   return at.before.characters + static_cast<long>(run.characters) - inside;
 }
 
-long MemoTextIndex::PositionAt(long offset) {
+long MemoTextIndex::DisplayPositionAt(long offset) {
   FollowDocument();
   if (coding_ == MemoCoding::kSingleByte) return std::clamp(offset, 0L, Length());
   CountBlocks();
@@ -329,6 +359,20 @@ QString MemoTextIndex::Text(long start, long end) {
   FollowDocument();
   start = std::clamp(start, 0L, Length());
   end = std::clamp(end, start, Length());
+  if (cuts_ != nullptr && !cuts_->empty()) {
+    // The parts between the breaks.
+    QString text;
+    for (auto i = static_cast<std::size_t>(BreaksBefore(start));
+         i < cuts_->size() && cuts_->Break(i) < end; ++i) {
+      text += DisplayText(start, cuts_->Break(i));
+      start = cuts_->Break(i) + 1;
+    }
+    return text + DisplayText(start, end);
+  }
+  return DisplayText(start, end);
+}
+
+QString MemoTextIndex::DisplayText(long start, long end) {
   QString text;
   for (long at = start; at < end;) {
     const long part = std::min(end - at, kTextPart);
@@ -344,6 +388,10 @@ QString MemoTextIndex::FirstPieceText(long start, long end) {
   FollowDocument();
   start = std::clamp(start, 0L, Length());
   end = std::clamp(end, start, Length());
+  if (const long breaks = BreaksBefore(start);
+      cuts_ != nullptr && static_cast<std::size_t>(breaks) < cuts_->size()) {
+    end = std::min(end, cuts_->Break(static_cast<std::size_t>(breaks)));
+  }
   // Up to `end` when it all fits, else enough to cut the piece and see the character at the cut.
   const long window = end - start <= kPiece ? end - start : kPiece + kLookahead + 1;
   const std::string_view bytes = Bytes(start, window);

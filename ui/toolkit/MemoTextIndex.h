@@ -12,6 +12,8 @@ class QsciScintillaBase;
 
 namespace mutatesto {
 
+class MemoLineCuts;
+
 // The bytes of a block of characters: a change inside one counts about this much again.
 inline constexpr long kCharacterBlockBytes = 16384;
 
@@ -38,9 +40,13 @@ struct TextPiece {
 // answer about a long line: the first time, it walks that line once (a 50 MB line in some tens
 // of milliseconds); after one change in it, it walks from the changed piece until the pieces
 // meet the old ones again, mostly a piece or two.
+//
+// Where the text area shows a very long line cut (`cuts`), byte positions are the component's
+// and character offsets are the text's: a break is no character. A display line that ends at a
+// break is a piece, the break going with it as a line end would; Text() leaves the breaks out.
 class MemoTextIndex final {
  public:
-  explicit MemoTextIndex(const QsciScintillaBase& editor);
+  explicit MemoTextIndex(const QsciScintillaBase& editor, const MemoLineCuts* cuts = nullptr);
 
   [[nodiscard]] MemoCoding Coding();
   // The length of the text in bytes.
@@ -59,7 +65,7 @@ class MemoTextIndex final {
   // The text of bytes [start, end), both at characters.
   [[nodiscard]] QString Text(long start, long end);
   // The first piece of bytes [start, end) (start at a character), by FirstPieceEnd: at most
-  // kLinePieceBytes of it.
+  // kLinePieceBytes of it, and nothing past a break.
   [[nodiscard]] QString FirstPieceText(long start, long end);
   // The bytes [position, position + length) of the text, clipped to its end; valid until the
   // text next changes or the next call. May move the component's gap within that range.
@@ -112,6 +118,13 @@ class MemoTextIndex final {
 
   // Forgets everything when the component shows another document or another coding.
   void FollowDocument();
+  // OffsetAt and PositionAt counting each break as a character.
+  [[nodiscard]] long DisplayOffsetAt(long position);
+  [[nodiscard]] long DisplayPositionAt(long offset);
+  // The text of bytes [start, end), breaks and all.
+  [[nodiscard]] QString DisplayText(long start, long end);
+  // The breaks before display position `position`.
+  [[nodiscard]] long BreaksBefore(long position) const;
   [[nodiscard]] long LineStartOffset(long line);
   [[nodiscard]] long LineAtOffset(long offset);
   // The blocks of characters, counted or brought up to date (UTF-8 only).
@@ -138,6 +151,7 @@ class MemoTextIndex final {
                   const std::vector<Checkpoint>* old, const Change& change);
 
   const QsciScintillaBase& editor_;
+  const MemoLineCuts* cuts_;
   void* document_ = nullptr;
   MemoCoding coding_ = MemoCoding::kSingleByte;
   std::vector<LongLine> long_lines_;  // the most recently used last

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "LinePieceLimit.h"
 #include "MemoDraft.h"
 #include "MemoTextIndex.h"
 #include "ProcessCharacterSet.h"
@@ -52,6 +54,10 @@ bool ClipboardTextIsUnencodable() {
   return data != nullptr && data->hasText() && !CanEncodeText(data->text());
 }
 
+// The margin and the marker of the cue of a display line that goes on from a cut.
+constexpr unsigned long kCueMargin = 1;
+constexpr unsigned long kCueMarker = 1;
+
 // Room left after a new text: Text() needs a byte for its terminating zero, and a full
 // buffer would be copied whole to make it.
 constexpr std::size_t kSpareBytes = 64;
@@ -80,6 +86,11 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent) {
   BindPlainTextKeys(*this);
   ApplyFont();
   ApplyColours();
+  // The cue of a display line that goes on from a cut: an arrow in a narrow margin, which
+  // shows only while some line is shown cut.
+  SendScintilla(SCI_SETMARGINTYPEN, kCueMargin, static_cast<long>(SC_MARGIN_SYMBOL));
+  SendScintilla(SCI_SETMARGINMASKN, kCueMargin, static_cast<long>(1U << kCueMarker));
+  SendScintilla(SCI_MARKERDEFINE, kCueMarker, static_cast<long>(SC_MARK_SHORTARROW));
   // Only the notices before a change: QScintilla passes the ones after it to its own
   // accessibility code (see the class comment).
   SendScintilla(SCI_SETMODEVENTMASK,
@@ -92,6 +103,7 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent) {
   // component is done, as it may be painting.
   connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this] {
     marks_.PaintInView();
+    ShowCutCues();
     QMetaObject::invokeMethod(this, &TMemo::TellChanges, Qt::QueuedConnection);
   });
   // The marks belong to the text they were set on.
@@ -146,7 +158,14 @@ std::string_view TMemo::Text() const {
   const auto length = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
   if (length == 0) return {};
   const auto* bytes = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-  return {bytes, length};
+  if (cuts_.empty()) return {bytes, length};
+  if (!text_without_cuts_made_) {
+    text_without_cuts_.clear();
+    text_without_cuts_.reserve(length - cuts_.size());
+    cuts_.AppendText({bytes, length}, 0, text_without_cuts_);
+    text_without_cuts_made_ = true;
+  }
+  return text_without_cuts_;
 }
 
 void TMemo::SetText(std::string_view text) {
@@ -155,7 +174,8 @@ void TMemo::SetText(std::string_view text) {
   }
   if (text.size() > kCapacity) throw EInvalidOperation(kTextExceedsMemoCapacity);
   // Text() may move the whole buffer; the length alone tells most texts apart.
-  if (text.size() == static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)) && text == Text()) {
+  if (text.size() == static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)) - cuts_.size() &&
+      text == Text()) {
     return;
   }
   ReplaceAll(text);
@@ -174,11 +194,13 @@ MemoDraft TMemo::StartDraft(std::size_t size) {
     loader = nullptr;
   }
   if (loader == nullptr) throw EInvalidOperation(kTextExceedsMemoCapacity);
-  return MemoDraft(loader, Text());
+  return MemoDraft(loader, Text(),
+                   ProcessTextIsUtf8() ? MemoCoding::kUtf8 : MemoCoding::kSingleByte);
 }
 
 void TMemo::TakeDraft(MemoDraft draft) {
-  void* document = draft.TakeDocument();
+  std::vector<long> breaks;
+  void* document = draft.TakeDocument(breaks);
   if (document == nullptr) throw EInvalidOperation(kTextExceedsMemoCapacity);
   TellChanges();
   // What a screen reader hears went away: the old text's first piece.
@@ -190,6 +212,13 @@ void TMemo::TakeDraft(MemoDraft draft) {
   SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
+  cuts_.Clear();
+  cuts_.Inserted(0, 0, breaks);
+  cut_history_.clear();
+  cut_history_done_ = 0;
+  touched_from_ = touched_to_ = -1;
+  text_without_cuts_made_ = false;
+  text_without_cuts_.clear();
   SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
   SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
   SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
@@ -224,16 +253,18 @@ void TMemo::SetMarks(std::vector<ChangedRange> ranges) { marks_.Set(std::move(ra
 void TMemo::ClearMarks() { marks_.Clear(); }
 
 void TMemo::SelectMark(bool forward) {
-  const auto start = static_cast<std::uint64_t>(SendScintilla(SCI_GETSELECTIONSTART));
-  const auto end = static_cast<std::uint64_t>(SendScintilla(SCI_GETSELECTIONEND));
+  const auto start =
+      static_cast<std::uint64_t>(cuts_.TextFromDisplay(SendScintilla(SCI_GETSELECTIONSTART)));
+  const auto end =
+      static_cast<std::uint64_t>(cuts_.TextFromDisplay(SendScintilla(SCI_GETSELECTIONEND)));
   const std::optional<ChangedRange> mark = forward ? marks_.After(end) : marks_.Before(start);
   if (!mark) {
     MessageBeep(0);
     return;
   }
   // The caret goes to the end the search went towards, so the next key goes on from there.
-  const auto begin = static_cast<long>(mark->begin);
-  const auto finish = static_cast<long>(mark->end);
+  const long begin = cuts_.DisplayFromText(static_cast<long>(mark->begin));
+  const long finish = cuts_.DisplayEndFromText(static_cast<long>(mark->end));
   const long anchor = forward ? begin : finish;
   const long caret = forward ? finish : begin;
   MoveSelection(anchor, caret);
@@ -282,7 +313,7 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
   add(QStringLiteral("&Taglia"), selection, SCI_CUT);
   add(QStringLiteral("&Copia"), selection, SCI_COPY);
   QAction* paste = menu.addAction(QStringLiteral("I&ncolla"), this, [this] {
-    if (!RefusedPaste()) SendScintilla(SCI_PASTE);
+    if (!RefusedPaste() && !PasteCut()) SendScintilla(SCI_PASTE);
   });
   paste->setEnabled(SendScintilla(SCI_CANPASTE) != 0);
   add(QStringLiteral("&Elimina"), selection, SCI_CLEAR);
@@ -314,15 +345,163 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (paste && PasteCut()) {
+    event->accept();
+    return;
+  }
+  if (MoveToTextLineEnd(*event)) {
+    event->accept();
+    return;
+  }
+  StepOverBreak(*event);
+  // A key that makes a line longer than kLongLineBytes has it cut in the same step to undo.
+  const bool edits = (!command && !event->text().isEmpty()) ||
+                     ((event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) &&
+                      (event->modifiers() & Qt::AltModifier) == 0);
+  const bool grouped = edits && NearTheThreshold();
+  if (grouped) SendScintilla(SCI_BEGINUNDOACTION);
   // Scintilla types the letter of an unbound Ctrl or Alt combination; a text area does not.
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
     QKeyEvent command(event->type(), event->key(), event->modifiers(), QString(),
                       event->isAutoRepeat(), static_cast<quint16>(event->count()));
     QsciScintilla::keyPressEvent(&command);
     event->setAccepted(command.isAccepted());
-    return;
+  } else {
+    QsciScintilla::keyPressEvent(event);
   }
-  QsciScintilla::keyPressEvent(event);
+  CutLongDisplayLines();
+  if (grouped) SendScintilla(SCI_ENDUNDOACTION);
+}
+
+bool TMemo::NearTheThreshold() const {
+  // The display lines that a key can join: those of the selection and the ones either side.
+  const auto line_of = [this](long position) {
+    return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+  };
+  const long first = std::max(0L, line_of(SendScintilla(SCI_GETSELECTIONSTART)) - 1);
+  const long last = std::min(line_of(SendScintilla(SCI_GETSELECTIONEND)) + 1,
+                             SendScintilla(SCI_GETLINECOUNT) - 1);
+  long length = 0;
+  for (long line = first; line <= last; ++line) {
+    length += SendScintilla(SCI_LINELENGTH, static_cast<unsigned long>(line));
+  }
+  return length + 16 > static_cast<long>(kLongLineBytes);
+}
+
+void TMemo::CutLongDisplayLines() {
+  if (touched_from_ < 0) return;
+  const long length = SendScintilla(SCI_GETLENGTH);
+  const auto line_of = [this](long position) {
+    return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+  };
+  const long first = line_of(std::min(touched_from_, length));
+  const long last = line_of(std::min(touched_to_, length));
+  touched_from_ = touched_to_ = -1;
+  const MemoCoding coding = ProcessTextIsUtf8() ? MemoCoding::kUtf8 : MemoCoding::kSingleByte;
+  // From the last line back, so that the lines before keep their positions.
+  for (long line = last; line >= first; --line) {
+    const auto which = static_cast<unsigned long>(line);
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, which);
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, which);
+    if (end - start <= static_cast<long>(kLongLineBytes)) continue;
+    const auto* bytes = reinterpret_cast<const char*>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    const std::string_view content(bytes, static_cast<std::size_t>(end - start));
+    std::string cut;
+    std::vector<long> breaks;
+    cut.append(content.substr(AppendPieces(content, 0, coding, cut, 0, breaks)));
+    // The caret and the anchor stay at their characters.
+    const long caret = cuts_.TextFromDisplay(SendScintilla(SCI_GETCURRENTPOS));
+    const long anchor = cuts_.TextFromDisplay(SendScintilla(SCI_GETANCHOR));
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+    inserting_breaks_ = std::move(breaks);
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(cut.size()), cut.data());
+    inserting_breaks_.clear();
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(cuts_.DisplayFromText(anchor)),
+                  cuts_.DisplayFromText(caret));
+    touched_from_ = touched_to_ = -1;
+  }
+}
+
+void TMemo::ShowCutCues() {
+  const bool shown = !cuts_.empty();
+  if (shown != cue_margin_shown_) {
+    cue_margin_shown_ = shown;
+    const QFontMetrics metrics(font());
+    SendScintilla(SCI_SETMARGINWIDTHN, kCueMargin,
+                  shown ? static_cast<long>(metrics.averageCharWidth()) + 4 : 0L);
+  }
+  // Only the lines in view carry the marker; it is set again as they come into view.
+  for (const long line : cued_lines_) {
+    SendScintilla(SCI_MARKERDELETE, static_cast<unsigned long>(line),
+                  static_cast<long>(kCueMarker));
+  }
+  cued_lines_.clear();
+  if (!shown) return;
+  const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+  const long last =
+      std::min(first + SendScintilla(SCI_LINESONSCREEN) + 1, SendScintilla(SCI_GETLINECOUNT));
+  for (long line = first; line < last; ++line) {
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    if (start > 0 && cuts_.IsBreak(start - 1)) {
+      SendScintilla(SCI_MARKERADD, static_cast<unsigned long>(line), static_cast<long>(kCueMarker));
+      cued_lines_.push_back(line);
+    }
+  }
+}
+
+bool TMemo::MoveToTextLineEnd(const QKeyEvent& event) {
+  const bool home = event.key() == Qt::Key_Home;
+  if (cuts_.empty() || (!home && event.key() != Qt::Key_End) ||
+      (event.modifiers() & ~Qt::ShiftModifier) != 0) {
+    return false;
+  }
+  // The first press goes to the end of the display line, as the component does; a second one,
+  // from there, to the end of the text line that the display line is a piece of.
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  auto line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+  const auto start_of = [this](long of) {
+    return SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(of));
+  };
+  const auto end_of = [this](long of) {
+    return SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(of));
+  };
+  long target = 0;
+  if (home) {
+    if (caret != start_of(line) || caret == 0 || !cuts_.IsBreak(caret - 1)) return false;
+    while (start_of(line) > 0 && cuts_.IsBreak(start_of(line) - 1)) --line;
+    target = start_of(line);
+  } else {
+    if (caret != end_of(line) || !cuts_.IsBreak(caret)) return false;
+    while (cuts_.IsBreak(end_of(line))) ++line;
+    target = end_of(line);
+  }
+  if (event.modifiers() & Qt::ShiftModifier) {
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(SendScintilla(SCI_GETANCHOR)), target);
+  } else {
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(target));
+  }
+  SendScintilla(SCI_CHOOSECARETX);
+  return true;
+}
+
+void TMemo::StepOverBreak(const QKeyEvent& event) {
+  if (cuts_.empty() || SendScintilla(SCI_GETSELECTIONEMPTY) == 0) return;
+  const bool plain = (event.modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier)) == 0;
+  if (!plain) return;
+  // Backspace and Delete take the character on the other side of a cut, as they would if the
+  // line were shown whole.
+  // A display line emptied by an edit leaves two breaks side by side.
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  long to = caret;
+  if (event.key() == Qt::Key_Backspace) {
+    while (to > 0 && cuts_.IsBreak(to - 1)) --to;
+  } else if (event.key() == Qt::Key_Delete) {
+    while (cuts_.IsBreak(to)) ++to;
+  }
+  if (to != caret) SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(to));
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
@@ -353,6 +532,19 @@ void TMemo::focusOutEvent(QFocusEvent* event) {
   // The selection shows only while the memo has the focus.
   SendScintilla(SCI_HIDESELECTION, 1UL);
   QsciScintilla::focusOutEvent(event);
+}
+
+QMimeData* TMemo::toMimeData(const QByteArray& text, bool rectangular) const {
+  const long start = SendScintilla(SCI_GETSELECTIONSTART);
+  const long end = SendScintilla(SCI_GETSELECTIONEND);
+  // Both a copy and a drag take the selection.
+  if (cuts_.empty() || rectangular || end - start != text.size()) {
+    return QsciScintilla::toMimeData(text, rectangular);
+  }
+  std::string bytes;
+  cuts_.AppendText({text.constData(), static_cast<std::size_t>(text.size())}, start, bytes);
+  return QsciScintilla::toMimeData(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                   rectangular);
 }
 
 bool TMemo::focusNextPrevChild(bool next) {

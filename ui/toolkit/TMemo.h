@@ -7,10 +7,13 @@
 #include <QString>
 #include <deque>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "KeyRoles.h"
 #include "MemoDraft.h"
+#include "MemoLineCuts.h"
 #include "MemoMarks.h"
 
 namespace mutatesto {
@@ -22,6 +25,11 @@ class MemoTextIndex;
 // code page in a UTF-8 locale, single bytes otherwise) and is read and written only as
 // bytes, so a load and a save keep every byte. Enter inserts CR LF; Tab and Shift+Tab move
 // the focus. Enter, Esc and typed letters are the memo's own, never the window's.
+//
+// A line longer than kLongLineBytes is shown cut into display lines of about kLinePieceBytes
+// (see MemoLineCuts): the component would lay out the whole of a line to show any part of it.
+// The cuts exist only in the component; Text(), the clipboard and a drag give the text without
+// them, and the memo keeps them in step with every change, undo and redo.
 //
 // A screen reader reads it through TMemoAccessible. QScintilla's own accessibility code runs
 // on every insertion and deletion the component reports and counts characters from the start
@@ -35,8 +43,11 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   explicit TMemo(QWidget* parent = nullptr);
   ~TMemo() override;
 
-  // The bytes the memo holds; valid until the text next changes.
+  // The bytes the memo holds, without the cuts of its long lines; valid until the text next
+  // changes.
   [[nodiscard]] std::string_view Text() const;
+  // Where the memo shows its long lines cut (display positions are the component's).
+  [[nodiscard]] const MemoLineCuts& Cuts() const { return cuts_; }
   // Takes the text up to its first zero byte. Nothing happens when it equals the current
   // text; otherwise it goes in with repainting suspended (TextPieceAdded between its pieces)
   // and the memo repaints once, however it ends; afterwards the caret is at the start, the
@@ -72,9 +83,9 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   // Selects from byte `anchor` to byte `caret`, shows the caret and tells a screen reader.
   void MoveSelection(long anchor, long caret);
 
-  // Marks `ranges` of the text (sorted, none touching the next) with the indicator
-  // MemoMarks::kIndicator, painted over what is in view as it scrolls. F3 and Shift+F3 select
-  // the next and the previous mark. Any change of the text takes the marks away.
+  // Marks `ranges` of the text (in text positions, sorted, none touching the next) with the
+  // indicator MemoMarks::kIndicator, painted over what is in view as it scrolls. F3 and Shift+F3
+  // select the next and the previous mark. Any change of the text takes the marks away.
   void SetMarks(std::vector<ChangedRange> ranges);
   void ClearMarks();
   [[nodiscard]] const MemoMarks& Marks() const { return marks_; }
@@ -94,6 +105,8 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool focusNextPrevChild(bool next) override;
+  // The text copied or dragged: the selection's, without the cuts.
+  [[nodiscard]] QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
   // After each event of the memo or its view, the changes it made are told (see TMemo).
   bool event(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;
@@ -110,8 +123,24 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   void ApplyFont();
   void ApplyColours();
   void ReplaceAll(std::string_view text);
+  // Pastes the clipboard's text with its long lines cut, when it has a line that the memo
+  // shows cut; false (nothing done) otherwise, for the component's own paste.
+  bool PasteCut();
   // Beeps and returns true when the clipboard holds a character the text cannot hold.
   [[nodiscard]] bool RefusedPaste();
+  // Whether a key could make a display line longer than kLongLineBytes.
+  [[nodiscard]] bool NearTheThreshold() const;
+  // Cuts the display lines that the changes since the last call touched and left longer than
+  // kLongLineBytes, each in one step to undo.
+  void CutLongDisplayLines();
+  // Marks each display line in view that goes on from a cut, in a margin shown while there
+  // are cuts.
+  void ShowCutCues();
+  // Home or End (with Shift or not) pressed at the start or end of a display line that a cut
+  // starts or ends: goes to the start or end of the text line. False for any other key.
+  bool MoveToTextLineEnd(const QKeyEvent& event);
+  // Before Backspace or Delete next to a cut, puts the caret on the cut's other side.
+  void StepOverBreak(const QKeyEvent& event);
   // Selects the first mark after the selection (forward) or the last before it, or beeps.
   void SelectMark(bool forward);
 
@@ -136,8 +165,26 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   // Tells that the whole text was replaced, `removed` being the first piece of the old one.
   void TellReplacement(const QString& removed);
 
+  // Keeps the cuts in step with a change the component is about to make.
+  void FollowCuts(long position, int type, long length);
+
   int update_depth_ = 0;
-  MemoMarks marks_{*this};
+  // The breaks among the bytes of each action in the component's undo history, as offsets from
+  // the action's position, and how many of the actions are done (the rest can be redone).
+  std::vector<std::vector<long>> cut_history_;
+  std::size_t cut_history_done_ = 0;
+  // The breaks among the bytes the memo itself is about to insert.
+  std::vector<long> inserting_breaks_;
+  // The display positions that the changes since the last CutLongDisplayLines touched (-1: none).
+  long touched_from_ = -1;
+  long touched_to_ = -1;
+  bool cue_margin_shown_ = false;
+  std::vector<long> cued_lines_;
+  // The text without the cuts, made when first asked for after a change.
+  mutable std::string text_without_cuts_;
+  mutable bool text_without_cuts_made_ = false;
+  MemoLineCuts cuts_;
+  MemoMarks marks_{*this, cuts_};
   std::unique_ptr<MemoTextIndex> index_;
   std::deque<PendingChange> pending_;
   bool tell_posted_ = false;

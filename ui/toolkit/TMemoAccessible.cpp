@@ -213,9 +213,12 @@ class TMemoAccessible final : public QAccessibleWidget,
     const MemoMarks& marks = Memo()->Marks();
     std::optional<QColor> marked;
     if (!marks.Empty()) {
-      const auto position = static_cast<std::uint64_t>(Index().PositionAt(offset));
-      auto start = static_cast<std::uint64_t>(piece.start);
-      auto end = static_cast<std::uint64_t>(piece.end);
+      // The marks are in text positions.
+      const MemoLineCuts& cuts = Memo()->Cuts();
+      const auto position =
+          static_cast<std::uint64_t>(cuts.TextFromDisplay(Index().PositionAt(offset)));
+      auto start = static_cast<std::uint64_t>(cuts.TextFromDisplay(piece.start));
+      auto end = static_cast<std::uint64_t>(cuts.TextFromDisplay(piece.end));
       if (const auto mark = marks.At(position)) {
         start = std::max(start, mark->begin);
         end = std::min(end, mark->end);
@@ -224,8 +227,10 @@ class TMemoAccessible final : public QAccessibleWidget,
         if (const auto before = marks.Before(position)) start = std::max(start, before->end);
         if (const auto after = marks.After(position)) end = std::min(end, after->begin);
       }
-      *start_offset = static_cast<int>(Index().OffsetAt(static_cast<long>(start)));
-      *end_offset = static_cast<int>(Index().OffsetAt(static_cast<long>(end)));
+      *start_offset =
+          static_cast<int>(Index().OffsetAt(cuts.DisplayFromText(static_cast<long>(start))));
+      *end_offset =
+          static_cast<int>(Index().OffsetAt(cuts.DisplayFromText(static_cast<long>(end))));
     }
     const QFont& font = Memo()->font();
     const auto style = [this](unsigned int message) {
@@ -353,7 +358,9 @@ class TMemoAccessible final : public QAccessibleWidget,
     const MemoCoding coding = Index().Coding();
     const bool utf8 = coding == MemoCoding::kUtf8;
     const ByteClasses byte_classes = ReadByteClasses(*Memo());
-    const std::string_view bytes = Index().Bytes(piece.start, piece.end - piece.start);
+    // A piece that ends at a cut of a long line ends before its break.
+    const long end = piece.end - (Memo()->Cuts().IsBreak(piece.end - 1) ? 1 : 0);
+    const std::string_view bytes = Index().Bytes(piece.start, end - piece.start);
     for (std::size_t at = 0; at < bytes.size();) {
       const Character character = FirstCharacter(bytes.substr(at), coding);
       // A byte that starts no valid sequence reads as U+FFFD and is classed as its byte value.

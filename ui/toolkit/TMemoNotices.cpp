@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How the memo tells of its changes: QsciScintilla's signals and a screen reader's events.
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <QMimeData>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "Dialogs.h"
+#include "LinePieceLimit.h"
+#include "MemoDraft.h"
 #include "MemoTextIndex.h"
+#include "ProcessCharacterSet.h"
 #include "TMemo.h"
 #include "TextCodec.h"
 
@@ -45,7 +52,7 @@ void TellTextChange(QObject* memo, bool inserted, long offset, const QString& te
 }  // namespace
 
 MemoTextIndex& TMemo::CharacterIndex() {
-  if (!index_) index_ = std::make_unique<MemoTextIndex>(*this);
+  if (!index_) index_ = std::make_unique<MemoTextIndex>(*this, &cuts_);
   return *index_;
 }
 
@@ -67,6 +74,7 @@ void TMemo::NoteChange(long position, int type, long length) {
     change.described = true;
   }
   if (index_) index_->Forget(position, insertion ? 0 : length, insertion ? length : 0);
+  FollowCuts(position, type, length);
   text_changed_ = true;
   pending_.push_back(std::move(change));
   if (!tell_posted_) {
@@ -79,6 +87,37 @@ void TMemo::NoteChange(long position, int type, long length) {
           TellChanges();
         },
         Qt::QueuedConnection);
+  }
+}
+
+void TMemo::FollowCuts(long position, int type, long length) {
+  text_without_cuts_made_ = false;
+  const bool insertion = (type & SC_MOD_BEFOREINSERT) != 0;
+  // The component's undo history holds each insertion and deletion as it was made; an undo
+  // makes its opposite and a redo makes it again, so the breaks that went with it come back.
+  const std::vector<long>* breaks = nullptr;
+  if ((type & SC_PERFORMED_UNDO) != 0) {
+    if (cut_history_done_ > 0) breaks = &cut_history_[--cut_history_done_];
+  } else if ((type & SC_PERFORMED_REDO) != 0) {
+    if (cut_history_done_ < cut_history_.size()) breaks = &cut_history_[cut_history_done_++];
+  } else {
+    const long reach = insertion ? position + length : position;
+    touched_from_ = touched_from_ < 0 ? position : std::min(touched_from_, position);
+    touched_to_ = std::max(touched_to_, reach);
+    std::vector<long> made =
+        insertion ? std::exchange(inserting_breaks_, {}) : cuts_.Removed(position, length);
+    if (insertion) cuts_.Inserted(position, length, made);
+    if (SendScintilla(SCI_GETUNDOCOLLECTION) != 0) {
+      cut_history_.resize(cut_history_done_);
+      cut_history_.push_back(std::move(made));
+      ++cut_history_done_;
+    }
+    return;
+  }
+  if (insertion) {
+    cuts_.Inserted(position, length, breaks != nullptr ? *breaks : std::vector<long>{});
+  } else {
+    (void)cuts_.Removed(position, length);
   }
 }
 
@@ -97,6 +136,8 @@ void TMemo::CompletePendingChanges() {
 }
 
 void TMemo::TellChanges() {
+  // Changes that no key brought (a drop, an input method) have their long lines cut here.
+  CutLongDisplayLines();
   CompletePendingChanges();
   while (!pending_.empty()) {
     const PendingChange change = std::move(pending_.front());
@@ -168,7 +209,48 @@ bool TMemo::ReplaceAsTyped(long start, long end, const QString& text) {
   SendScintilla(SCI_BEGINUNDOACTION);
   SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
   SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.data());
+  CutLongDisplayLines();
   SendScintilla(SCI_ENDUNDOACTION);
+  TellChanges();
+  return true;
+}
+
+bool TMemo::PasteCut() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (data == nullptr || !data->hasText() || !isEnabled() || SendScintilla(SCI_GETREADONLY) != 0) {
+    return false;
+  }
+  const std::string bytes = WithCrLf(EncodeText(data->text()));
+  const long start = SendScintilla(SCI_GETSELECTIONSTART);
+  const long end = SendScintilla(SCI_GETSELECTIONEND);
+  // Into a line shown cut, a pasted line longer than a piece is cut too.
+  const long first_line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+  const long last_line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
+  const long line_start =
+      SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first_line));
+  const long line_end =
+      SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last_line));
+  const bool in_cut_line =
+      (line_start > 0 && cuts_.IsBreak(line_start - 1)) || cuts_.IsBreak(line_end);
+  const std::size_t longer_than = in_cut_line ? kLinePieceBytes : kLongLineBytes;
+  std::size_t longest = 0;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const std::size_t line_feed = std::min(bytes.find_first_of("\r\n", done), bytes.size());
+    longest = std::max(longest, line_feed - done);
+    done = line_feed + 1;
+  }
+  if (longest <= longer_than) return false;
+  std::string cut;
+  std::vector<long> breaks;
+  AppendCutText(bytes, longer_than,
+                ProcessTextIsUtf8() ? MemoCoding::kUtf8 : MemoCoding::kSingleByte, cut, 0, breaks);
+  SendScintilla(SCI_BEGINUNDOACTION);
+  SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+  inserting_breaks_ = std::move(breaks);
+  SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(cut.size()), cut.data());
+  inserting_breaks_.clear();
+  SendScintilla(SCI_ENDUNDOACTION);
+  SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(start + static_cast<long>(cut.size())));
   TellChanges();
   return true;
 }

@@ -1,0 +1,433 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The memo's very long lines, shown cut into display lines: what it holds, copies and undoes
+// after the keys a user presses, against a plain byte string.
+#include <Qsci/qsciscintillabase.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <algorithm>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CharacterSet.h"
+#include "LinePieceLimit.h"
+#include "MemoLineCuts.h"
+#include "ProcessCharacterSet.h"
+#include "TApplication.h"
+#include "TMemo.h"
+
+namespace mutatesto {
+namespace {
+
+using Sci = QsciScintillaBase;
+
+void Key(TMemo& memo, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+         const QString& text = QString()) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(&memo, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(&memo, &release);
+}
+
+// Characters of one to four bytes, and spaces for the cuts to fall after.
+const char* const kCharacters[] = {"a", "b", " ", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80"};
+
+std::string RandomCharacters(std::mt19937& random, std::size_t bytes) {
+  std::string text;
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kCharacters) - 1);
+  while (text.size() < bytes) text += kCharacters[pick(random)];
+  return text;
+}
+
+// Lines short and long (past the threshold), with CR LF between them.
+std::string RandomDocument(std::mt19937& random) {
+  std::string text;
+  const int lines = std::uniform_int_distribution<int>(1, 4)(random);
+  for (int line = 0; line < lines; ++line) {
+    if (line > 0) text += "\r\n";
+    const bool long_line = line == 0 || std::uniform_int_distribution<int>(0, 1)(random) == 1;
+    const std::size_t size = long_line ? std::uniform_int_distribution<std::size_t>(
+                                             kLongLineBytes + 1, kLongLineBytes + 30000)(random)
+                                       : std::uniform_int_distribution<std::size_t>(0, 80)(random);
+    text += RandomCharacters(random, size);
+  }
+  return text;
+}
+
+bool Continues(unsigned char byte) { return (byte & 0xc0) == 0x80; }
+
+// A position at a character of `text`, never between CR and LF.
+long RandomPosition(std::mt19937& random, const std::string& text) {
+  auto at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+  while (at > 0 && at < text.size() && Continues(static_cast<unsigned char>(text[at]))) --at;
+  if (at > 0 && at < text.size() && text[at - 1] == '\r' && text[at] == '\n') --at;
+  return static_cast<long>(at);
+}
+
+// The bytes of the character before or after `at`, CR LF being one.
+std::size_t CharacterBefore(const std::string& text, std::size_t at) {
+  if (at >= 2 && text.compare(at - 2, 2, "\r\n") == 0) return 2;
+  std::size_t length = 1;
+  while (length < at && Continues(static_cast<unsigned char>(text[at - length]))) ++length;
+  return length;
+}
+std::size_t CharacterAfter(const std::string& text, std::size_t at) {
+  if (text.compare(at, 2, "\r\n") == 0) return 2;
+  std::size_t length = 1;
+  while (at + length < text.size() && Continues(static_cast<unsigned char>(text[at + length]))) {
+    ++length;
+  }
+  return length;
+}
+
+}  // namespace
+
+class MemoLongLinesTest final : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { SetProcessCharacterSet(CharacterSet::Utf8()); }
+
+  // A text taken in pieces of any size is cut as it is when taken whole: only its lines longer
+  // than the threshold, whatever their line ends (CR LF split between pieces, lone CR, lone
+  // LF), each into display lines of at most a piece, and it reads back byte for byte.
+  void TheLoaderCutsAlikeWhereverItsPiecesEnd() {
+    std::mt19937 random(29);
+    const std::string lines[] = {
+        std::string(kLongLineBytes, 'x'),  // at the threshold: not cut
+        RandomCharacters(random, kLongLineBytes + 1),
+        RandomCharacters(random, 3 * kLongLineBytes),
+        std::string(kLongLineBytes + 5000, '\xe9'),  // single bytes outside UTF-8
+        "breve",
+        ""};
+    const char* const ends[] = {"\r\n", "\r", "\n"};
+    for (int document = 0; document < 8; ++document) {
+      std::string text;
+      for (int line = 0; line < 6; ++line) {
+        text += lines[std::uniform_int_distribution<std::size_t>(0, std::size(lines) - 1)(random)];
+        text += ends[std::uniform_int_distribution<std::size_t>(0, std::size(ends) - 1)(random)];
+      }
+      text += lines[document % 3];
+      TMemo whole;
+      whole.SetText(text);
+      TMemo pieces;
+      MemoDraft draft = pieces.StartDraft(text.size());
+      for (std::size_t done = 0; done < text.size();) {
+        const std::size_t size =
+            std::min(text.size() - done,
+                     std::uniform_int_distribution<std::size_t>(1, kLongLineBytes + 9000)(random));
+        QVERIFY(draft.Append(std::string_view(text).substr(done, size)));
+        done += size;
+      }
+      pieces.TakeDraft(std::move(draft));
+      QVERIFY(std::string(whole.Text()) == text);
+      QVERIFY(std::string(pieces.Text()) == text);
+      QCOMPARE(pieces.Cuts().size(), whole.Cuts().size());
+      for (std::size_t i = 0; i < whole.Cuts().size(); ++i) {
+        QCOMPARE(pieces.Cuts().Break(i), whole.Cuts().Break(i));
+      }
+      // Display lines: those of a cut line hold at most a piece, the others are the text's.
+      const long count = whole.SendScintilla(Sci::SCI_GETLINECOUNT);
+      long cut_lines = 0;
+      for (long line = 0; line < count; ++line) {
+        const auto which = static_cast<unsigned long>(line);
+        const long start = whole.SendScintilla(Sci::SCI_POSITIONFROMLINE, which);
+        const long end = whole.SendScintilla(Sci::SCI_GETLINEENDPOSITION, which);
+        const bool cut =
+            (start > 0 && whole.Cuts().IsBreak(start - 1)) || whole.Cuts().IsBreak(end);
+        if (cut) {
+          ++cut_lines;
+          QVERIFY(end - start <= static_cast<long>(kLinePieceBytes));
+        } else {
+          QVERIFY(end - start <= static_cast<long>(kLongLineBytes));
+        }
+      }
+      QVERIFY(whole.Cuts().empty() || cut_lines > static_cast<long>(whole.Cuts().size()));
+    }
+  }
+
+  // A line that typing or pasting makes longer than the threshold is cut, in the same step to
+  // undo as the key that made it so.
+  void ALineGrownPastTheThresholdIsCut() {
+    TMemo memo;
+    memo.resize(400, 200);
+    memo.show();
+    std::mt19937 random(30);
+    const std::string line = RandomCharacters(random, kLongLineBytes - 2);
+    const std::string text = "prima\r\n" + line + "\r\nultima";
+    memo.SetText(text);
+    QVERIFY(memo.Cuts().empty());
+    const long end = static_cast<long>(text.size() - 8);
+    memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(end));
+    for (int typed = 0; typed < 3; ++typed)
+      Key(memo, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    std::string typed = text;
+    typed.insert(static_cast<std::size_t>(end), "xxx");
+    QVERIFY(std::string(memo.Text()) == typed);
+    QVERIFY(memo.Cuts().size() >= 16);
+    const long lines = memo.SendScintilla(Sci::SCI_GETLINECOUNT);
+    for (long display = 0; display < lines; ++display) {
+      QVERIFY(memo.SendScintilla(Sci::SCI_LINELENGTH, static_cast<unsigned long>(display)) <=
+              static_cast<long>(kLinePieceBytes) + 2);
+    }
+    // The caret stays after the last letter typed.
+    QCOMPARE(memo.Cuts().TextFromDisplay(memo.SendScintilla(Sci::SCI_GETCURRENTPOS)), end + 3);
+    // One undo takes back the last letter and its cuts (near the threshold, each key is a step
+    // of its own).
+    Key(memo, Qt::Key_Z, Qt::ControlModifier);
+    std::string two = text;
+    two.insert(static_cast<std::size_t>(end), "xx");
+    QVERIFY(std::string(memo.Text()) == two);
+    QVERIFY(memo.Cuts().empty());
+    Key(memo, Qt::Key_Z, Qt::ControlModifier);
+    Key(memo, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(std::string(memo.Text()) == text);
+    for (int redo = 0; redo < 3; ++redo) Key(memo, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(std::string(memo.Text()) == typed);
+    QVERIFY(memo.Cuts().size() >= 16);
+    // A paste that makes a short line long.
+    QApplication::clipboard()->setText(QString::fromStdString(std::string(40000, 'p')));
+    memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, 3UL);
+    Key(memo, Qt::Key_V, Qt::ControlModifier);
+    Key(memo, Qt::Key_V, Qt::ControlModifier);
+    typed.insert(3, std::string(80000, 'p'));
+    QVERIFY(std::string(memo.Text()) == typed);
+    QVERIFY(memo.SendScintilla(Sci::SCI_LINELENGTH, 0UL) <= static_cast<long>(kLinePieceBytes) + 2);
+  }
+
+  // Each display line in view that goes on from a cut shows an arrow in a margin that the memo
+  // has only while some line is shown cut.
+  void DisplayLinesAfterACutCarryACue() {
+    TMemo memo;
+    memo.resize(400, 300);
+    memo.show();
+    std::mt19937 random(27);
+    memo.SetText("prima\r\n" + RandomCharacters(random, kLongLineBytes + 1));
+    QCoreApplication::processEvents();
+    memo.viewport()->repaint();
+    QCoreApplication::processEvents();
+    QVERIFY(memo.SendScintilla(Sci::SCI_GETMARGINWIDTHN, 1UL) > 0);
+    const auto cued = [&](long line) {
+      return (memo.SendScintilla(Sci::SCI_MARKERGET, static_cast<unsigned long>(line)) & 2) != 0;
+    };
+    QVERIFY(!cued(0));
+    QVERIFY(!cued(1));
+    QVERIFY(cued(2));
+    QVERIFY(cued(3));
+    memo.SetText("prima\r\nseconda\r\n");
+    QCoreApplication::processEvents();
+    memo.viewport()->repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(memo.SendScintilla(Sci::SCI_GETMARGINWIDTHN, 1UL), 0L);
+    QVERIFY(!cued(1));
+  }
+
+  // Home and End go to the ends of the display line, and pressed again there to the ends of
+  // the text line that the display line is a piece of; with Shift they select.
+  void HomeAndEndReachTheDisplayLineThenTheTextLine() {
+    TMemo memo;
+    memo.resize(400, 200);
+    memo.show();
+    std::mt19937 random(26);
+    const std::string line = RandomCharacters(random, kLongLineBytes + 20000);
+    const std::string text = "prima\r\n" + line + "\r\nultima";
+    memo.SetText(text);
+    const MemoLineCuts& cuts = memo.Cuts();
+    QVERIFY(cuts.size() > 4);
+    const long line_start = 7;
+    const long line_end = line_start + static_cast<long>(line.size());
+    // In the third piece of the long line.
+    const long piece_start = cuts.Cut(1);
+    const long piece_end = cuts.Cut(2);
+    const long inside = piece_start + 10;
+    const auto caret = [&] {
+      return cuts.TextFromDisplay(memo.SendScintilla(Sci::SCI_GETCURRENTPOS));
+    };
+    const auto anchor = [&] {
+      return cuts.TextFromDisplay(memo.SendScintilla(Sci::SCI_GETANCHOR));
+    };
+    const auto place = [&](long at) {
+      memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION,
+                         static_cast<unsigned long>(cuts.DisplayFromText(at)));
+    };
+    place(inside);
+    Key(memo, Qt::Key_Home);
+    QCOMPARE(caret(), piece_start);
+    Key(memo, Qt::Key_Home);
+    QCOMPARE(caret(), line_start);
+    Key(memo, Qt::Key_Home);
+    QCOMPARE(caret(), line_start);
+    place(inside);
+    Key(memo, Qt::Key_End);
+    QCOMPARE(caret(), piece_end);
+    Key(memo, Qt::Key_End);
+    QCOMPARE(caret(), line_end);
+    Key(memo, Qt::Key_End);
+    QCOMPARE(caret(), line_end);
+    place(inside);
+    Key(memo, Qt::Key_End, Qt::ShiftModifier);
+    Key(memo, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(std::make_pair(anchor(), caret()), std::make_pair(inside, line_end));
+    Key(memo, Qt::Key_Home, Qt::ShiftModifier);
+    Key(memo, Qt::Key_Home, Qt::ShiftModifier);
+    QCOMPARE(std::make_pair(anchor(), caret()), std::make_pair(inside, line_start));
+    // A line that is not cut: the component's own Home and End.
+    memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, 2UL);
+    Key(memo, Qt::Key_End);
+    QCOMPARE(caret(), 5L);
+    Key(memo, Qt::Key_End);
+    QCOMPARE(caret(), 5L);
+  }
+
+  // Random edits by the keys, on either side of a cut, across cuts, and undone and redone, go
+  // into the memo and into a plain byte string alike; after each one the memo holds the string
+  // and shows its long lines cut, each break where the memo's table of cuts has it.
+  void EditsAcrossTheCutsKeepEveryByte() {
+    std::mt19937 random(2828);
+    for (int document = 0; document < 10; ++document) {
+      TMemo memo;
+      memo.resize(400, 200);
+      memo.show();
+      std::string text = RandomDocument(random);
+      memo.SetText(text);
+      QCOMPARE(std::string(memo.Text()), text);
+      QVERIFY(!memo.Cuts().empty());
+      std::vector<std::string> history{text};
+      std::size_t done = 0;
+      const auto changed = [&](std::string after) {
+        history.resize(done + 1);
+        history.push_back(std::move(after));
+        text = history[++done];
+      };
+      for (int step = 0; step < 120; ++step) {
+        // Half of the edits at a cut.
+        long at = RandomPosition(random, text);
+        if (!memo.Cuts().empty() && std::uniform_int_distribution<int>(0, 1)(random) == 1) {
+          at = memo.Cuts().Cut(
+              std::uniform_int_distribution<std::size_t>(0, memo.Cuts().size() - 1)(random));
+        }
+        // On either side of a cut at `at`.
+        const bool before_break = std::uniform_int_distribution<int>(0, 1)(random) == 1;
+        const long display =
+            before_break ? memo.Cuts().DisplayEndFromText(at) : memo.Cuts().DisplayFromText(at);
+        const int kind = std::uniform_int_distribution<int>(0, 8)(random);
+        QString what;
+        // One step of the memo's undo history each.
+        memo.SendScintilla(Sci::SCI_BEGINUNDOACTION);
+        if (kind == 0) {
+          memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(display));
+          Key(memo, Qt::Key_E, Qt::NoModifier, QStringLiteral("\u00e8"));
+          changed(std::string(text).insert(static_cast<std::size_t>(at), "\xc3\xa8"));
+          what = QStringLiteral("type at %1").arg(at);
+        } else if (kind == 1 && at > 0) {
+          memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(display));
+          Key(memo, Qt::Key_Backspace);
+          const std::size_t length = CharacterBefore(text, static_cast<std::size_t>(at));
+          changed(std::string(text).erase(static_cast<std::size_t>(at) - length, length));
+          what = QStringLiteral("Backspace at %1").arg(at);
+        } else if (kind == 2 && at < static_cast<long>(text.size())) {
+          memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(display));
+          Key(memo, Qt::Key_Delete);
+          const std::size_t length = CharacterAfter(text, static_cast<std::size_t>(at));
+          changed(std::string(text).erase(static_cast<std::size_t>(at), length));
+          what = QStringLiteral("Delete at %1").arg(at);
+        } else if ((kind == 3 || kind == 4) && !text.empty()) {
+          // A selection across cuts, deleted or cut to the clipboard.
+          // Over a few cuts at most, so that the long lines stay long.
+          long end = std::clamp(at + std::uniform_int_distribution<long>(-9000, 9000)(random), 0L,
+                                static_cast<long>(text.size()));
+          while (end > 0 && end < static_cast<long>(text.size()) &&
+                 (Continues(static_cast<unsigned char>(text[static_cast<std::size_t>(end)])) ||
+                  text.compare(static_cast<std::size_t>(end) - 1, 2, "\r\n") == 0)) {
+            --end;
+          }
+          if (end == at) end = at == 0 ? static_cast<long>(CharacterAfter(text, 0)) : 0;
+          const long first = std::min(at, end);
+          const long last = std::max(at, end);
+          memo.SendScintilla(Sci::SCI_SETSEL,
+                             static_cast<unsigned long>(memo.Cuts().DisplayFromText(first)),
+                             memo.Cuts().DisplayEndFromText(last));
+          if (kind == 3) {
+            Key(memo, Qt::Key_Delete);
+          } else {
+            Key(memo, Qt::Key_X, Qt::ControlModifier);
+          }
+          const std::string removed =
+              text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first));
+          if (kind == 4 && !removed.empty()) {
+            QCOMPARE(QApplication::clipboard()->text().toStdString(), removed);
+          }
+          if (!removed.empty()) {
+            changed(std::string(text).erase(static_cast<std::size_t>(first), removed.size()));
+          }
+          what =
+              QStringLiteral("%1 %2..%3").arg(kind == 3 ? "Delete" : "Ctrl+X").arg(first).arg(last);
+        } else if (kind == 5) {
+          const std::string pasted =
+              RandomCharacters(random, 40) + "\r\n" + RandomCharacters(random, 30);
+          QApplication::clipboard()->setText(QString::fromStdString(pasted));
+          memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(display));
+          Key(memo, Qt::Key_V, Qt::ControlModifier);
+          changed(std::string(text).insert(static_cast<std::size_t>(at), pasted));
+          what = QStringLiteral("paste at %1").arg(at);
+        } else if (kind == 8) {
+          // A line past the threshold, or past a piece when pasted into a long line.
+          const std::string pasted =
+              RandomCharacters(random, std::uniform_int_distribution<std::size_t>(
+                                           kLinePieceBytes + 1, kLongLineBytes + 9000)(random));
+          QApplication::clipboard()->setText(QString::fromStdString(pasted));
+          memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(display));
+          Key(memo, Qt::Key_V, Qt::ControlModifier);
+          changed(std::string(text).insert(static_cast<std::size_t>(at), pasted));
+          what = QStringLiteral("paste of %1 bytes at %2").arg(pasted.size()).arg(at);
+        } else if (kind == 6 && done > 0) {
+          memo.SendScintilla(Sci::SCI_ENDUNDOACTION);
+          Key(memo, Qt::Key_Z, Qt::ControlModifier);
+          memo.SendScintilla(Sci::SCI_BEGINUNDOACTION);
+          text = history[--done];
+          what = QStringLiteral("undo");
+        } else if (kind == 7 && done + 1 < history.size()) {
+          memo.SendScintilla(Sci::SCI_ENDUNDOACTION);
+          Key(memo, Qt::Key_Y, Qt::ControlModifier);
+          memo.SendScintilla(Sci::SCI_BEGINUNDOACTION);
+          text = history[++done];
+          what = QStringLiteral("redo");
+        }
+        memo.SendScintilla(Sci::SCI_ENDUNDOACTION);
+        const QByteArray context =
+            QStringLiteral("document %1, step %2: %3").arg(document).arg(step).arg(what).toUtf8();
+        QVERIFY2(std::string(memo.Text()) == text, context.constData());
+        const MemoLineCuts& cuts = memo.Cuts();
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+          QVERIFY2(memo.SendScintilla(Sci::SCI_GETCHARAT,
+                                      static_cast<unsigned long>(cuts.Break(i))) == '\n',
+                   context.constData());
+        }
+        // No display line is long: the long lines are cut, pasted ones too.
+        const long display_lines = memo.SendScintilla(Sci::SCI_GETLINECOUNT);
+        for (long line = 0; line < display_lines; ++line) {
+          QVERIFY2(memo.SendScintilla(Sci::SCI_LINELENGTH, static_cast<unsigned long>(line)) <=
+                       static_cast<long>(kLongLineBytes),
+                   context.constData());
+        }
+        QCOMPARE(memo.SendScintilla(Sci::SCI_GETLENGTH),
+                 static_cast<long>(text.size() + cuts.size()));
+      }
+    }
+  }
+};
+
+}  // namespace mutatesto
+
+int main(int argc, char* argv[]) {
+  mutatesto::TApplication application(argc, argv);
+  mutatesto::MemoLongLinesTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "MemoLongLinesTest.moc"
