@@ -436,7 +436,22 @@ class Session:
         print("  open, from Enter in the dialog    %8.0f ms" % opened)
         print("  &Ok, from the key                 %8.0f ms" % passed)
         print("  save, from Enter in the dialog    %8.0f ms" % saved)
+        peak = self.peak_bytes()
+        if peak is not None:
+            print("  peak memory                       %8.0f MB = %.2f x the file"
+                  % (peak / 1e6, peak / os.path.getsize(text_path)))
         self.quit()
+
+    def peak_bytes(self):
+        """The program's peak resident memory so far (VmHWM), or None where it cannot be read."""
+        try:
+            with open("/proc/%d/status" % self.program.pid) as status:
+                for line in status:
+                    if line.startswith("VmHWM:"):
+                        return int(line.split()[1]) * 1024
+        except OSError:
+            pass
+        return None
 
     def run(self):
         self.listen()
