@@ -18,6 +18,7 @@
 #include "EditedTextFinder.h"
 #include "LiteralScan.h"
 #include "PassPreview.h"
+#include "PreviewPieces.h"
 #include "Reference.h"
 #include "ReplaceAllText.h"
 #include "StreamingPass.h"
@@ -527,6 +528,15 @@ void ExpectPreviewAgrees(const std::string& text, const SubstitutionTable& table
   const PassResult pass = RunSubstitutionPass(text, compiled);
   ASSERT_EQ(preview.RowCounts, pass.RowCounts) << context;
   ASSERT_EQ(preview.Changed, pass.Outcome == PassOutcome::Changed) << context;
+  // Cut into pieces of a few bytes wherever the text and the rows allow it, the pieces'
+  // counts and ranges put together are still those of the whole.
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{8}}) {
+    const PassPreview pieces = PreviewInPieces(text, compiled, kPreviewMostRanges, nullptr, piece);
+    ASSERT_EQ(pieces.RowCounts, expected.row_counts) << context << "\n  pieces of " << piece;
+    ASSERT_EQ(RangesOf(pieces), expected.ranges) << context << "\n  pieces of " << piece;
+    ASSERT_TRUE(pieces.RangesComplete) << context << "\n  pieces of " << piece;
+    ASSERT_EQ(pieces.Changed, preview.Changed) << context << "\n  pieces of " << piece;
+  }
 }
 
 // Short random tables whose rows often work on what earlier rows did: find what they put
