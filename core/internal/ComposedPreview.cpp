@@ -2,6 +2,7 @@
 #include "ComposedPreview.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,9 @@ namespace {
 constexpr std::size_t kMarkedAtOnce = std::size_t{1} << 20;
 // Bytes around a piece whose image may come out wrong where the piece cuts a character.
 constexpr std::size_t kImageMargin = 3;
+
+// Texts up to this size are kept whole as the rows edit them: twice their size in memory.
+constexpr std::size_t kKeptWholeMost = std::size_t{1} << 20;
 
 // The most edits the lists reserve room for at once (256 MiB each).
 constexpr std::size_t kMostEditsReserved = std::size_t{1} << 23;
@@ -52,7 +56,7 @@ class FilterMarks final {
 
   // Marks the rows that occur anywhere in `text`.
   void MarkWhole(const EditedText& text) {
-    if (match_ == Case::Exact && text.Unedited()) return filter_.MarkIn(text.Original());
+    if (match_ == Case::Exact && text.Whole()) return filter_.MarkIn(*text.Whole());
     const std::size_t reach = filter_.Longest() + kImageMargin;
     for (std::size_t at = 0; at < text.Size(); at += kMarkedAtOnce) {
       piece_.clear();
@@ -102,11 +106,11 @@ class FilterMarks final {
 // `most` (then `positions` holds the first ones).
 bool FindOccurrences(const EditedText& text, std::string_view needle, Case match,
                      const CharacterSet& charset, const PreviewStop& stop, std::size_t most,
-                     std::vector<std::size_t>& positions) {
+                     FinderWindow& window, std::vector<std::size_t>& positions) {
   positions.clear();
-  if (match == Case::Exact && text.Unedited()) {
-    // The first rows search the text itself.
-    OccurrenceFinder finder(text.Original(), needle, charset);
+  if (match == Case::Exact && text.Whole()) {
+    // The first rows search the text itself, and the later ones the text kept whole.
+    OccurrenceFinder finder(*text.Whole(), needle, charset);
     std::size_t batch[kOccurrenceBatch];
     std::size_t from = 0;
     for (std::size_t round = 0;; ++round) {
@@ -118,7 +122,8 @@ bool FindOccurrences(const EditedText& text, std::string_view needle, Case match
       if (round % 256 == 255 && stop && stop()) return false;
     }
   }
-  EditedTextFinder finder(text, needle, match, charset, &stop);
+  EditedTextFinder finder(text, needle, match, charset, &stop, EditedTextFinder::kDefaultWindow,
+                          &window);
   for (std::size_t at = finder.Next(0); at != kNoOccurrence; at = finder.Next(at + needle.size())) {
     positions.push_back(at);
     if (positions.size() > most) return false;
@@ -126,33 +131,48 @@ bool FindOccurrences(const EditedText& text, std::string_view needle, Case match
   return !finder.Stopped();
 }
 
-class Preview final {
+}  // namespace
+
+class PreviewComposer::Work final {
  public:
-  Preview(std::string_view text, const CompiledTable& table, std::size_t most_ranges,
-          const PreviewStop& stop, std::size_t scan_size)
+  Work(const CompiledTable& table, std::size_t most_ranges, const PreviewStop& stop,
+       std::size_t scan_size, std::size_t longest_text)
       : table_(table),
         rows_(table.rows()),
         // A row may add as many edits as there may be to as many: room for them all, within
         // reason (the room is only reserved, but a reservation past memory would fail).
-        text_(text, std::min(2 * std::min(most_ranges, text.size()) + 1, kMostEditsReserved)),
+        text_({}, std::min(2 * std::min(most_ranges, longest_text) + 1, kMostEditsReserved)),
         most_ranges_(most_ranges),
         stop_(stop) {
-    result_.RowCounts.assign(rows_.Size(), 0);
+    if (longest_text <= kKeptWholeMost) text_.KeepWhole();
     if (const RowScan* scan = rows_.ScanOf(0, rows_.Size(), scan_size)) {
       filter_.emplace(*scan);
       marks_.emplace(*filter_, rows_.match, rows_.charset);
-      marks_->MarkWhole(text_);
     }
   }
 
-  PassPreview Run() {
+  PassPreview Run(std::string_view text, std::uint64_t offset, std::vector<ChangedRange>* ranges) {
+    offset_ = offset;
+    ranges_ = ranges != nullptr ? ranges : &result_.Ranges;
+    text_.Reset(text);
+    result_ = PassPreview{};
+    result_.RowCounts.assign(rows_.Size(), 0);
+    if (filter_) {
+      filter_->Clear();
+      marks_->MarkWhole(text_);
+    }
+    return RunRows();
+  }
+
+ private:
+  PassPreview RunRows() {
     for (std::size_t row = 0; row < rows_.Size(); ++row) {
       if (stop_ && stop_()) return Stopped();
       const std::string_view needle = rows_.Needle(row);
       if (needle.empty() || (filter_ && !filter_->MayOccur(row))) continue;
       const std::string_view searched = NeedleAsSearched(needle);
       const bool whole = FindOccurrences(text_, searched, rows_.match, rows_.charset, stop_,
-                                         most_ranges_, positions_);
+                                         most_ranges_, window_, positions_);
       if (stop_ && stop_()) return Stopped();
       if (!whole) return CountsFrom(row);
       result_.RowCounts[row] = positions_.size();
@@ -162,15 +182,17 @@ class Preview final {
       if (text_.EditCount() > most_ranges_) return CountsFrom(row + 1);
       if (marks_) marks_->MarkAround(text_, positions_, needle.size(), replacement.size());
     }
-    result_.Ranges.reserve(text_.EditCount());
+    const std::size_t ranges_before = ranges_->size();
+    if (ranges_->capacity() < ranges_before + text_.EditCount()) {
+      ranges_->reserve(std::max(ranges_before + text_.EditCount(), 2 * ranges_->capacity()));
+    }
     text_.ForEachChangedSpan([this](std::uint64_t begin, std::uint64_t end) {
-      result_.Ranges.push_back(ChangedRange{begin, end});
+      ranges_->push_back(ChangedRange{offset_ + begin, offset_ + end});
     });
-    result_.Changed = !result_.Ranges.empty();
+    result_.Changed = ranges_->size() != ranges_before;
     return std::move(result_);
   }
 
- private:
   std::string_view NeedleAsSearched(std::string_view needle) {
     if (rows_.match == Case::Exact) return needle;
     needle_image_.assign(needle);
@@ -220,16 +242,29 @@ class Preview final {
   std::optional<RowFilter> filter_;
   std::optional<FilterMarks> marks_;
   std::vector<std::size_t> positions_;
+  FinderWindow window_;
   std::string needle_image_;
   PassPreview result_;
+  std::uint64_t offset_ = 0;                     // where the text stands in the whole
+  std::vector<ChangedRange>* ranges_ = nullptr;  // where its ranges go
 };
 
-}  // namespace
+PreviewComposer::PreviewComposer(const CompiledTable& table, std::size_t most_ranges,
+                                 const PreviewStop& stop, std::size_t scan_size,
+                                 std::size_t longest_text)
+    : work_(std::make_unique<Work>(table, most_ranges, stop, scan_size, longest_text)) {}
+
+PreviewComposer::~PreviewComposer() = default;
+
+PassPreview PreviewComposer::Run(std::string_view text, std::uint64_t offset,
+                                 std::vector<ChangedRange>* ranges) {
+  return work_->Run(text, offset, ranges);
+}
 
 PassPreview ComposedPreview(std::string_view text, const CompiledTable& table,
                             std::size_t most_ranges, const PreviewStop& stop,
                             std::size_t scan_size) {
-  return Preview(text, table, most_ranges, stop, scan_size).Run();
+  return PreviewComposer(table, most_ranges, stop, scan_size, text.size()).Run(text);
 }
 
 }  // namespace mutatesto

@@ -11,6 +11,7 @@
 #include "CompiledRows.h"
 #include "ComposedPreview.h"
 #include "GiveAndTake.h"
+#include "LargeBuffer.h"
 #include "PiecewiseRun.h"
 
 namespace mutatesto {
@@ -38,8 +39,9 @@ std::array<bool, 256> Walls(const CompiledTable::Rows& rows) {
   return walls;
 }
 
-// What the preview of one piece left for the whole: its ranges, placed in the whole text.
-struct PieceOutcome {
+// What the pieces a thread previewed leave for the whole.
+struct PiecesDone {
+  std::vector<std::size_t> counts;
   std::vector<ChangedRange> ranges;
   bool changed = false;
 };
@@ -52,69 +54,85 @@ class PiecesPreview final {
         table_(table),
         most_ranges_(most_ranges),
         stop_(stop),
-        starts_(std::move(cuts)),
-        outcomes_(starts_.size() + 1) {
+        starts_(std::move(cuts)) {
     starts_.insert(starts_.begin(), 0);
+    for (std::size_t piece = 0; piece < starts_.size(); ++piece) {
+      longest_ = std::max(longest_, End(piece) - starts_[piece]);
+    }
     piece_stop_ = [this] { return stopped_.load() || (stop_ && stop_()); };
   }
 
   PassPreview Run() {
-    std::vector<std::size_t> counts(table_.Table().size(), 0);
-    std::vector<std::size_t> second_counts(counts.size(), 0);
+    // On two threads the first half of the pieces is previewed on one, the second on the
+    // other, so that each thread's ranges come in order.
+    const std::size_t pieces = starts_.size();
+    PiecesDone first;
+    PiecesDone second;
+    // Room for all the ranges there may be, taken at once: the second thread's are put after
+    // the first's in it.
+    first.ranges.reserve(std::min(most_ranges_, text_.size()) + 1);
+    AdviseLarge(first.ranges.data(), first.ranges.capacity() * sizeof(ChangedRange), 0);
+    if (text_.size() >= kTwoThreadsFrom) {
+      second.ranges.reserve(std::min(most_ranges_, text_.size()) / 2 + 1);
+      AdviseLarge(second.ranges.data(), second.ranges.capacity() * sizeof(ChangedRange), 0);
+    }
     if (text_.size() >= kTwoThreadsFrom) {
       try {
-        give_and_take_internal::RunBeside([&] { Work(second_counts); }, [&] { Work(counts); });
+        give_and_take_internal::RunBeside([&] { Work(pieces / 2, pieces, second); },
+                                          [&] { Work(0, pieces / 2, first); });
       } catch (const std::system_error&) {
         // No second thread: this one does it all.
-        Work(counts);
+        Work(0, pieces, first);
       }
     } else {
-      Work(counts);
+      Work(0, pieces, first);
     }
     PassPreview result;
     if (stopped_.load()) {
       result.Stopped = true;
       return result;
     }
-    for (std::size_t row = 0; row < counts.size(); ++row) counts[row] += second_counts[row];
-    result.RowCounts = std::move(counts);
+    for (std::size_t row = 0; row < second.counts.size(); ++row) {
+      first.counts[row] += second.counts[row];
+    }
+    result.RowCounts = std::move(first.counts);
+    result.Changed = first.changed || second.changed;
     result.RangesComplete = !over_.load();
-    if (result.RangesComplete) result.Ranges.reserve(ranges_.load());
-    for (PieceOutcome& outcome : outcomes_) {
-      result.Changed = result.Changed || outcome.changed;
-      if (result.RangesComplete) {
-        result.Ranges.insert(result.Ranges.end(), outcome.ranges.begin(), outcome.ranges.end());
-      }
-      outcome = PieceOutcome{};
+    if (result.RangesComplete) {
+      result.Ranges = std::move(first.ranges);
+      result.Ranges.insert(result.Ranges.end(), second.ranges.begin(), second.ranges.end());
     }
     return result;
   }
 
  private:
-  // Previews the pieces not taken yet, one after the other, adding their counts to `counts`.
-  void Work(std::vector<std::size_t>& counts) {
+  [[nodiscard]] std::size_t End(std::size_t piece) const {
+    return piece + 1 < starts_.size() ? starts_[piece + 1] : text_.size();
+  }
+
+  // Previews the pieces from `begin` to before `end` one after the other, into `done`.
+  void Work(std::size_t begin, std::size_t end, PiecesDone& done) {
     try {
-      for (std::size_t piece = next_++; piece < outcomes_.size() && !stopped_.load();
-           piece = next_++) {
-        const std::size_t begin = starts_[piece];
-        const std::size_t end = piece + 1 < starts_.size() ? starts_[piece + 1] : text_.size();
-        PassPreview preview = ComposedPreview(text_.substr(begin, end - begin), table_,
-                                              most_ranges_, piece_stop_, text_.size());
+      done.counts.assign(table_.Table().size(), 0);
+      PreviewComposer composer(table_, most_ranges_, piece_stop_, text_.size(), longest_);
+      for (std::size_t piece = begin; piece < end && !stopped_.load(); ++piece) {
+        const std::size_t at = starts_[piece];
+        const std::size_t ranges_before = done.ranges.size();
+        const PassPreview preview = composer.Run(text_.substr(at, End(piece) - at), at,
+                                                 over_.load() ? nullptr : &done.ranges);
         if (preview.Stopped) {
           stopped_ = true;
           return;
         }
-        for (std::size_t row = 0; row < counts.size(); ++row) counts[row] += preview.RowCounts[row];
-        PieceOutcome& outcome = outcomes_[piece];
-        outcome.changed = preview.Changed;
-        const std::size_t before = ranges_.fetch_add(preview.Ranges.size());
-        if (!preview.RangesComplete || before + preview.Ranges.size() > most_ranges_) over_ = true;
-        if (over_.load()) continue;
-        for (ChangedRange& range : preview.Ranges) {
-          range.begin += begin;
-          range.end += begin;
+        for (std::size_t row = 0; row < done.counts.size(); ++row) {
+          done.counts[row] += preview.RowCounts[row];
         }
-        outcome.ranges = std::move(preview.Ranges);
+        done.changed = done.changed || preview.Changed;
+        const std::size_t added = done.ranges.size() - ranges_before;
+        if (!preview.RangesComplete || ranges_.fetch_add(added) + added > most_ranges_) {
+          over_ = true;
+        }
+        if (over_.load() && !done.ranges.empty()) done.ranges = {};
       }
     } catch (...) {
       stopped_ = true;  // the other thread has no more to do either
@@ -127,9 +145,8 @@ class PiecesPreview final {
   std::size_t most_ranges_;
   const PreviewStop& stop_;
   PreviewStop piece_stop_;
-  std::vector<std::size_t> starts_;  // where each piece begins
-  std::vector<PieceOutcome> outcomes_;
-  std::atomic<std::size_t> next_{0};    // the next piece to take
+  std::vector<std::size_t> starts_;     // where each piece begins
+  std::size_t longest_ = 0;             // the longest piece
   std::atomic<std::size_t> ranges_{0};  // all the pieces' ranges so far
   std::atomic<bool> over_{false};       // the ranges are given up
   std::atomic<bool> stopped_{false};

@@ -48,6 +48,8 @@ RowScan::RowScan(const std::vector<std::string_view>& needles, LiteralScanKind k
 RowFilter::RowFilter(const RowScan& scan)
     : scan_(scan), scratch_(scan.Scan().MakeScratch()), may_occur_(scan.Rows(), 0) {}
 
+void RowFilter::Clear() { std::fill(may_occur_.begin(), may_occur_.end(), 0); }
+
 void RowFilter::MarkIn(std::string_view text) {
   scan_.Scan().MarkOccurring(text, scratch_.get(), may_occur_);
 }

@@ -59,6 +59,9 @@ class RowFilter final {
 
   [[nodiscard]] std::size_t Longest() const { return scan_.Longest(); }
 
+  // Unmarks every row, for another text.
+  void Clear();
+
   // Marks the rows that occur in `text`.
   void MarkIn(std::string_view text);
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "CompiledTable.h"
+#include "ComposedPreview.h"
 #include "PassPreview.h"
+#include "PreviewPieces.h"
 #include "Reference.h"
 #include "SubstitutionPass.h"
 #include "TestCharsets.h"
@@ -226,6 +228,38 @@ TEST(PassPreviewTest, LargeTextAgreesWithTheModel) {
     for (const ChangedRange& range : preview.Ranges) ranges.emplace_back(range.begin, range.end);
     ASSERT_EQ(ranges, expected.ranges);
     EXPECT_EQ(preview.RowCounts, RunSubstitutionPass(text, compiled).RowCounts);
+  }
+}
+
+// A text large enough for two threads, cut into pieces at the spaces and the commas, against
+// the same text previewed in one go; with the limit of ranges just reached and just passed.
+TEST(PassPreviewTest, PiecesOnTwoThreadsAgreeWithTheWholeText) {
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{9} << 20); ++i) {
+    text += i % 7 == 0 ? "Città è così, " : "perché caffè ";
+    text += std::to_string(i % 1000);
+  }
+  const SubstitutionTable table = {{"è", "e\xCC\x80"}, {"\xCC\x80 c", "!"}, {"CITT", "town"},
+                                   {"7", ""},          {"é c", "é"},        {"ncaff", "n"},
+                                   {"e!", "è c"},      {"1", "11"}};
+  for (const Case match : {Case::Exact, Case::Ignore}) {
+    SCOPED_TRACE(match == Case::Ignore ? "ignore case" : "exact");
+    const CompiledTable compiled(table, PassDirection::Forward, match,
+                                 CharacterSet::Utf8(SmallUpperMapping));
+    ASSERT_GT(PreviewCuts(text, compiled, kPreviewPiece).size(), 60u);
+    const PassPreview whole = ComposedPreview(text, compiled, text.size(), nullptr, text.size());
+    ASSERT_TRUE(whole.RangesComplete);
+    const std::size_t ranges = whole.Ranges.size();
+    const PassPreview pieces = PreviewSubstitutionPass(text, compiled, ranges);
+    EXPECT_EQ(pieces.RowCounts, whole.RowCounts);
+    EXPECT_TRUE(pieces.RangesComplete);
+    EXPECT_EQ(pieces.Ranges, whole.Ranges);
+    EXPECT_EQ(pieces.Changed, whole.Changed);
+    const PassPreview over = PreviewSubstitutionPass(text, compiled, ranges - 1);
+    EXPECT_EQ(over.RowCounts, whole.RowCounts);
+    EXPECT_FALSE(over.RangesComplete);
+    EXPECT_TRUE(over.Ranges.empty());
+    EXPECT_TRUE(over.Changed);
   }
 }
 
