@@ -2,6 +2,7 @@
 #include "ComposedPreview.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "OccurrenceBatches.h"
 #include "OccurrenceSearch.h"
 #include "RowFilter.h"
+#include "Utf8Sequence.h"
 
 namespace mutatesto {
 namespace {
@@ -102,15 +104,16 @@ class FilterMarks final {
 };
 
 // Finds where the row's needle occurs in `text`, one after the other as the pass replaces
-// them, into `positions`. Returns false when `stop` said yes, or when there are more than
-// `most` (then `positions` holds the first ones).
-bool FindOccurrences(const EditedText& text, std::string_view needle, Case match,
-                     const CharacterSet& charset, const PreviewStop& stop, std::size_t most,
-                     FinderWindow& window, std::vector<std::size_t>& positions) {
+// them, into `positions`: in `searched` when given, the text put together as the row
+// searches it (itself, or its whole image ignoring case). Returns false when `stop` said
+// yes, or when there are more than `most` (then `positions` holds the first ones).
+bool FindOccurrences(const EditedText& text, std::optional<std::string_view> searched,
+                     std::string_view needle, Case match, const CharacterSet& charset,
+                     const PreviewStop& stop, std::size_t most, FinderWindow& window,
+                     std::vector<std::size_t>& positions) {
   positions.clear();
-  if (match == Case::Exact && text.Whole()) {
-    // The first rows search the text itself, and the later ones the text kept whole.
-    OccurrenceFinder finder(*text.Whole(), needle, charset);
+  if (searched) {
+    OccurrenceFinder finder(*searched, needle, charset);
     std::size_t batch[kOccurrenceBatch];
     std::size_t from = 0;
     for (std::size_t round = 0;; ++round) {
@@ -144,7 +147,8 @@ class PreviewComposer::Work final {
         text_({}, std::min(2 * std::min(most_ranges, longest_text) + 1, kMostEditsReserved)),
         most_ranges_(most_ranges),
         stop_(stop) {
-    if (longest_text <= kKeptWholeMost) text_.KeepWhole();
+    kept_whole_ = longest_text <= kKeptWholeMost;
+    if (kept_whole_) text_.KeepWhole();
     if (const RowScan* scan = rows_.ScanOf(0, rows_.Size(), scan_size)) {
       filter_.emplace(*scan);
       marks_.emplace(*filter_, rows_.match, rows_.charset);
@@ -155,6 +159,7 @@ class PreviewComposer::Work final {
     offset_ = offset;
     ranges_ = ranges != nullptr ? ranges : &result_.Ranges;
     text_.Reset(text);
+    image_is_current_ = false;
     result_ = PassPreview{};
     result_.RowCounts.assign(rows_.Size(), 0);
     if (filter_) {
@@ -171,14 +176,20 @@ class PreviewComposer::Work final {
       const std::string_view needle = rows_.Needle(row);
       if (needle.empty() || (filter_ && !filter_->MayOccur(row))) continue;
       const std::string_view searched = NeedleAsSearched(needle);
-      const bool whole = FindOccurrences(text_, searched, rows_.match, rows_.charset, stop_,
-                                         most_ranges_, window_, positions_);
+      const bool whole = FindOccurrences(text_, SearchedWhole(), searched, rows_.match,
+                                         rows_.charset, stop_, most_ranges_, window_, positions_);
       if (stop_ && stop_()) return Stopped();
       if (!whole) return CountsFrom(row);
       result_.RowCounts[row] = positions_.size();
       if (positions_.empty()) continue;
       const std::string_view replacement = rows_.Replacement(row);
+      const bool image_follows = image_is_current_ && ImageFollows(needle.size(), replacement);
       text_.Replace(positions_, needle.size(), replacement);
+      if (image_follows) {
+        FollowImage(needle.size(), replacement);
+      } else {
+        image_is_current_ = false;
+      }
       if (text_.EditCount() > most_ranges_) return CountsFrom(row + 1);
       if (marks_) marks_->MarkAround(text_, positions_, needle.size(), replacement.size());
     }
@@ -191,6 +202,57 @@ class PreviewComposer::Work final {
     });
     result_.Changed = ranges_->size() != ranges_before;
     return std::move(result_);
+  }
+
+  // The text put together as a row searches it: the text itself matching exactly (the
+  // original, or the text kept whole); ignoring case in a set without lead bytes, the image of
+  // a text kept whole, made again after each change. nullopt: searched a window at a time.
+  std::optional<std::string_view> SearchedWhole() {
+    const std::optional<std::string_view> whole = text_.Whole();
+    if (!whole || rows_.match == Case::Exact) return whole;
+    if (!kept_whole_ || rows_.charset.HasLeadBytes()) return std::nullopt;
+    if (!image_is_current_) {
+      image_.resize(whole->size());
+      rows_.charset.WriteUpperCaseImage(*whole, image_.data());
+      image_is_current_ = true;
+    }
+    return std::string_view(image_);
+  }
+
+  // Whether the image of the text kept whole, about to have the row's occurrences at
+  // positions_ replaced, stays right where the image of the replacement is put in at each of
+  // them: unless a UTF-8 character may run across an edge of a replacement, into one that
+  // begins with a continuation byte, or out of one into a continuation byte after it.
+  [[nodiscard]] bool ImageFollows(std::size_t needle_size, std::string_view replacement) const {
+    if (rows_.charset.kind() != CharacterSet::Kind::Utf8) return true;  // a byte's image is its own
+    const std::string_view whole = *text_.Whole();
+    const auto continuation = [](char byte) {
+      return utf8::IsContinuation(static_cast<unsigned char>(byte));
+    };
+    if (!replacement.empty() && continuation(replacement.front())) return false;
+    return std::none_of(positions_.begin(), positions_.end(), [&](std::size_t at) {
+      return at + needle_size < whole.size() && continuation(whole[at + needle_size]);
+    });
+  }
+
+  // Puts the image of `replacement` in place of each occurrence at positions_ in the image.
+  void FollowImage(std::size_t needle_size, std::string_view replacement) {
+    replacement_image_.assign(replacement);
+    rows_.charset.WriteUpperCaseImage(replacement_image_, replacement_image_.data());
+    spare_image_.resize(text_.Size());
+    char* write = spare_image_.data();
+    const auto put = [&write](const char* bytes, std::size_t count) {
+      std::memcpy(write, bytes, count);
+      write += count;
+    };
+    std::size_t read = 0;
+    for (const std::size_t at : positions_) {
+      put(image_.data() + read, at - read);
+      put(replacement_image_.data(), replacement_image_.size());
+      read = at + needle_size;
+    }
+    put(image_.data() + read, image_.size() - read);
+    image_.swap(spare_image_);
   }
 
   std::string_view NeedleAsSearched(std::string_view needle) {
@@ -243,6 +305,11 @@ class PreviewComposer::Work final {
   std::optional<FilterMarks> marks_;
   std::vector<std::size_t> positions_;
   FinderWindow window_;
+  bool kept_whole_ = false;
+  std::string image_;  // ignoring case, the image of the text kept whole
+  std::string spare_image_;
+  std::string replacement_image_;
+  bool image_is_current_ = false;
   std::string needle_image_;
   PassPreview result_;
   std::uint64_t offset_ = 0;                     // where the text stands in the whole

@@ -76,15 +76,20 @@ void EditedText::Replace(const std::vector<std::size_t>& positions, std::size_t 
   if (positions.empty()) return;
   if (keep_whole_) {
     const std::string_view before = *Whole();
-    spare_whole_.clear();
-    spare_whole_.reserve(before.size() + positions.size() * replacement.size());
+    spare_whole_.resize(before.size() - positions.size() * needle_size +
+                        positions.size() * replacement.size());
+    char* write = spare_whole_.data();
+    const auto put = [&write](const char* bytes, std::size_t count) {
+      std::memcpy(write, bytes, count);
+      write += count;
+    };
     std::size_t read = 0;
     for (const std::size_t start : positions) {
-      spare_whole_.append(before.substr(read, start - read));
-      spare_whole_.append(replacement);
+      put(before.data() + read, start - read);
+      put(replacement.data(), replacement.size());
       read = start + needle_size;
     }
-    spare_whole_.append(before.substr(read));
+    put(before.data() + read, before.size() - read);
     whole_.swap(spare_whole_);
   }
   // The list is built anew in the storage of the list before last; an edit kept as it was
@@ -116,6 +121,10 @@ void EditedText::Replace(const std::vector<std::size_t>& positions, std::size_t 
   const auto source_bytes = [&](std::size_t from, std::size_t to) {
     return InsertedOf(edits_[source], inserted_).substr(from - edit_starts_[source], to - from);
   };
+  // An occurrence apart from every old edit becomes an edit of its own whose bytes are the
+  // replacement: one copy of it, put in the store now, serves them all.
+  const std::uint64_t shared_at = inserted_.size();
+  inserted_.append(replacement);
   const auto close = [&] {
     if (!is_open) return;
     if (has_source) composed_.append(source_bytes(taken_to, edit_end(source)));
@@ -137,6 +146,12 @@ void EditedText::Replace(const std::vector<std::size_t>& positions, std::size_t 
       edits.insert(edits.end(), edits_.begin() + static_cast<std::ptrdiff_t>(k),
                    edits_.begin() + static_cast<std::ptrdiff_t>(kept_to));
       k = kept_to;
+      has_source = false;
+      if (k == edits_.size() || edit_starts_[k] >= stop) {
+        edits.push_back(
+            TextEdit{original_of(start), original_of(stop), shared_at, replacement.size()});
+        continue;
+      }
       composed_.clear();
       open = TextEdit{0, 0, 0, 0};
       is_open = true;
