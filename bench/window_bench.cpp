@@ -2,7 +2,8 @@
 // The whole tool on a large file, in the real window (offscreen): open and show the text,
 // a table file loaded into the grid, an "&Ok" pass over the text, the file opened again and
 // "&Ok" again, save it, a key typed and a megabyte pasted at the end of the text; with the
-// process's peak memory in each step.
+// process's peak memory in each step. Before the pass, its preview: from the request to the
+// result, next to the pass alone, and keys while it runs.
 //   window_bench <text file> <table.tsv> <output file>
 #include <sys/stat.h>
 
@@ -10,16 +11,24 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchFiles.h"
+#include "CompiledTable.h"
 #include "LargePages.h"
+#include "PassPreviewer.h"
+#include "ProcessCharacterSet.h"
+#include "SubstitutionPass.h"
 #include "TApplication.h"
 #include "TBitBtn.h"
 #include "TMemo.h"
@@ -64,6 +73,116 @@ void PressKey(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers, con
 void ShowPendingPaint(mutatesto::TForm1& form) {
   form.Memo->repaint();
   QCoreApplication::processEvents();
+}
+
+// What the preview cost, measured on the window as it stands.
+struct PreviewFigures {
+  double seconds = 0;          // from the request to the result shown
+  double again_seconds = 0;    // the same again, with the table's filter built
+  double request_ms = 0;       // the request made on the window's thread, its text copied
+  double key_after_ms = 0;     // the key typed right after it, where the key before went
+  double longest_turn_ms = 0;  // the longest the window's thread was held meanwhile
+  double key_ms = 0;           // the longest a key took to be handled meanwhile
+  int keys = 0;
+  bool shown = false;
+};
+
+double MillisecondsSince(Clock::time_point start) { return SecondsSince(start) * 1e3; }
+
+// Runs the event loop until `done`, ticking a zero-time timer to see how long each turn of
+// the loop holds the window's thread; returns the longest, in ms.
+double RunUntil(const std::function<bool()>& done) {
+  QTimer tick;
+  tick.setInterval(0);
+  auto last = Clock::now();
+  double longest = 0;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longest = std::max(longest, MillisecondsSince(last));
+    last = Clock::now();
+  });
+  tick.start();
+  const auto give_up = Clock::now() + std::chrono::minutes(2);
+  while (!done() && Clock::now() < give_up) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return longest;
+}
+
+template <typename Step>
+PreviewFigures MeasurePreview(mutatesto::TForm1& form, Step& step) {
+  PreviewFigures figures;
+  mutatesto::PassPreviewer& previewer = form.Previewer();
+  previewer.SetDelay(3600 * 1000);
+  previewer.Drop();
+  // A letter typed at the start of the text, then the request, on the window's thread, and
+  // the next letter typed there.
+  form.Memo->setFocus();
+  form.Memo->SendScintilla(mutatesto::TMemo::SCI_DOCUMENTSTART);
+  PressKey(*form.Memo, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QCoreApplication::processEvents();
+  {
+    const auto start = Clock::now();
+    std::optional<mutatesto::PreviewRequest> request = previewer.MakeRequest();
+    figures.request_ms = MillisecondsSince(start);
+  }
+  {
+    const auto start = Clock::now();
+    PressKey(*form.Memo, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    figures.key_after_ms = MillisecondsSince(start);
+  }
+  // From the request to the result shown, twice.
+  previewer.SetDelay(0);
+  bool shown = false;
+  const QMetaObject::Connection on_shown = QObject::connect(
+      &previewer, &mutatesto::PassPreviewer::ResultShown, [&shown] { shown = true; });
+  figures.seconds = step("preview", [&] {
+    previewer.Restart();
+    figures.longest_turn_ms = RunUntil([&] { return shown; });
+  });
+  figures.shown = shown;
+  shown = false;
+  const auto again = Clock::now();
+  previewer.Restart();
+  figures.longest_turn_ms = std::max(figures.longest_turn_ms, RunUntil([&] { return shown; }));
+  figures.again_seconds = SecondsSince(again);
+  figures.shown = figures.shown && shown;
+  // Keys that move the caret while the preview works (it goes on: the text stays as it is),
+  // each handled as the window system would hand it over.
+  shown = false;
+  std::atomic<bool> working{false};
+  previewer.BeforeWork = [&working] { working = true; };
+  previewer.Restart();
+  RunUntil([&] { return working.load(); });
+  while (!shown && figures.keys < 500) {
+    const auto start = Clock::now();
+    PressKey(*form.Memo, figures.keys % 2 == 0 ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier,
+             QString());
+    QCoreApplication::processEvents();
+    figures.key_ms = std::max(figures.key_ms, MillisecondsSince(start));
+    ++figures.keys;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  RunUntil([&] { return shown; });
+  previewer.BeforeWork = nullptr;
+  QObject::disconnect(on_shown);
+  // No preview in the steps that follow: they are timed as the window works without one.
+  previewer.SetDelay(3600 * 1000);
+  previewer.Drop();
+  return figures;
+}
+
+// The pass "&Ok" would run, alone, on the text in the memo.
+double CorePassSeconds(mutatesto::TForm1& form, const mutatesto::SubstitutionTable& table) {
+  const mutatesto::CompiledTable compiled(table, mutatesto::PassDirection::Forward,
+                                          mutatesto::Case::Exact, mutatesto::ProcessCharacterSet());
+  const std::string_view text = form.Memo->Text();
+  double best = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    const auto start = Clock::now();
+    const mutatesto::PassResult result = mutatesto::RunSubstitutionPass(text, compiled);
+    best = std::min(best, SecondsSince(start));
+  }
+  return best;
 }
 
 }  // namespace
@@ -115,6 +234,12 @@ int main(int argc, char* argv[]) {
     QCoreApplication::processEvents();
   });
 
+  // "&Ok"'s preview on the same text and table, worked out on its own thread: the time from
+  // the request to the result shown, what the request costs the window's thread, and how long
+  // a key waits while it runs. Then the pass it stands for, alone, on the same text.
+  const PreviewFigures preview = MeasurePreview(form, step);
+  const double core_pass_seconds = CorePassSeconds(form, *table);
+
   const double pass_seconds = step("Ok", [&] {
     form.BtnOk->Press();  // memo text read, pass, memo text set
     ShowPendingPaint(form);
@@ -163,6 +288,15 @@ int main(int argc, char* argv[]) {
   std::printf("file                 %8.1f MB\n", file_mb);
   std::printf("open and show        %8.3f s   (target <= 0.5 s)\n", open_seconds);
   std::printf("table into the grid  %8.3f s   (%zu rows)\n", table_seconds, table->size());
+  std::printf(
+      "preview, %5zu rows  %8.3f s   (request to result; again %.3f s; the pass alone %.3f s)%s\n",
+      table->size(), preview.seconds, preview.again_seconds, core_pass_seconds,
+      preview.shown ? "" : "  NO RESULT");
+  std::printf("  its request         %8.1f ms   (on the window's thread; the next key %.1f ms)\n",
+              preview.request_ms, preview.key_after_ms);
+  std::printf("  longest loop turn   %8.1f ms   (while it ran)\n", preview.longest_turn_ms);
+  std::printf("  key while it runs   %8.1f ms   (most of %d keys; target <= 50 ms)\n",
+              preview.key_ms, preview.keys);
   std::printf("Ok pass, %5zu rows  %8.3f s   (target <= 0.8 s)%s\n", table->size(), pass_seconds,
               changed ? "" : "  NOTHING REPLACED OR PASTED");
   std::printf("open again           %8.3f s\n", reopen_seconds);

@@ -15,6 +15,7 @@
 #include "ExceptionBoundary.h"
 #include "Exceptions.h"
 #include "FileError.h"
+#include "LargeBuffer.h"
 #include "LongWork.h"
 #include "PassIntoMemo.h"
 #include "PassPreviewer.h"
@@ -229,7 +230,24 @@ std::optional<PreviewRequest> TForm1::PreviewRequestNow() {
   const Case match = IgnoraMaiuscole->Checked() ? Case::Ignore : Case::Exact;
   CompiledTable compiled =
       CompiledFor(std::move(table), PassDirection::Forward, match, ProcessCharacterSet());
-  return PreviewRequest{std::string(Memo->Text()), std::move(compiled)};
+  return PreviewRequest{PreviewTextCopy(), std::move(compiled)};
+}
+
+std::string TForm1::PreviewTextCopy() const {
+  // Read from each side of the editor's gap, where the typing goes on: asked for its text
+  // whole, the editor would first move all the bytes after the gap, and move them back at
+  // the next key.
+  const long length = Memo->SendScintilla(TMemo::SCI_GETLENGTH);
+  const long gap = std::clamp(Memo->SendScintilla(TMemo::SCI_GETGAPPOSITION), 0L, length);
+  std::string copy;
+  ReserveLarge(copy, static_cast<std::size_t>(length), static_cast<std::size_t>(length));
+  for (const auto& [from, to] : {std::pair{0L, gap}, std::pair{gap, length}}) {
+    if (to <= from) continue;
+    const long bytes = Memo->SendScintilla(TMemo::SCI_GETRANGEPOINTER,
+                                           static_cast<unsigned long>(from), to - from);
+    copy.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(to - from));
+  }
+  return copy;
 }
 
 void TForm1::ShowPreview(const PassPreview& preview) {

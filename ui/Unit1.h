@@ -128,6 +128,8 @@ class TForm1 final : public TForm {
   void PreviewChanged();
   // What the preview reads now; nothing while no file is open or no row has a find text.
   [[nodiscard]] std::optional<PreviewRequest> PreviewRequestNow();
+  // A copy of the memo's text for the preview, read without moving the editor's gap.
+  [[nodiscard]] std::string PreviewTextCopy() const;
   // Tells the preview in the grid's rows and in "&Ok"'s tooltip and description.
   void ShowPreview(const PassPreview& preview);
   // Takes every note of the preview away.

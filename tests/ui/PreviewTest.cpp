@@ -102,6 +102,7 @@ class PreviewTest final : public QObject {
   void AHeldPreviewHoldsNoKeyAndItsStaleResultIsDropped();
   void F3AndShiftF3SelectTheMarksAndAKeyTakesThemAway();
   void OnlyTheMarksInViewArePainted();
+  void ThePreviewReadsTheTextWhereTheTypingIsWithoutMovingIt();
 };
 
 void PreviewTest::TextsOfCounts_data() {
@@ -216,6 +217,33 @@ void PreviewTest::AHeldPreviewHoldsNoKeyAndItsStaleResultIsDropped() {
   QCOMPARE(shown.count(), 1);
   QCOMPARE(starts.load(), 2);
   QCOMPARE(grid.NoteOf(1).text, QStringLiteral("3 sostituzioni"));
+}
+
+// Text put in in the middle leaves the editor's gap there: the preview reads the text on both
+// sides of it, whole, and leaves the gap where it is (moving it would move every byte after
+// it, and back again at the next change there).
+void PreviewTest::ThePreviewReadsTheTextWhereTheTypingIsWithoutMovingIt() {
+  LiveWindow window;
+  TForm1& form = window.form;
+  TMemo& memo = *form.Memo;
+  QSignalSpy shown(&form.Previewer(), &PassPreviewer::ResultShown);
+  window.Open(window.WriteFile(QStringLiteral("t.txt"), "ab ab ab\n"));
+  window.TypePair(1, QStringLiteral("ab"), QStringLiteral("z"));
+  QVERIFY(shown.wait(kResultWait));
+  // Put in as the editor puts in what it is given, which leaves its gap behind it.
+  shown.clear();
+  memo.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 5UL, "ab");
+  const long gap = memo.SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION);
+  QCOMPARE(gap, 7L);
+  QVERIFY(shown.wait(kResultWait));
+  QCOMPARE(memo.SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION), gap);
+  // (Asked for whole, the text moves the gap to its end.)
+  QCOMPARE(QString::fromStdString(window.MemoText()), QStringLiteral("ab abab ab\r\n"));
+  QCOMPARE(form.Ricerca->NoteOf(1).text, QStringLiteral("4 sostituzioni"));
+  // The marks [0, 2), [3, 7) (two occurrences side by side) and [8, 10).
+  const std::vector<std::pair<long, bool>> marked = {
+      {0, true}, {2, false}, {3, true}, {6, true}, {7, false}, {8, true}, {9, true}, {10, false}};
+  for (const auto& [position, on] : marked) QCOMPARE(MarkedAt(memo, position), on ? 1 : 0);
 }
 
 // After a preview the memo marks each change; F3 and Shift+F3 go from one to the next, and
