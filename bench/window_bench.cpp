@@ -20,7 +20,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BenchFiles.h"
@@ -75,35 +74,50 @@ void ShowPendingPaint(mutatesto::TForm1& form) {
   QCoreApplication::processEvents();
 }
 
+double MillisecondsSince(Clock::time_point start) { return SecondsSince(start) * 1e3; }
+
 // What the preview cost, measured on the window as it stands.
 struct PreviewFigures {
   double seconds = 0;          // from the request to the result shown
   double again_seconds = 0;    // the same again, with the table's filter built
-  double request_ms = 0;       // the request made on the window's thread, its text copied
-  double key_after_ms = 0;     // the key typed right after it, where the key before went
+  double whole_copy_ms = 0;    // the text copied in one go on the window's thread, the first time
   double longest_turn_ms = 0;  // the longest the window's thread was held meanwhile
+  double show_ms = 0;          // the result shown, on the window's thread
   double key_ms = 0;           // the longest a key took to be handled meanwhile
   int keys = 0;
   bool shown = false;
 };
 
-double MillisecondsSince(Clock::time_point start) { return SecondsSince(start) * 1e3; }
-
-// Runs the event loop until `done`, ticking a zero-time timer to see how long each turn of
-// the loop holds the window's thread; returns the longest, in ms.
-double RunUntil(const std::function<bool()>& done) {
+// Runs the event loop until `done`, with a timer ticking every millisecond to see how long
+// each turn of the loop holds the window's thread; returns the longest, in ms. With `memo`, a
+// caret key is pressed in it every few milliseconds meanwhile, and the longest one it took to
+// be handled is kept in `figures`.
+double RunUntil(const std::function<bool()>& done, mutatesto::TMemo* memo = nullptr,
+                PreviewFigures* figures = nullptr) {
   QTimer tick;
-  tick.setInterval(0);
+  tick.setTimerType(Qt::PreciseTimer);
+  tick.setInterval(1);
   auto last = Clock::now();
   double longest = 0;
   QObject::connect(&tick, &QTimer::timeout, [&] {
-    longest = std::max(longest, MillisecondsSince(last));
+    longest = std::max(longest, MillisecondsSince(last) - 1);
     last = Clock::now();
   });
   tick.start();
+  QTimer keys;
+  keys.setInterval(5);
+  QObject::connect(&keys, &QTimer::timeout, [&] {
+    // A key that moves the caret: the text stays as it is, and the preview goes on.
+    const auto start = Clock::now();
+    PressKey(*memo, figures->keys % 2 == 0 ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier,
+             QString());
+    figures->key_ms = std::max(figures->key_ms, MillisecondsSince(start));
+    ++figures->keys;
+  });
+  if (memo != nullptr) keys.start();
   const auto give_up = Clock::now() + std::chrono::minutes(2);
   while (!done() && Clock::now() < give_up) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return longest;
 }
@@ -114,27 +128,27 @@ PreviewFigures MeasurePreview(mutatesto::TForm1& form, Step& step) {
   mutatesto::PassPreviewer& previewer = form.Previewer();
   previewer.SetDelay(3600 * 1000);
   previewer.Drop();
-  // A letter typed at the start of the text, then the request, on the window's thread, and
-  // the next letter typed there.
-  form.Memo->setFocus();
-  form.Memo->SendScintilla(mutatesto::TMemo::SCI_DOCUMENTSTART);
-  PressKey(*form.Memo, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-  QCoreApplication::processEvents();
-  {
+  // What the copy of the text would hold the window's thread for, made in one go into fresh
+  // memory.
+  if (std::optional<mutatesto::PreviewSource> source = previewer.MakeRequest()) {
+    std::string copy;
     const auto start = Clock::now();
-    std::optional<mutatesto::PreviewRequest> request = previewer.MakeRequest();
-    figures.request_ms = MillisecondsSince(start);
+    source->copy(0, source->text_size, copy);
+    figures.whole_copy_ms = MillisecondsSince(start);
   }
-  {
+  // From the request to the result shown, twice, keys pressed in the memo meanwhile; and how
+  // long the window's thread takes to show a result.
+  const std::function<void(const mutatesto::PassPreview&)> show = previewer.OnResult;
+  previewer.OnResult = [&figures, &show](const mutatesto::PassPreview& result) {
     const auto start = Clock::now();
-    PressKey(*form.Memo, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    figures.key_after_ms = MillisecondsSince(start);
-  }
-  // From the request to the result shown, twice.
-  previewer.SetDelay(0);
+    show(result);
+    figures.show_ms = std::max(figures.show_ms, MillisecondsSince(start));
+  };
   bool shown = false;
   const QMetaObject::Connection on_shown = QObject::connect(
       &previewer, &mutatesto::PassPreviewer::ResultShown, [&shown] { shown = true; });
+  form.Memo->setFocus();
+  previewer.SetDelay(0);
   figures.seconds = step("preview", [&] {
     previewer.Restart();
     figures.longest_turn_ms = RunUntil([&] { return shown; });
@@ -146,24 +160,12 @@ PreviewFigures MeasurePreview(mutatesto::TForm1& form, Step& step) {
   figures.longest_turn_ms = std::max(figures.longest_turn_ms, RunUntil([&] { return shown; }));
   figures.again_seconds = SecondsSince(again);
   figures.shown = figures.shown && shown;
-  // Keys that move the caret while the preview works (it goes on: the text stays as it is),
-  // each handled as the window system would hand it over.
+  // Once more, with keys.
   shown = false;
-  std::atomic<bool> working{false};
-  previewer.BeforeWork = [&working] { working = true; };
   previewer.Restart();
-  RunUntil([&] { return working.load(); });
-  while (!shown && figures.keys < 500) {
-    const auto start = Clock::now();
-    PressKey(*form.Memo, figures.keys % 2 == 0 ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier,
-             QString());
-    QCoreApplication::processEvents();
-    figures.key_ms = std::max(figures.key_ms, MillisecondsSince(start));
-    ++figures.keys;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  RunUntil([&] { return shown; });
-  previewer.BeforeWork = nullptr;
+  figures.longest_turn_ms =
+      std::max(figures.longest_turn_ms, RunUntil([&] { return shown; }, form.Memo, &figures));
+  previewer.OnResult = show;
   QObject::disconnect(on_shown);
   // No preview in the steps that follow: they are timed as the window works without one.
   previewer.SetDelay(3600 * 1000);
@@ -292,10 +294,11 @@ int main(int argc, char* argv[]) {
       "preview, %5zu rows  %8.3f s   (request to result; again %.3f s; the pass alone %.3f s)%s\n",
       table->size(), preview.seconds, preview.again_seconds, core_pass_seconds,
       preview.shown ? "" : "  NO RESULT");
-  std::printf("  its request         %8.1f ms   (on the window's thread; the next key %.1f ms)\n",
-              preview.request_ms, preview.key_after_ms);
-  std::printf("  longest loop turn   %8.1f ms   (while it ran)\n", preview.longest_turn_ms);
-  std::printf("  key while it runs   %8.1f ms   (most of %d keys; target <= 50 ms)\n",
+  std::printf(
+      "  longest loop turn   %8.1f ms   (meanwhile; the text copied in one go %.1f ms, "
+      "the result shown %.1f ms)\n",
+      preview.longest_turn_ms, preview.whole_copy_ms, preview.show_ms);
+  std::printf("  key meanwhile       %8.1f ms   (most of %d keys; target <= 50 ms)\n",
               preview.key_ms, preview.keys);
   std::printf("Ok pass, %5zu rows  %8.3f s   (target <= 0.8 s)%s\n", table->size(), pass_seconds,
               changed ? "" : "  NOTHING REPLACED OR PASTED");

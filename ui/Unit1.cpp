@@ -15,7 +15,6 @@
 #include "ExceptionBoundary.h"
 #include "Exceptions.h"
 #include "FileError.h"
-#include "LargeBuffer.h"
 #include "LongWork.h"
 #include "PassIntoMemo.h"
 #include "PassPreviewer.h"
@@ -219,7 +218,7 @@ void TForm1::PreviewChanged() {
   if (BtnOk->isEnabled()) previewer_->Restart();
 }
 
-std::optional<PreviewRequest> TForm1::PreviewRequestNow() {
+std::optional<PreviewSource> TForm1::PreviewRequestNow() {
   if (!BtnOk->isEnabled()) return std::nullopt;
   SubstitutionTable table = ReadSubstitutionTable();
   if (std::all_of(table.begin(), table.end(),
@@ -230,24 +229,32 @@ std::optional<PreviewRequest> TForm1::PreviewRequestNow() {
   const Case match = IgnoraMaiuscole->Checked() ? Case::Ignore : Case::Exact;
   CompiledTable compiled =
       CompiledFor(std::move(table), PassDirection::Forward, match, ProcessCharacterSet());
-  return PreviewRequest{PreviewTextCopy(), std::move(compiled)};
+  const long length = Memo->SendScintilla(TMemo::SCI_GETLENGTH);
+  const long document = Memo->SendScintilla(TMemo::SCI_GETDOCPOINTER);
+  // Every change of the text restarts the preview; a text taken in whole (another document)
+  // or of another length is not the one asked for either.
+  auto copy = [this, length, document](std::size_t from, std::size_t to, std::string& out) {
+    if (Memo->SendScintilla(TMemo::SCI_GETDOCPOINTER) != document ||
+        Memo->SendScintilla(TMemo::SCI_GETLENGTH) != length) {
+      return false;
+    }
+    AppendMemoBytes(static_cast<long>(from), static_cast<long>(to), out);
+    return true;
+  };
+  return PreviewSource{std::move(compiled), static_cast<std::size_t>(length), std::move(copy)};
 }
 
-std::string TForm1::PreviewTextCopy() const {
-  // Read from each side of the editor's gap, where the typing goes on: asked for its text
-  // whole, the editor would first move all the bytes after the gap, and move them back at
-  // the next key.
-  const long length = Memo->SendScintilla(TMemo::SCI_GETLENGTH);
-  const long gap = std::clamp(Memo->SendScintilla(TMemo::SCI_GETGAPPOSITION), 0L, length);
-  std::string copy;
-  ReserveLarge(copy, static_cast<std::size_t>(length), static_cast<std::size_t>(length));
-  for (const auto& [from, to] : {std::pair{0L, gap}, std::pair{gap, length}}) {
-    if (to <= from) continue;
+void TForm1::AppendMemoBytes(long from, long to, std::string& out) const {
+  // Read from each side of the editor's gap, where the typing goes on: asked for bytes across
+  // it, the editor would first move all the bytes between, and move them back at the next key.
+  const long gap = Memo->SendScintilla(TMemo::SCI_GETGAPPOSITION);
+  for (const auto& [begin, end] :
+       {std::pair{from, std::min(to, gap)}, std::pair{std::max(from, gap), to}}) {
+    if (end <= begin) continue;
     const long bytes = Memo->SendScintilla(TMemo::SCI_GETRANGEPOINTER,
-                                           static_cast<unsigned long>(from), to - from);
-    copy.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(to - from));
+                                           static_cast<unsigned long>(begin), end - begin);
+    out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(end - begin));
   }
-  return copy;
 }
 
 void TForm1::ShowPreview(const PassPreview& preview) {

@@ -20,7 +20,7 @@ namespace mutatesto {
 
 class PassPreviewer;
 struct PassPreview;
-struct PreviewRequest;
+struct PreviewSource;
 class TBitBtn;
 class TCheckBox;
 class TOpenDialog;
@@ -127,9 +127,9 @@ class TForm1 final : public TForm {
   // A change the preview depends on: it starts again after its delay, while a file is open.
   void PreviewChanged();
   // What the preview reads now; nothing while no file is open or no row has a find text.
-  [[nodiscard]] std::optional<PreviewRequest> PreviewRequestNow();
-  // A copy of the memo's text for the preview, read without moving the editor's gap.
-  [[nodiscard]] std::string PreviewTextCopy() const;
+  [[nodiscard]] std::optional<PreviewSource> PreviewRequestNow();
+  // Appends the memo's bytes [from, to) to `out`, read without moving the editor's gap.
+  void AppendMemoBytes(long from, long to, std::string& out) const;
   // Tells the preview in the grid's rows and in "&Ok"'s tooltip and description.
   void ShowPreview(const PassPreview& preview);
   // Takes every note of the preview away.

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -103,6 +104,7 @@ class PreviewTest final : public QObject {
   void F3AndShiftF3SelectTheMarksAndAKeyTakesThemAway();
   void OnlyTheMarksInViewArePainted();
   void ThePreviewReadsTheTextWhereTheTypingIsWithoutMovingIt();
+  void AKeyTypedWhileTheTextIsCopiedStartsTheCopyAgain();
 };
 
 void PreviewTest::TextsOfCounts_data() {
@@ -244,6 +246,44 @@ void PreviewTest::ThePreviewReadsTheTextWhereTheTypingIsWithoutMovingIt() {
   const std::vector<std::pair<long, bool>> marked = {
       {0, true}, {2, false}, {3, true}, {6, true}, {7, false}, {8, true}, {9, true}, {10, false}};
   for (const auto& [position, on] : marked) QCOMPARE(MarkedAt(memo, position), on ? 1 : 0);
+}
+
+// A large text is copied for the preview a slice at a time, keys going in between: a key
+// typed after the first slice changes the text, and the preview shown is that of the text
+// with the key, never one of the slices before it and the rest after.
+void PreviewTest::AKeyTypedWhileTheTextIsCopiedStartsTheCopyAgain() {
+  LiveWindow window;
+  TForm1& form = window.form;
+  PassPreviewer& previewer = form.Previewer();
+  QSignalSpy shown(&previewer, &PassPreviewer::ResultShown);
+  std::string text;
+  while (text.size() < (std::size_t{9} << 20)) text += "ab ab ab ab\n";
+  window.Open(window.WriteFile(QStringLiteral("t.txt"), QByteArray::fromStdString(text)));
+  // No preview while the pair is typed.
+  previewer.SetDelay(3600 * 1000);
+  window.TypePair(1, QStringLiteral("ab"), QStringLiteral("x"));
+  // The memo's length after each slice but the last of a copy.
+  std::vector<long> slices;
+  previewer.AfterSlice = [&] {
+    slices.push_back(form.Memo->SendScintilla(TMemo::SCI_GETLENGTH));
+    if (slices.size() > 1) return;
+    // The next preview once the keys are in.
+    previewer.SetDelay(300);
+    window.TypeIntoMemo(QStringLiteral("ab"));
+  };
+  previewer.SetDelay(0);
+  previewer.Restart();
+  QVERIFY(shown.wait(kResultWait));
+  // The copy of the text before the keys was dropped part of the way, and the text after them
+  // copied whole, in three slices of 4 MiB or less.
+  const long before = slices.front();
+  const auto copied_after = std::count(slices.begin(), slices.end(), before + 2);
+  QCOMPARE(copied_after, 2);
+  QVERIFY(slices.size() - 2 <= 2);
+  QCOMPARE(shown.count(), 1);
+  const std::size_t occurrences = text.size() / 3 + 1;
+  QCOMPARE(form.Ricerca->NoteOf(1).text, RowNoteText(occurrences, std::nullopt));
+  previewer.AfterSlice = nullptr;
 }
 
 // After a preview the memo marks each change; F3 and Shift+F3 go from one to the next, and
