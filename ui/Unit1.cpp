@@ -211,7 +211,10 @@ void TForm1::ConnectPreview() {
     CallHandler([&] { ShowPreview(preview); });
   };
   connect(Memo, &TMemo::textChanged, this, [this] { PreviewChanged(); });
-  connect(IgnoraMaiuscole, &QCheckBox::toggled, this, [this] { PreviewChanged(); });
+  connect(IgnoraMaiuscole, &QCheckBox::toggled, this, [this] {
+    ForgetPreviewFrom(1);
+    PreviewChanged();
+  });
 }
 
 void TForm1::PreviewChanged() {
@@ -274,6 +277,14 @@ void TForm1::ShowPreview(const PassPreview& preview) {
   const QString total = OkNoteText(preview);
   BtnOk->setToolTip(total);
   BtnOk->setAccessibleDescription(total);
+}
+
+void TForm1::ForgetPreviewFrom(int row) {
+  // A row counts on what the rows before it leave, and the rows after it on what it leaves.
+  for (; row < Ricerca->RowCount(); ++row) Ricerca->SetRowNote(row, {});
+  Memo->ClearMarks();
+  BtnOk->setToolTip(QString());
+  BtnOk->setAccessibleDescription(QString());
 }
 
 void TForm1::ClearPreview() {
@@ -364,6 +375,7 @@ void TForm1::BtnCancellaClick() {
 
 void TForm1::RicercaSetEditText(TStringGrid* /*Sender*/, int /*ACol*/, int ARow,
                                 const std::string& Value) {
+  ForgetPreviewFrom(ARow);
   PreviewChanged();
   if (IsBlank(Value)) return;
   if (ARow == Ricerca->RowCount() - 1) Ricerca->SetRowCount(Ricerca->RowCount() + 1);

@@ -132,6 +132,9 @@ class TForm1 final : public TForm {
   void AppendMemoBytes(long from, long to, std::string& out) const;
   // Tells the preview in the grid's rows and in "&Ok"'s tooltip and description.
   void ShowPreview(const PassPreview& preview);
+  // Takes away what the preview told that a change in pair row `row` makes wrong: the notes
+  // of that row and the rows after it, "&Ok"'s total, the marks in the text.
+  void ForgetPreviewFrom(int row);
   // Takes every note of the preview away.
   void ClearPreview();
   TBitBtn* AddButton(const char* name, const QString& caption, TBitBtnKind kind, int left, int top);

@@ -105,6 +105,7 @@ class PreviewTest final : public QObject {
   void OnlyTheMarksInViewArePainted();
   void ThePreviewReadsTheTextWhereTheTypingIsWithoutMovingIt();
   void AKeyTypedWhileTheTextIsCopiedStartsTheCopyAgain();
+  void ACellChangedTakesAwayTheCountsItChangesUntilTheNextPreview();
 };
 
 void PreviewTest::TextsOfCounts_data() {
@@ -284,6 +285,52 @@ void PreviewTest::AKeyTypedWhileTheTextIsCopiedStartsTheCopyAgain() {
   const std::size_t occurrences = text.size() / 3 + 1;
   QCOMPARE(form.Ricerca->NoteOf(1).text, RowNoteText(occurrences, std::nullopt));
   previewer.AfterSlice = nullptr;
+}
+
+// Each row counts on what the rows before it leave: a cell typed into takes away the notes of
+// its row and the rows after it, "&Ok"'s total and the marks, and leaves those of the rows
+// before it; the check box takes them all away. The next preview tells them again.
+void PreviewTest::ACellChangedTakesAwayTheCountsItChangesUntilTheNextPreview() {
+  LiveWindow window;
+  TForm1& form = window.form;
+  TStringGrid& grid = *form.Ricerca;
+  PassPreviewer& previewer = form.Previewer();
+  QSignalSpy shown(&previewer, &PassPreviewer::ResultShown);
+  window.Open(window.WriteFile(QStringLiteral("t.txt"), "ab cd ab cd AB\n"));
+  window.TypePair(1, QStringLiteral("ab"), QStringLiteral("x"));
+  window.TypePair(2, QStringLiteral("cd"), QStringLiteral("y"));
+  window.TypePair(3, QStringLiteral("y"), QStringLiteral("z"));
+  shown.clear();
+  QVERIFY(shown.wait(kResultWait));
+  QCOMPARE(grid.NoteOf(1).text, QStringLiteral("2 sostituzioni"));
+  QCOMPARE(grid.NoteOf(3).text, QStringLiteral("2 sostituzioni"));
+  QCOMPARE(MarkedAt(*form.Memo, 3), 1);
+  // No preview comes while the window is looked at.
+  previewer.SetDelay(3600 * 1000);
+
+  window.TypePair(2, QStringLiteral("c"), QStringLiteral("y"));
+  QCOMPARE(grid.NoteOf(1).text, QStringLiteral("2 sostituzioni"));
+  QCOMPARE(FindCellDescription(grid, 1), QStringLiteral("2 sostituzioni"));
+  for (const int row : {2, 3}) {
+    QCOMPARE(grid.NoteOf(row).text, QString());
+    QCOMPARE(FindCellDescription(grid, row), QString());
+  }
+  QCOMPARE(form.BtnOk->toolTip(), QString());
+  QCOMPARE(OkDescription(form), QString());
+  QCOMPARE(MarkedAt(*form.Memo, 3), 0);
+
+  previewer.SetDelay(0);
+  previewer.Restart();
+  QVERIFY(shown.wait(kResultWait));
+  QCOMPARE(grid.NoteOf(2).text, QStringLiteral("2 sostituzioni"));
+  QCOMPARE(grid.NoteOf(3).text, QStringLiteral("2 sostituzioni"));
+  QCOMPARE(form.BtnOk->toolTip(), QStringLiteral("6 sostituzioni in 3 righe"));
+
+  previewer.SetDelay(3600 * 1000);
+  window.Click(form.IgnoraMaiuscole);
+  for (const int row : {1, 2, 3}) QCOMPARE(grid.NoteOf(row).text, QString());
+  QCOMPARE(form.BtnOk->toolTip(), QString());
+  QCOMPARE(window.Status(), window.Path(QStringLiteral("t.txt")));
 }
 
 // After a preview the memo marks each change; F3 and Shift+F3 go from one to the next, and
