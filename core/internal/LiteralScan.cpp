@@ -16,7 +16,7 @@ std::span<const LiteralScanKind> AvailableLiteralScanKinds() {
 }
 
 std::unique_ptr<const LiteralScan> MakeLiteralScan(const std::vector<std::string_view>& literals,
-                                                   LiteralScanKind kind) {
+                                             LiteralScanKind kind) {
   if (kind == LiteralScanKind::Hyperscan && HyperscanRuns()) {
     if (auto scan = MakeHyperscanLiteralScan(literals)) return scan;
   }
