@@ -49,8 +49,9 @@ struct PiecesDone {
 class PiecesPreview final {
  public:
   PiecesPreview(std::string_view text, const CompiledTable& table, std::size_t most_ranges,
-                const PreviewStop& stop, std::vector<std::size_t> cuts)
-      : text_(text),
+                const PreviewStop& stop, std::vector<std::size_t> cuts, bool two_threads)
+      : two_threads_(two_threads),
+        text_(text),
         table_(table),
         most_ranges_(most_ranges),
         stop_(stop),
@@ -72,11 +73,11 @@ class PiecesPreview final {
     // the first's in it.
     first.ranges.reserve(std::min(most_ranges_, text_.size()) + 1);
     AdviseLarge(first.ranges.data(), first.ranges.capacity() * sizeof(ChangedRange), 0);
-    if (text_.size() >= kTwoThreadsFrom) {
+    if (two_threads_) {
       second.ranges.reserve(std::min(most_ranges_, text_.size()) / 2 + 1);
       AdviseLarge(second.ranges.data(), second.ranges.capacity() * sizeof(ChangedRange), 0);
     }
-    if (text_.size() >= kTwoThreadsFrom) {
+    if (two_threads_) {
       try {
         give_and_take_internal::RunBeside([&] { Work(pieces / 2, pieces, second); },
                                           [&] { Work(0, pieces / 2, first); });
@@ -140,6 +141,7 @@ class PiecesPreview final {
     }
   }
 
+  bool two_threads_;
   std::string_view text_;
   const CompiledTable& table_;
   std::size_t most_ranges_;
@@ -178,10 +180,12 @@ std::vector<std::size_t> PreviewCuts(std::string_view text, const CompiledTable&
 }
 
 PassPreview PreviewInPieces(std::string_view text, const CompiledTable& table,
-                            std::size_t most_ranges, const PreviewStop& stop, std::size_t piece) {
+                            std::size_t most_ranges, const PreviewStop& stop, std::size_t piece,
+                            std::uint64_t two_threads_from) {
   std::vector<std::size_t> cuts = PreviewCuts(text, table, piece);
   if (cuts.empty()) return ComposedPreview(text, table, most_ranges, stop, text.size());
-  return PiecesPreview(text, table, most_ranges, stop, std::move(cuts)).Run();
+  const bool two_threads = text.size() >= two_threads_from;
+  return PiecesPreview(text, table, most_ranges, stop, std::move(cuts), two_threads).Run();
 }
 
 }  // namespace mutatesto

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "CompiledTable.h"
 #include "InternalOnly.h"
 #include "PassPreview.h"
+#include "PiecewiseRun.h"
 
 namespace mutatesto {
 
@@ -30,12 +32,13 @@ inline constexpr std::size_t kPreviewPiece = std::size_t{128} << 10;
                                                    const CompiledTable& table, std::size_t piece);
 
 // PreviewSubstitutionPass with the text cut at PreviewCuts(text, table, piece) and each piece
-// previewed on its own, from kTwoThreadsFrom bytes of text on two threads (then `stop` is
+// previewed on its own, from `two_threads_from` bytes of text on two threads (then `stop` is
 // also asked on the second). The same result as over the whole text in one go, but for the
 // limit of ranges: they are given up when a piece's edits or all the pieces' ranges number
 // more than `most_ranges`.
 [[nodiscard]] PassPreview PreviewInPieces(std::string_view text, const CompiledTable& table,
                                           std::size_t most_ranges, const PreviewStop& stop,
-                                          std::size_t piece = kPreviewPiece);
+                                          std::size_t piece = kPreviewPiece,
+                                          std::uint64_t two_threads_from = kTwoThreadsFrom);
 
 }  // namespace mutatesto
