@@ -529,12 +529,9 @@ void ExpectPreviewAgrees(const std::string& text, const SubstitutionTable& table
   ASSERT_EQ(preview.RowCounts, pass.RowCounts) << context;
   ASSERT_EQ(preview.Changed, pass.Outcome == PassOutcome::Changed) << context;
   // Cut into pieces of a few bytes wherever the text and the rows allow it, the pieces'
-  // counts and ranges put together are still those of the whole; pieces of 3 bytes are shared
-  // by two threads.
+  // counts and ranges put together are still those of the whole.
   for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{8}}) {
-    const std::uint64_t two_threads_from = piece == 3 ? 0 : kTwoThreadsFrom;
-    const PassPreview pieces =
-        PreviewInPieces(text, compiled, kPreviewMostRanges, nullptr, piece, two_threads_from);
+    const PassPreview pieces = PreviewInPieces(text, compiled, kPreviewMostRanges, nullptr, piece);
     ASSERT_EQ(pieces.RowCounts, expected.row_counts) << context << "\n  pieces of " << piece;
     ASSERT_EQ(RangesOf(pieces), expected.ranges) << context << "\n  pieces of " << piece;
     ASSERT_TRUE(pieces.RangesComplete) << context << "\n  pieces of " << piece;
