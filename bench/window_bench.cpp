@@ -2,7 +2,8 @@
 // The whole tool on a large file, in the real window (offscreen): open and show the text,
 // a table file loaded into the grid, an "&Ok" pass over the text, the file opened again and
 // "&Ok" again, save it, a key typed and a megabyte pasted at the end of the text; with the
-// process's peak memory in each step.
+// process's peak memory in each step. Before the pass, its preview: from the request to the
+// result, next to the pass alone, and keys while it runs.
 //   window_bench <text file> <table.tsv> <output file>
 #include <sys/stat.h>
 
@@ -10,16 +11,23 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BenchFiles.h"
+#include "CompiledTable.h"
 #include "LargePages.h"
+#include "PassPreviewer.h"
+#include "ProcessCharacterSet.h"
+#include "SubstitutionPass.h"
 #include "TApplication.h"
 #include "TBitBtn.h"
 #include "TMemo.h"
@@ -64,6 +72,119 @@ void PressKey(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers, con
 void ShowPendingPaint(mutatesto::TForm1& form) {
   form.Memo->repaint();
   QCoreApplication::processEvents();
+}
+
+double MillisecondsSince(Clock::time_point start) { return SecondsSince(start) * 1e3; }
+
+// What the preview cost, measured on the window as it stands.
+struct PreviewFigures {
+  double seconds = 0;          // from the request to the result shown
+  double again_seconds = 0;    // the same again, with the table's filter built
+  double whole_copy_ms = 0;    // the text copied in one go on the window's thread, the first time
+  double longest_turn_ms = 0;  // the longest the window's thread was held meanwhile
+  double show_ms = 0;          // the result shown, on the window's thread
+  double key_ms = 0;           // the longest a key took to be handled meanwhile
+  int keys = 0;
+  bool shown = false;
+};
+
+// Runs the event loop until `done`, with a timer ticking every millisecond to see how long
+// each turn of the loop holds the window's thread; returns the longest, in ms. With `memo`, a
+// caret key is pressed in it every few milliseconds meanwhile, and the longest one it took to
+// be handled is kept in `figures`.
+double RunUntil(const std::function<bool()>& done, mutatesto::TMemo* memo = nullptr,
+                PreviewFigures* figures = nullptr) {
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  tick.setInterval(1);
+  auto last = Clock::now();
+  double longest = 0;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longest = std::max(longest, MillisecondsSince(last) - 1);
+    last = Clock::now();
+  });
+  tick.start();
+  QTimer keys;
+  keys.setInterval(5);
+  QObject::connect(&keys, &QTimer::timeout, [&] {
+    // A key that moves the caret: the text stays as it is, and the preview goes on.
+    const auto start = Clock::now();
+    PressKey(*memo, figures->keys % 2 == 0 ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier,
+             QString());
+    figures->key_ms = std::max(figures->key_ms, MillisecondsSince(start));
+    ++figures->keys;
+  });
+  if (memo != nullptr) keys.start();
+  const auto give_up = Clock::now() + std::chrono::minutes(2);
+  while (!done() && Clock::now() < give_up) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return longest;
+}
+
+template <typename Step>
+PreviewFigures MeasurePreview(mutatesto::TForm1& form, Step& step) {
+  PreviewFigures figures;
+  mutatesto::PassPreviewer& previewer = form.Previewer();
+  previewer.SetDelay(3600 * 1000);
+  previewer.Drop();
+  // What the copy of the text would hold the window's thread for, made in one go into fresh
+  // memory.
+  if (std::optional<mutatesto::PreviewSource> source = previewer.MakeRequest()) {
+    std::string copy;
+    const auto start = Clock::now();
+    source->copy(0, source->text_size, copy);
+    figures.whole_copy_ms = MillisecondsSince(start);
+  }
+  // From the request to the result shown, twice, keys pressed in the memo meanwhile; and how
+  // long the window's thread takes to show a result.
+  const std::function<void(const mutatesto::PassPreview&)> show = previewer.OnResult;
+  previewer.OnResult = [&figures, &show](const mutatesto::PassPreview& result) {
+    const auto start = Clock::now();
+    show(result);
+    figures.show_ms = std::max(figures.show_ms, MillisecondsSince(start));
+  };
+  bool shown = false;
+  const QMetaObject::Connection on_shown = QObject::connect(
+      &previewer, &mutatesto::PassPreviewer::ResultShown, [&shown] { shown = true; });
+  form.Memo->setFocus();
+  previewer.SetDelay(0);
+  figures.seconds = step("preview", [&] {
+    previewer.Restart();
+    figures.longest_turn_ms = RunUntil([&] { return shown; });
+  });
+  figures.shown = shown;
+  shown = false;
+  const auto again = Clock::now();
+  previewer.Restart();
+  figures.longest_turn_ms = std::max(figures.longest_turn_ms, RunUntil([&] { return shown; }));
+  figures.again_seconds = SecondsSince(again);
+  figures.shown = figures.shown && shown;
+  // Once more, with keys.
+  shown = false;
+  previewer.Restart();
+  figures.longest_turn_ms =
+      std::max(figures.longest_turn_ms, RunUntil([&] { return shown; }, form.Memo, &figures));
+  previewer.OnResult = show;
+  QObject::disconnect(on_shown);
+  // No preview in the steps that follow: they are timed as the window works without one.
+  previewer.SetDelay(3600 * 1000);
+  previewer.Drop();
+  return figures;
+}
+
+// The pass "&Ok" would run, alone, on the text in the memo.
+double CorePassSeconds(mutatesto::TForm1& form, const mutatesto::SubstitutionTable& table) {
+  const mutatesto::CompiledTable compiled(table, mutatesto::PassDirection::Forward,
+                                          mutatesto::Case::Exact, mutatesto::ProcessCharacterSet());
+  const std::string_view text = form.Memo->Text();
+  double best = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    const auto start = Clock::now();
+    const mutatesto::PassResult result = mutatesto::RunSubstitutionPass(text, compiled);
+    best = std::min(best, SecondsSince(start));
+  }
+  return best;
 }
 
 }  // namespace
@@ -115,6 +236,12 @@ int main(int argc, char* argv[]) {
     QCoreApplication::processEvents();
   });
 
+  // "&Ok"'s preview on the same text and table, worked out on its own thread: the time from
+  // the request to the result shown, what the request costs the window's thread, and how long
+  // a key waits while it runs. Then the pass it stands for, alone, on the same text.
+  const PreviewFigures preview = MeasurePreview(form, step);
+  const double core_pass_seconds = CorePassSeconds(form, *table);
+
   const double pass_seconds = step("Ok", [&] {
     form.BtnOk->Press();  // memo text read, pass, memo text set
     ShowPendingPaint(form);
@@ -163,6 +290,16 @@ int main(int argc, char* argv[]) {
   std::printf("file                 %8.1f MB\n", file_mb);
   std::printf("open and show        %8.3f s   (target <= 0.5 s)\n", open_seconds);
   std::printf("table into the grid  %8.3f s   (%zu rows)\n", table_seconds, table->size());
+  std::printf(
+      "preview, %5zu rows  %8.3f s   (request to result; again %.3f s; the pass alone %.3f s)%s\n",
+      table->size(), preview.seconds, preview.again_seconds, core_pass_seconds,
+      preview.shown ? "" : "  NO RESULT");
+  std::printf(
+      "  longest loop turn   %8.1f ms   (meanwhile; the text copied in one go %.1f ms, "
+      "the result shown %.1f ms)\n",
+      preview.longest_turn_ms, preview.whole_copy_ms, preview.show_ms);
+  std::printf("  key meanwhile       %8.1f ms   (most of %d keys; target <= 50 ms)\n",
+              preview.key_ms, preview.keys);
   std::printf("Ok pass, %5zu rows  %8.3f s   (target <= 0.8 s)%s\n", table->size(), pass_seconds,
               changed ? "" : "  NOTHING REPLACED OR PASTED");
   std::printf("open again           %8.3f s\n", reopen_seconds);

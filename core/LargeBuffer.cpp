@@ -33,23 +33,29 @@ bool InnerPages(const char* begin, std::size_t size, std::uintptr_t& first, std:
 
 }  // namespace
 
-void ReserveLarge(std::string& buffer, std::size_t capacity, std::size_t about_to_fill) {
-  const bool fresh = capacity > buffer.capacity();
-  buffer.reserve(capacity);
+void AdviseLarge(void* data, std::size_t capacity, std::size_t about_to_fill) {
 #if defined(__linux__)
-  if (!fresh || capacity < kLargeBuffer) return;
+  if (capacity < kLargeBuffer) return;
+  const char* begin = static_cast<const char*>(data);
   std::uintptr_t first = 0;
   std::size_t length = 0;
-  if (InnerPages(buffer.data(), buffer.capacity(), first, length)) {
+  if (InnerPages(begin, capacity, first, length)) {
     madvise(reinterpret_cast<void*>(first), length, MADV_HUGEPAGE);
   }
-  if (InnerPages(buffer.data(), about_to_fill, first, length)) {
+  if (InnerPages(begin, about_to_fill, first, length)) {
     madvise(reinterpret_cast<void*>(first), length, MADV_POPULATE_WRITE);
   }
 #else
-  (void)fresh;
+  (void)data;
+  (void)capacity;
   (void)about_to_fill;
 #endif
+}
+
+void ReserveLarge(std::string& buffer, std::size_t capacity, std::size_t about_to_fill) {
+  const bool fresh = capacity > buffer.capacity();
+  buffer.reserve(capacity);
+  if (fresh) AdviseLarge(buffer.data(), buffer.capacity(), about_to_fill);
 }
 
 std::string CopyOf(std::string_view text) {

@@ -15,6 +15,10 @@ namespace mutatesto {
 // only a hint: where the kernel declines it nothing changes.
 void ReserveLarge(std::string& buffer, std::size_t capacity, std::size_t about_to_fill);
 
+// The same advice for storage of `capacity` bytes at `data` reserved otherwise (a vector's),
+// of which the first `about_to_fill` bytes are about to be written.
+void AdviseLarge(void* data, std::size_t capacity, std::size_t about_to_fill);
+
 // A copy of `text` in storage reserved as above.
 [[nodiscard]] std::string CopyOf(std::string_view text);
 

@@ -41,24 +41,32 @@ struct PassPreview {
 
 inline constexpr std::size_t kPreviewMostRanges = std::size_t{1} << 20;
 
-// Asked about every piece of work (a row, a window of a quarter megabyte); once it says
-// yes the preview ends at once. Called on the preview's thread.
+// Asked about every piece of work (a row over a piece of the text, a window of a quarter
+// megabyte); once it says yes the preview ends at once. Called on the preview's thread and,
+// for a text of 8 MiB and more, on a second thread the preview starts: it must be safe to
+// call from both at once.
 using PreviewStop = std::function<bool()>;
 
 // Works out what RunSubstitutionPass(text, table) would do, row after row, each row over
 // what the rows before leave, with the same search (letters through the upper-case images
 // under Case::Ignore, no match on the trail byte of a character), but never puts the
 // result together: each row's replacements are composed into a sorted list of edits of
-// the text, and later rows search that edited text a window at a time. The first row
-// searches the text itself. A long table's rows are run only where their find text may
-// occur, as in the pass. Reads `text` until it returns: the text must stay as it is
-// meanwhile.
+// the text. The text is cut into pieces of about 128 KiB right behind bytes no row's find
+// text holds, so that no occurrence of any row runs across a cut: each piece is previewed on
+// its own, all rows over it while it stays in the processor's cache, and from 8 MiB of text
+// on two threads share the pieces. A piece is kept put together as the rows edit it, and
+// searched whole (its image, ignoring case). A text with no such bytes is previewed in one
+// go, later rows searching the edited text a window at a time. A long table's rows are run
+// only where their find text may occur, as in the pass. Reads `text` until it returns: the
+// text must stay as it is meanwhile.
 //
-// Memory: the edits (two lists of 32 bytes an edit, used in turns, an index of 8 bytes an
-// edit, and the bytes they insert) and a window; the ranges, 16 bytes each. Once the edits number
-// more than `most_ranges`, the ranges are given up: the rows from there on run as the pass does,
-// over a text of their own (as much memory as the pass), for the counts alone. Never fails but for
-// std::bad_alloc.
+// Memory: for each thread, the edits of a piece (two lists of 32 bytes an edit, used in
+// turns, an index of 8 bytes an edit, and the bytes they insert), the piece twice and its
+// image; the ranges, 16 bytes each, with room for `most_ranges` of them taken at once (used
+// only as they come). The ranges are given up once a piece's edits or all the ranges number
+// more than `most_ranges`; the counts stay whole. (A text previewed in one go, past that many
+// edits, runs the rows from there on as the pass does, over a text of its own: as much memory
+// as the pass.) Never fails but for std::bad_alloc.
 [[nodiscard]] PassPreview PreviewSubstitutionPass(std::string_view text, const CompiledTable& table,
                                                   std::size_t most_ranges = kPreviewMostRanges,
                                                   const PreviewStop& stop = nullptr);

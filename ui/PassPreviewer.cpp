@@ -1,15 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PassPreviewer.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
+#include "LargeBuffer.h"
+
 namespace mutatesto {
+namespace {
+
+// The text is copied this much a turn of the window's event loop: a few milliseconds, even
+// where its pages are touched for the first time.
+constexpr std::size_t kCopySlice = std::size_t{4} << 20;
+
+}  // namespace
 
 PassPreviewer::PassPreviewer(QObject* parent) : QObject(parent) {
   delay_.setSingleShot(true);
   delay_.setInterval(300);
   connect(&delay_, &QTimer::timeout, this, &PassPreviewer::Start);
+  slices_.setInterval(0);
+  connect(&slices_, &QTimer::timeout, this, &PassPreviewer::CopySlice);
   thread_ = std::thread([this] { Work(); });
 }
 
@@ -33,6 +45,7 @@ void PassPreviewer::Restart() {
 
 void PassPreviewer::Drop() {
   delay_.stop();
+  StopCopying();
   ++generation_;
   const std::lock_guard lock(mutex_);
   pending_.reset();
@@ -47,17 +60,47 @@ void PassPreviewer::Start() {
       return;
     }
     if (!MakeRequest) return;
-    std::optional<PreviewRequest> request = MakeRequest();
-    if (!request) return;
+    std::optional<PreviewSource> source = MakeRequest();
+    if (!source) return;
+    StopCopying();
+    copying_.emplace(Copying{std::move(*source), {}, generation_.load()});
+    // Room for the whole text at once, its pages filled in as the slices come.
+    ReserveLarge(copying_->text, copying_->source.text_size, 0);
+    CopySlice();
+  } catch (const std::exception&) {
+    StopCopying();
+  }
+}
+
+// A timer's slot, like Start.
+void PassPreviewer::CopySlice() {
+  try {
+    if (!copying_ || copying_->generation != generation_.load()) return StopCopying();
+    std::string& text = copying_->text;
+    const std::size_t from = text.size();
+    const std::size_t to = std::min(copying_->source.text_size, from + kCopySlice);
+    if (!copying_->source.copy(from, to, text) || text.size() != to) return StopCopying();
+    if (to < copying_->source.text_size) {
+      if (!slices_.isActive()) slices_.start();
+      if (AfterSlice) AfterSlice();
+      return;
+    }
+    Job job{PreviewRequest{std::move(text), std::move(copying_->source.table)},
+            copying_->generation, BeforeWork};
+    StopCopying();
     {
       const std::lock_guard lock(mutex_);
-      pending_.emplace(Job{std::move(*request), generation_.load(), BeforeWork});
+      pending_.emplace(std::move(job));
     }
     wake_.notify_one();
   } catch (const std::exception&) {
-    const std::lock_guard lock(mutex_);
-    pending_.reset();
+    StopCopying();
   }
+}
+
+void PassPreviewer::StopCopying() {
+  slices_.stop();
+  copying_.reset();
 }
 
 void PassPreviewer::Work() {

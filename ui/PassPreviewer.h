@@ -25,12 +25,23 @@ struct PreviewRequest {
   CompiledTable table;
 };
 
+// What to preview: the table, and where its text is copied from.
+struct PreviewSource {
+  CompiledTable table;
+  std::size_t text_size = 0;
+  // Appends the bytes [from, to) of the text to `out`, on the window's thread; false when the
+  // text is no longer the one the source was made for (then there is no preview).
+  std::function<bool(std::size_t from, std::size_t to, std::string& out)> copy;
+};
+
 // Restart() after every change; a moment later (the delay) the timer asks MakeRequest for
-// what to preview, and the preview runs on the previewer's thread, never on the window's.
-// Its result reaches OnResult on the window's thread, unless Restart() or Drop() came
-// meanwhile: a result always belongs to the latest request. Drop() stops the work under way
-// at its next piece without waiting for it. No failure of the work leaves the thread: a
-// preview that fails (out of memory) tells nothing.
+// what to preview. The text is copied from the source a slice at a time, a turn of the
+// window's event loop for each, so that no key waits for the whole copy; then the preview
+// runs on the previewer's thread, never on the window's. Its result reaches OnResult on the
+// window's thread, unless Restart() or Drop() came meanwhile: a result always belongs to the
+// latest request. Drop() stops the copy or the work under way at its next piece without
+// waiting for it. No failure of the work leaves the thread: a preview that fails (out of
+// memory) tells nothing.
 class PassPreviewer final : public QObject {
   Q_OBJECT
  public:
@@ -42,8 +53,9 @@ class PassPreviewer final : public QObject {
   PassPreviewer(const PassPreviewer&) = delete;
   PassPreviewer& operator=(const PassPreviewer&) = delete;
 
-  // Called on the window's thread when the delay is over; nothing: no preview now.
-  std::function<std::optional<PreviewRequest>()> MakeRequest;
+  // Called on the window's thread when the delay is over; nothing: no preview now. The text
+  // must change only with a Restart() or a Drop() until its copy is done.
+  std::function<std::optional<PreviewSource>()> MakeRequest;
   // Asked on the window's thread when the delay is over: while it says yes, the preview waits
   // another delay.
   std::function<bool()> Busy;
@@ -59,6 +71,8 @@ class PassPreviewer final : public QObject {
   void SetDelay(int milliseconds);
   // Test help: runs on the previewer's thread before each preview starts (it may wait).
   std::function<void()> BeforeWork;
+  // Test help: runs on the window's thread after each slice of the text's copy but the last.
+  std::function<void()> AfterSlice;
 
  signals:
   // Emitted after OnResult has taken a result.
@@ -71,11 +85,23 @@ class PassPreviewer final : public QObject {
     std::function<void()> before_work;
   };
 
+  // What is being copied for the next preview.
+  struct Copying {
+    PreviewSource source;
+    std::string text;
+    std::uint64_t generation;
+  };
+
   void Start();
+  // Copies the next slice of the text; once it is whole, hands the preview to the thread.
+  void CopySlice();
+  void StopCopying();
   void Work();
   void Deliver(std::uint64_t generation, const PassPreview& preview);
 
   QTimer delay_;
+  QTimer slices_;  // a slice of the text each turn of the event loop
+  std::optional<Copying> copying_;
   // Only the window's thread writes it; the thread reads it as the stop check.
   std::atomic<std::uint64_t> generation_{0};
   std::mutex mutex_;

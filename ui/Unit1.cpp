@@ -211,14 +211,17 @@ void TForm1::ConnectPreview() {
     CallHandler([&] { ShowPreview(preview); });
   };
   connect(Memo, &TMemo::textChanged, this, [this] { PreviewChanged(); });
-  connect(IgnoraMaiuscole, &QCheckBox::toggled, this, [this] { PreviewChanged(); });
+  connect(IgnoraMaiuscole, &QCheckBox::toggled, this, [this] {
+    ForgetPreviewFrom(1);
+    PreviewChanged();
+  });
 }
 
 void TForm1::PreviewChanged() {
   if (BtnOk->isEnabled()) previewer_->Restart();
 }
 
-std::optional<PreviewRequest> TForm1::PreviewRequestNow() {
+std::optional<PreviewSource> TForm1::PreviewRequestNow() {
   if (!BtnOk->isEnabled()) return std::nullopt;
   SubstitutionTable table = ReadSubstitutionTable();
   if (std::all_of(table.begin(), table.end(),
@@ -229,7 +232,20 @@ std::optional<PreviewRequest> TForm1::PreviewRequestNow() {
   const Case match = IgnoraMaiuscole->Checked() ? Case::Ignore : Case::Exact;
   CompiledTable compiled =
       CompiledFor(std::move(table), PassDirection::Forward, match, ProcessCharacterSet());
-  return PreviewRequest{std::string(Memo->Text()), std::move(compiled)};
+  const long length = Memo->SendScintilla(TMemo::SCI_GETLENGTH);
+  const long document = Memo->SendScintilla(TMemo::SCI_GETDOCPOINTER);
+  const std::size_t text_length = Memo->TextLength();
+  // Every change of the text restarts the preview; a text taken in whole (another document)
+  // or of another length is not the one asked for either.
+  auto copy = [this, length, document](std::size_t from, std::size_t to, std::string& out) {
+    if (Memo->SendScintilla(TMemo::SCI_GETDOCPOINTER) != document ||
+        Memo->SendScintilla(TMemo::SCI_GETLENGTH) != length) {
+      return false;
+    }
+    Memo->AppendTextBytes(from, to, out);
+    return true;
+  };
+  return PreviewSource{std::move(compiled), text_length, std::move(copy)};
 }
 
 void TForm1::ShowPreview(const PassPreview& preview) {
@@ -249,6 +265,14 @@ void TForm1::ShowPreview(const PassPreview& preview) {
   const QString total = OkNoteText(preview);
   BtnOk->setToolTip(total);
   BtnOk->setAccessibleDescription(total);
+}
+
+void TForm1::ForgetPreviewFrom(int row) {
+  // A row counts on what the rows before it leave, and the rows after it on what it leaves.
+  for (; row < Ricerca->RowCount(); ++row) Ricerca->SetRowNote(row, {});
+  Memo->ClearMarks();
+  BtnOk->setToolTip(QString());
+  BtnOk->setAccessibleDescription(QString());
 }
 
 void TForm1::ClearPreview() {
@@ -339,6 +363,7 @@ void TForm1::BtnCancellaClick() {
 
 void TForm1::RicercaSetEditText(TStringGrid* /*Sender*/, int /*ACol*/, int ARow,
                                 const std::string& Value) {
+  ForgetPreviewFrom(ARow);
   PreviewChanged();
   if (IsBlank(Value)) return;
   if (ARow == Ricerca->RowCount() - 1) Ricerca->SetRowCount(Ricerca->RowCount() + 1);

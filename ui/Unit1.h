@@ -20,7 +20,7 @@ namespace mutatesto {
 
 class PassPreviewer;
 struct PassPreview;
-struct PreviewRequest;
+struct PreviewSource;
 class TBitBtn;
 class TCheckBox;
 class TOpenDialog;
@@ -127,9 +127,12 @@ class TForm1 final : public TForm {
   // A change the preview depends on: it starts again after its delay, while a file is open.
   void PreviewChanged();
   // What the preview reads now; nothing while no file is open or no row has a find text.
-  [[nodiscard]] std::optional<PreviewRequest> PreviewRequestNow();
+  [[nodiscard]] std::optional<PreviewSource> PreviewRequestNow();
   // Tells the preview in the grid's rows and in "&Ok"'s tooltip and description.
   void ShowPreview(const PassPreview& preview);
+  // Takes away what the preview told that a change in pair row `row` makes wrong: the notes
+  // of that row and the rows after it, "&Ok"'s total, the marks in the text.
+  void ForgetPreviewFrom(int row);
   // Takes every note of the preview away.
   void ClearPreview();
   TBitBtn* AddButton(const char* name, const QString& caption, TBitBtnKind kind, int left, int top);

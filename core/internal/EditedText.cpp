@@ -2,6 +2,7 @@
 #include "EditedText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace mutatesto {
 
@@ -20,17 +21,41 @@ void EditedText::IndexEdits() {
   size_ = static_cast<std::size_t>(static_cast<std::int64_t>(original_.size()) + shift);
 }
 
+void EditedText::Reset(std::string_view original) {
+  original_ = original;
+  size_ = original.size();
+  edits_.clear();
+  edit_starts_.clear();
+  inserted_.clear();
+  spare_edits_.clear();
+  composed_.clear();
+  whole_.clear();
+}
+
 void EditedText::AppendBytes(std::size_t from, std::size_t to, std::string& out) const {
+  if (from >= to) return;
+  if (const std::optional<std::string_view> whole = Whole()) {
+    out.append(whole->substr(from, to - from));
+    return;
+  }
+  // Written in place: the stretches between edits are short where edits are many.
+  const std::size_t out_at = out.size();
+  out.resize(out_at + (to - from));
+  char* write = out.data() + out_at;
+  const auto put = [&write](const char* bytes, std::size_t count) {
+    std::memcpy(write, bytes, count);
+    write += count;
+  };
   // The first edit whose inserted bytes end after `from`, and the original byte there.
   auto next = std::upper_bound(edit_starts_.begin(), edit_starts_.end(), from);
   std::size_t k = static_cast<std::size_t>(next - edit_starts_.begin());
   if (k > 0 && from < edit_starts_[k - 1] + edits_[k - 1].inserted_size) --k;
   while (from < to) {
     if (k < edits_.size() && from >= edit_starts_[k]) {
-      const std::string_view inserted = InsertedOf(edits_[k], inserted_);
+      const TextEdit& edit = edits_[k];
       const std::size_t at = from - edit_starts_[k];
-      const std::size_t take = std::min<std::size_t>(to - from, inserted.size() - at);
-      out.append(inserted.substr(at, take));
+      const std::size_t take = std::min<std::size_t>(to - from, edit.inserted_size - at);
+      put(inserted_.data() + edit.inserted_at + at, take);
       from += take;
       ++k;
       continue;
@@ -41,7 +66,7 @@ void EditedText::AppendBytes(std::size_t from, std::size_t to, std::string& out)
     const std::size_t original_at = (k == 0 ? 0 : edits_[k - 1].end) + (from - stretch_start);
     const std::size_t stretch_end = k < edits_.size() ? edit_starts_[k] : size_;
     const std::size_t take = std::min(to, stretch_end) - from;
-    out.append(original_.substr(original_at, take));
+    put(original_.data() + original_at, take);
     from += take;
   }
 }
@@ -49,6 +74,24 @@ void EditedText::AppendBytes(std::size_t from, std::size_t to, std::string& out)
 void EditedText::Replace(const std::vector<std::size_t>& positions, std::size_t needle_size,
                          std::string_view replacement) {
   if (positions.empty()) return;
+  if (keep_whole_) {
+    const std::string_view before = *Whole();
+    spare_whole_.resize(before.size() - positions.size() * needle_size +
+                        positions.size() * replacement.size());
+    char* write = spare_whole_.data();
+    const auto put = [&write](const char* bytes, std::size_t count) {
+      std::memcpy(write, bytes, count);
+      write += count;
+    };
+    std::size_t read = 0;
+    for (const std::size_t start : positions) {
+      put(before.data() + read, start - read);
+      put(replacement.data(), replacement.size());
+      read = start + needle_size;
+    }
+    put(before.data() + read, before.size() - read);
+    whole_.swap(spare_whole_);
+  }
   // The list is built anew in the storage of the list before last; an edit kept as it was
   // keeps its inserted bytes where they are, and a new edit's bytes are put together in
   // `composed_` and then added to the end of the store.
@@ -78,6 +121,10 @@ void EditedText::Replace(const std::vector<std::size_t>& positions, std::size_t 
   const auto source_bytes = [&](std::size_t from, std::size_t to) {
     return InsertedOf(edits_[source], inserted_).substr(from - edit_starts_[source], to - from);
   };
+  // An occurrence apart from every old edit becomes an edit of its own whose bytes are the
+  // replacement: one copy of it, put in the store now, serves them all.
+  const std::uint64_t shared_at = inserted_.size();
+  inserted_.append(replacement);
   const auto close = [&] {
     if (!is_open) return;
     if (has_source) composed_.append(source_bytes(taken_to, edit_end(source)));
@@ -93,7 +140,18 @@ void EditedText::Replace(const std::vector<std::size_t>& positions, std::size_t 
       composed_.append(source_bytes(taken_to, start));
     } else {
       close();
-      while (k < edits_.size() && edit_end(k) <= start) edits.push_back(edits_[k++]);
+      // The old edits before the occurrence are kept as they are, in one copy.
+      std::size_t kept_to = k;
+      while (kept_to < edits_.size() && edit_end(kept_to) <= start) ++kept_to;
+      edits.insert(edits.end(), edits_.begin() + static_cast<std::ptrdiff_t>(k),
+                   edits_.begin() + static_cast<std::ptrdiff_t>(kept_to));
+      k = kept_to;
+      has_source = false;
+      if (k == edits_.size() || edit_starts_[k] >= stop) {
+        edits.push_back(
+            TextEdit{original_of(start), original_of(stop), shared_at, replacement.size()});
+        continue;
+      }
       composed_.clear();
       open = TextEdit{0, 0, 0, 0};
       is_open = true;

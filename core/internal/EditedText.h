@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,24 @@ class EditedText final {
   [[nodiscard]] bool Unedited() const { return edits_.empty(); }
   [[nodiscard]] std::size_t EditCount() const { return edits_.size(); }
 
-  // Appends the bytes [from, to) of the edited text to `out`.
+  // Called while the text is unedited (after a Reset, say): makes the text keep itself put
+  // together as well, for good. Each Replace
+  // then also copies it once with its replacements, and bytes of it are copied out in one go.
+  // For a small text edited by many rows, whose edits are many: copying bytes out stretch by
+  // stretch between them costs more.
+  void KeepWhole() { keep_whole_ = true; }
+  // The edited text put together: the original while unedited, or the text kept whole;
+  // nullopt when it is not kept.
+  [[nodiscard]] std::optional<std::string_view> Whole() const {
+    if (edits_.empty()) return original_;
+    if (keep_whole_) return std::string_view(whole_);
+    return std::nullopt;
+  }
+
+  // Makes this the unedited `original`, keeping the room taken so far.
+  void Reset(std::string_view original);
+
+  // Appends the bytes [from, to) of the edited text to `out`; `to` is at most Size().
   void AppendBytes(std::size_t from, std::size_t to, std::string& out) const;
 
   // Replaces by `replacement` the occurrences of a `needle_size`-byte needle that begin at
@@ -69,6 +87,9 @@ class EditedText final {
   std::vector<TextEdit> spare_edits_;
   std::size_t most_edits_;
   std::string composed_;
+  bool keep_whole_ = false;
+  std::string whole_;  // once edited, the edited text, when kept whole
+  std::string spare_whole_;
 };
 
 template <typename Add>

@@ -17,7 +17,7 @@ constexpr std::size_t kLookBack = 3;
 
 EditedTextFinder::EditedTextFinder(const EditedText& text, std::string_view needle, Case match,
                                    const CharacterSet& charset, const std::function<bool()>* stop,
-                                   std::size_t window)
+                                   std::size_t window, FinderWindow* buffers)
     : text_(text),
       needle_(needle),
       match_(match),
@@ -25,7 +25,12 @@ EditedTextFinder::EditedTextFinder(const EditedText& text, std::string_view need
       stop_(stop != nullptr && *stop ? stop : nullptr),
       // Room for a needle that starts right behind the bytes kept from the window before.
       window_(std::max(window, 2 * (needle.size() + kLookBack) + 8)),
-      size_(text.Size()) {}
+      size_(text.Size()),
+      raw_(buffers != nullptr ? buffers->raw : own_buffers_.raw),
+      image_(buffers != nullptr ? buffers->image : own_buffers_.image) {
+  raw_.clear();
+  image_.clear();
+}
 
 std::size_t EditedTextFinder::Next(std::size_t from) {
   const std::size_t needle_size = needle_.size();

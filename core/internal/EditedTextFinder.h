@@ -25,15 +25,23 @@ namespace mutatesto {
 // a candidate begins inside a character by the lead bytes before it back to where the
 // search resumed, the window keeps a byte known to begin a character counted from there.
 //
+// The bytes a finder holds: given to one finder after the other, they keep their room.
+struct FinderWindow {
+  std::string raw;
+  std::string image;
+};
+
 // Calls must come with `from` never smaller than in the call before. `stop`, when given,
 // is asked each time the window moves on; once it says yes the finder finds nothing more.
 class EditedTextFinder final {
  public:
   static constexpr std::size_t kDefaultWindow = 256 * 1024;
 
+  // `buffers`, when given, hold the window (what they held before is dropped) and outlive
+  // the finder.
   EditedTextFinder(const EditedText& text, std::string_view needle, Case match,
                    const CharacterSet& charset, const std::function<bool()>* stop = nullptr,
-                   std::size_t window = kDefaultWindow);
+                   std::size_t window = kDefaultWindow, FinderWindow* buffers = nullptr);
 
   // The first occurrence at or after `from` in the search text that starts at `from`, or
   // kNoOccurrence.
@@ -57,8 +65,9 @@ class EditedTextFinder final {
   const std::function<bool()>* stop_;
   std::size_t window_;
   std::size_t size_;
-  std::string raw_;    // the edited text's bytes [begin_, end_)
-  std::string image_;  // under Case::Ignore, their image
+  FinderWindow own_buffers_;
+  std::string& raw_;    // the edited text's bytes [begin_, end_)
+  std::string& image_;  // under Case::Ignore, their image
   std::optional<OccurrenceFinder> finder_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

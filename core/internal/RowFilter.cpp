@@ -59,6 +59,8 @@ std::size_t RowFilter::Reach() const {
   return longest - 1 + (images_in_ != nullptr ? 2 * kCharacterReach : 0);
 }
 
+void RowFilter::Clear() { std::fill(may_occur_.begin(), may_occur_.end(), 0); }
+
 void RowFilter::MarkIn(std::string_view text) {
   scan_.Scan().MarkOccurring(text, scratch_.get(), may_occur_);
 }

@@ -72,6 +72,9 @@ class RowFilter final {
   // bytes of the characters around the change and of a cut window too.
   [[nodiscard]] std::size_t Reach() const;
 
+  // Unmarks every row, for another text.
+  void Clear();
+
   // Marks the rows that occur in `text`: the text itself, or, ignoring case, its image.
   void MarkIn(std::string_view text);
 

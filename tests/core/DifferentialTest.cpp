@@ -18,6 +18,7 @@
 #include "EditedTextFinder.h"
 #include "LiteralScan.h"
 #include "PassPreview.h"
+#include "PreviewPieces.h"
 #include "Reference.h"
 #include "ReplaceAllText.h"
 #include "StreamingPass.h"
@@ -602,6 +603,15 @@ void ExpectPreviewAgrees(const std::string& text, const SubstitutionTable& table
   const PassResult pass = RunSubstitutionPass(text, compiled);
   ASSERT_EQ(preview.RowCounts, pass.RowCounts) << context;
   ASSERT_EQ(preview.Changed, pass.Outcome == PassOutcome::Changed) << context;
+  // Cut into pieces of a few bytes wherever the text and the rows allow it, the pieces'
+  // counts and ranges put together are still those of the whole.
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{8}}) {
+    const PassPreview pieces = PreviewInPieces(text, compiled, kPreviewMostRanges, nullptr, piece);
+    ASSERT_EQ(pieces.RowCounts, expected.row_counts) << context << "\n  pieces of " << piece;
+    ASSERT_EQ(RangesOf(pieces), expected.ranges) << context << "\n  pieces of " << piece;
+    ASSERT_TRUE(pieces.RangesComplete) << context << "\n  pieces of " << piece;
+    ASSERT_EQ(pieces.Changed, preview.Changed) << context << "\n  pieces of " << piece;
+  }
 }
 
 // Short random tables whose rows often work on what earlier rows did: find what they put
@@ -644,12 +654,17 @@ TEST_P(DifferentialTest, EditedTextFinderInSmallWindowsAgreesWithTheModel) {
     for (int round = 0; round < 2000; ++round) {
       const std::string text = random.Tokens(subject.tokens, random.OneIn(3) ? 60 : 12);
       EditedText edited(text);
+      // The same text kept whole as well.
+      EditedText kept("unused");
+      kept.Reset(text);
+      kept.KeepWhole();
       std::string model = text;
       for (std::size_t edits = random.Below(4); edits > 0; --edits) {
         const std::string find = random.Piece(model, subject.tokens);
         const std::string replace = random.OneIn(3) ? "" : random.Tokens(subject.tokens, 2);
         const std::vector<std::size_t> at = ReferenceOccurrences(model, find, false, subject.model);
         edited.Replace(at, find.size(), replace);
+        kept.Replace(at, find.size(), replace);
         model = ReferenceReplaceAllText(model, find, replace, ReplaceAll, subject.model);
       }
       const auto context = [&] {
@@ -661,6 +676,11 @@ TEST_P(DifferentialTest, EditedTextFinderInSmallWindowsAgreesWithTheModel) {
       std::string bytes;
       edited.AppendBytes(from, to, bytes);
       ASSERT_EQ(Escaped(bytes), Escaped(model.substr(from, to - from))) << context();
+      ASSERT_EQ(Escaped(std::string(kept.Whole().value())), Escaped(model)) << context();
+      std::string kept_bytes = "before ";
+      kept.AppendBytes(from, to, kept_bytes);
+      ASSERT_EQ(Escaped(kept_bytes), Escaped("before " + model.substr(from, to - from)))
+          << context();
       const std::string needle = random.Piece(model, subject.tokens);
       for (const bool ignore_case : {false, true}) {
         const std::string searched = ignore_case ? subject.charset.UpperCaseImage(needle) : needle;

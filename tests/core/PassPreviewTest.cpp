@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "CompiledTable.h"
+#include "ComposedPreview.h"
 #include "PassPreview.h"
+#include "PreviewPieces.h"
 #include "Reference.h"
 #include "SubstitutionPass.h"
 #include "TestCharsets.h"
@@ -218,14 +220,24 @@ TEST(PassPreviewTest, LargeTextAgreesWithTheModel) {
     SCOPED_TRACE(match == Case::Ignore ? "ignore case" : "exact");
     const CompiledTable compiled(table, PassDirection::Forward, match,
                                  CharacterSet::Utf8(SmallUpperMapping));
-    const PassPreview preview = PreviewSubstitutionPass(text, compiled);
     const ReferencePreviewResult expected = ReferencePreview(
         text, table, match == Case::Ignore, PassDirection::Forward, SmallUtf8Model());
-    ASSERT_EQ(preview.RowCounts, expected.row_counts);
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    for (const ChangedRange& range : preview.Ranges) ranges.emplace_back(range.begin, range.end);
-    ASSERT_EQ(ranges, expected.ranges);
-    EXPECT_EQ(preview.RowCounts, RunSubstitutionPass(text, compiled).RowCounts);
+    // In pieces of the usual size on one thread; in pieces of 4 KiB at the spaces and the
+    // commas on two, as a large text is; in one go, as a text without such bytes is.
+    const PassPreview pieces = PreviewSubstitutionPass(text, compiled);
+    const PassPreview two_threads =
+        PreviewInPieces(text, compiled, kPreviewMostRanges, nullptr, 4096, 0);
+    const PassPreview whole =
+        ComposedPreview(text, compiled, kPreviewMostRanges, nullptr, text.size());
+    ASSERT_GT(PreviewCuts(text, compiled, 4096).size(), 100u);
+    for (const PassPreview* preview : {&pieces, &two_threads, &whole}) {
+      ASSERT_EQ(preview->RowCounts, expected.row_counts);
+      std::vector<std::pair<std::size_t, std::size_t>> ranges;
+      for (const ChangedRange& range : preview->Ranges) ranges.emplace_back(range.begin, range.end);
+      ASSERT_EQ(ranges, expected.ranges);
+      EXPECT_TRUE(preview->Changed);
+    }
+    EXPECT_EQ(pieces.RowCounts, RunSubstitutionPass(text, compiled).RowCounts);
   }
 }
 
@@ -247,6 +259,21 @@ TEST(PassPreviewTest, PastTheMostRangesKeepsTheCountsAndGivesUpTheRanges) {
   EXPECT_TRUE(whole.RangesComplete);
   // Every byte was put in by a row: the ranges of the units join.
   EXPECT_EQ(whole.Ranges, (std::vector<ChangedRange>{{0, text.size()}}));
+
+  // Cut at the newlines into pieces on two threads, the ranges are given up once all the
+  // pieces' ranges number more than the most, and kept up to it.
+  const std::string lines = Repeated("ab-\n", 1000);
+  const PassResult lines_pass = RunSubstitutionPass(lines, compiled);
+  const PassPreview all = PreviewInPieces(lines, compiled, 1000, nullptr, 64, 0);
+  EXPECT_TRUE(all.RangesComplete);
+  EXPECT_EQ(all.Ranges.size(), 1000u);
+  EXPECT_EQ(all.Ranges.back(), (ChangedRange{lines.size() - 4, lines.size() - 1}));
+  EXPECT_EQ(all.RowCounts, lines_pass.RowCounts);
+  const PassPreview over = PreviewInPieces(lines, compiled, 999, nullptr, 64, 0);
+  EXPECT_FALSE(over.RangesComplete);
+  EXPECT_TRUE(over.Ranges.empty());
+  EXPECT_TRUE(over.Changed);
+  EXPECT_EQ(over.RowCounts, lines_pass.RowCounts);
 }
 
 TEST(PassPreviewTest, StopsWhenTheCheckSaysSo) {

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -102,6 +103,10 @@ class PreviewTest final : public QObject {
   void AHeldPreviewHoldsNoKeyAndItsStaleResultIsDropped();
   void F3AndShiftF3SelectTheMarksAndAKeyTakesThemAway();
   void OnlyTheMarksInViewArePainted();
+  void ThePreviewReadsTheTextWhereTheTypingIsWithoutMovingIt();
+  void AKeyTypedWhileTheTextIsCopiedStartsTheCopyAgain();
+  void ACellChangedTakesAwayTheCountsItChangesUntilTheNextPreview();
+  void ALineShownCutIsPreviewedAsTheTextItIs();
 };
 
 void PreviewTest::TextsOfCounts_data() {
@@ -218,8 +223,142 @@ void PreviewTest::AHeldPreviewHoldsNoKeyAndItsStaleResultIsDropped() {
   QCOMPARE(grid.NoteOf(1).text, QStringLiteral("3 sostituzioni"));
 }
 
+// Text put in in the middle leaves the editor's gap there: the preview reads the text on both
+// sides of it, whole, and leaves the gap where it is (moving it would move every byte after
+// it, and back again at the next change there).
+void PreviewTest::ThePreviewReadsTheTextWhereTheTypingIsWithoutMovingIt() {
+  LiveWindow window;
+  TForm1& form = window.form;
+  TMemo& memo = *form.Memo;
+  QSignalSpy shown(&form.Previewer(), &PassPreviewer::ResultShown);
+  window.Open(window.WriteFile(QStringLiteral("t.txt"), "ab ab ab\n"));
+  window.TypePair(1, QStringLiteral("ab"), QStringLiteral("z"));
+  QVERIFY(shown.wait(kResultWait));
+  // Put in as the editor puts in what it is given, which leaves its gap behind it.
+  shown.clear();
+  memo.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 5UL, "ab");
+  const long gap = memo.SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION);
+  QCOMPARE(gap, 7L);
+  QVERIFY(shown.wait(kResultWait));
+  QCOMPARE(memo.SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION), gap);
+  // (Asked for whole, the text moves the gap to its end.)
+  QCOMPARE(QString::fromStdString(window.MemoText()), QStringLiteral("ab abab ab\r\n"));
+  QCOMPARE(form.Ricerca->NoteOf(1).text, QStringLiteral("4 sostituzioni"));
+  // The marks [0, 2), [3, 7) (two occurrences side by side) and [8, 10).
+  const std::vector<std::pair<long, bool>> marked = {
+      {0, true}, {2, false}, {3, true}, {6, true}, {7, false}, {8, true}, {9, true}, {10, false}};
+  for (const auto& [position, on] : marked) QCOMPARE(MarkedAt(memo, position), on ? 1 : 0);
+}
+
+// A large text is copied for the preview a slice at a time, keys going in between: a key
+// typed after the first slice changes the text, and the preview shown is that of the text
+// with the key, never one of the slices before it and the rest after.
+void PreviewTest::AKeyTypedWhileTheTextIsCopiedStartsTheCopyAgain() {
+  LiveWindow window;
+  TForm1& form = window.form;
+  PassPreviewer& previewer = form.Previewer();
+  QSignalSpy shown(&previewer, &PassPreviewer::ResultShown);
+  std::string text;
+  while (text.size() < (std::size_t{9} << 20)) text += "ab ab ab ab\n";
+  window.Open(window.WriteFile(QStringLiteral("t.txt"), QByteArray::fromStdString(text)));
+  // No preview while the pair is typed.
+  previewer.SetDelay(3600 * 1000);
+  window.TypePair(1, QStringLiteral("ab"), QStringLiteral("x"));
+  // The memo's length after each slice but the last of a copy.
+  std::vector<long> slices;
+  previewer.AfterSlice = [&] {
+    slices.push_back(form.Memo->SendScintilla(TMemo::SCI_GETLENGTH));
+    if (slices.size() > 1) return;
+    // The next preview once the keys are in.
+    previewer.SetDelay(300);
+    window.TypeIntoMemo(QStringLiteral("ab"));
+  };
+  previewer.SetDelay(0);
+  previewer.Restart();
+  QVERIFY(shown.wait(kResultWait));
+  // The copy of the text before the keys was dropped part of the way, and the text after them
+  // copied whole, in three slices of 4 MiB or less.
+  const long before = slices.front();
+  const auto copied_after = std::count(slices.begin(), slices.end(), before + 2);
+  QCOMPARE(copied_after, 2);
+  QVERIFY(slices.size() - 2 <= 2);
+  QCOMPARE(shown.count(), 1);
+  const std::size_t occurrences = text.size() / 3 + 1;
+  QCOMPARE(form.Ricerca->NoteOf(1).text, RowNoteText(occurrences, std::nullopt));
+  previewer.AfterSlice = nullptr;
+}
+
+// Each row counts on what the rows before it leave: a cell typed into takes away the notes of
+// its row and the rows after it, "&Ok"'s total and the marks, and leaves those of the rows
+// before it; the check box takes them all away. The next preview tells them again.
+void PreviewTest::ACellChangedTakesAwayTheCountsItChangesUntilTheNextPreview() {
+  LiveWindow window;
+  TForm1& form = window.form;
+  TStringGrid& grid = *form.Ricerca;
+  PassPreviewer& previewer = form.Previewer();
+  QSignalSpy shown(&previewer, &PassPreviewer::ResultShown);
+  window.Open(window.WriteFile(QStringLiteral("t.txt"), "ab cd ab cd AB\n"));
+  window.TypePair(1, QStringLiteral("ab"), QStringLiteral("x"));
+  window.TypePair(2, QStringLiteral("cd"), QStringLiteral("y"));
+  window.TypePair(3, QStringLiteral("y"), QStringLiteral("z"));
+  shown.clear();
+  QVERIFY(shown.wait(kResultWait));
+  QCOMPARE(grid.NoteOf(1).text, QStringLiteral("2 sostituzioni"));
+  QCOMPARE(grid.NoteOf(3).text, QStringLiteral("2 sostituzioni"));
+  QCOMPARE(MarkedAt(*form.Memo, 3), 1);
+  // No preview comes while the window is looked at.
+  previewer.SetDelay(3600 * 1000);
+
+  window.TypePair(2, QStringLiteral("c"), QStringLiteral("y"));
+  QCOMPARE(grid.NoteOf(1).text, QStringLiteral("2 sostituzioni"));
+  QCOMPARE(FindCellDescription(grid, 1), QStringLiteral("2 sostituzioni"));
+  for (const int row : {2, 3}) {
+    QCOMPARE(grid.NoteOf(row).text, QString());
+    QCOMPARE(FindCellDescription(grid, row), QString());
+  }
+  QCOMPARE(form.BtnOk->toolTip(), QString());
+  QCOMPARE(OkDescription(form), QString());
+  QCOMPARE(MarkedAt(*form.Memo, 3), 0);
+
+  previewer.SetDelay(0);
+  previewer.Restart();
+  QVERIFY(shown.wait(kResultWait));
+  QCOMPARE(grid.NoteOf(2).text, QStringLiteral("2 sostituzioni"));
+  QCOMPARE(grid.NoteOf(3).text, QStringLiteral("2 sostituzioni"));
+  QCOMPARE(form.BtnOk->toolTip(), QStringLiteral("6 sostituzioni in 3 righe"));
+
+  previewer.SetDelay(3600 * 1000);
+  window.Click(form.IgnoraMaiuscole);
+  for (const int row : {1, 2, 3}) QCOMPARE(grid.NoteOf(row).text, QString());
+  QCOMPARE(form.BtnOk->toolTip(), QString());
+  QCOMPARE(window.Status(), window.Path(QStringLiteral("t.txt")));
+}
+
 // After a preview the memo marks each change; F3 and Shift+F3 go from one to the next, and
 // nothing further at either end; a key typed into the text takes the marks away.
+// A line too long to be shown whole is shown cut, and the cuts are no bytes of the text: the
+// preview counts the occurrences across them, and its marks stand where the pass changes.
+void PreviewTest::ALineShownCutIsPreviewedAsTheTextItIs() {
+  LiveWindow window;
+  TForm1& form = window.form;
+  TMemo& memo = *form.Memo;
+  QSignalSpy shown(&form.Previewer(), &PassPreviewer::ResultShown);
+  std::string line;
+  while (line.size() < 70000) line += "abc";
+  window.Open(window.WriteFile(QStringLiteral("t.txt"), QByteArray::fromStdString(line + "\n")));
+  QVERIFY(!memo.Cuts().empty());
+  window.TypePair(1, QStringLiteral("ca"), QStringLiteral("-"));
+  QVERIFY(shown.wait(kResultWait));
+
+  const std::size_t occurrences = line.size() / 3 - 1;
+  QCOMPARE(form.Ricerca->NoteOf(1).text, RowNoteText(occurrences, std::nullopt));
+  // Marks in the text's own positions, the last one near the end of the line.
+  QCOMPARE(memo.Marks().After(0), (std::optional<ChangedRange>{{2, 4}}));
+  QCOMPARE(memo.Marks().At(12287), (std::optional<ChangedRange>{{12287, 12289}}));
+  QCOMPARE(memo.Marks().Before(line.size()),
+           (std::optional<ChangedRange>{{line.size() - 4, line.size() - 2}}));
+}
+
 void PreviewTest::F3AndShiftF3SelectTheMarksAndAKeyTakesThemAway() {
   LiveWindow window;
   TForm1& form = window.form;

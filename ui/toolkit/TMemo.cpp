@@ -17,6 +17,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "Dialogs.h"
 #include "Exceptions.h"
@@ -166,6 +167,25 @@ std::string_view TMemo::Text() const {
     text_without_cuts_made_ = true;
   }
   return text_without_cuts_;
+}
+
+std::size_t TMemo::TextLength() const {
+  return static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)) - cuts_.size();
+}
+
+void TMemo::AppendTextBytes(std::size_t from, std::size_t to, std::string& out) const {
+  if (from >= to) return;
+  const long display_from = cuts_.DisplayFromText(static_cast<long>(from));
+  const long display_to = cuts_.DisplayFromText(static_cast<long>(to));
+  const long gap = SendScintilla(SCI_GETGAPPOSITION);
+  for (const auto& [begin, end] : {std::pair{display_from, std::min(display_to, gap)},
+                                   std::pair{std::max(display_from, gap), display_to}}) {
+    if (end <= begin) continue;
+    const long bytes =
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(begin), end - begin);
+    cuts_.AppendText({reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(end - begin)},
+                     begin, out);
+  }
 }
 
 void TMemo::SetText(std::string_view text) {

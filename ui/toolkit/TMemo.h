@@ -46,6 +46,12 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   // The bytes the memo holds, without the cuts of its long lines; valid until the text next
   // changes.
   [[nodiscard]] std::string_view Text() const;
+  // The length of Text(), counted without making it.
+  [[nodiscard]] std::size_t TextLength() const;
+  // Appends bytes [from, to) of Text() to `out` without making Text() and without moving the
+  // component's gap, where the typing goes on: asked for bytes across it, the component would
+  // first move all the bytes between, and move them back at the next key.
+  void AppendTextBytes(std::size_t from, std::size_t to, std::string& out) const;
   // Where the memo shows its long lines cut (display positions are the component's).
   [[nodiscard]] const MemoLineCuts& Cuts() const { return cuts_; }
   // Takes the text up to its first zero byte. Nothing happens when it equals the current
