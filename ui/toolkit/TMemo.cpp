@@ -82,6 +82,9 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // The width grows to the widest line drawn, so a long line can be scrolled to its end.
   SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
+  // The layouts of the lines in view are kept from one paint to the next: a display line of a
+  // line shown cut costs milliseconds to lay out, a screen of them tens.
+  SendScintilla(SCI_SETLAYOUTCACHE, static_cast<unsigned long>(SC_CACHE_PAGE));
   SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
   SendScintilla(SCI_HIDESELECTION, 1UL);
   BindPlainTextKeys(*this);
