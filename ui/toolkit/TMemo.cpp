@@ -436,12 +436,7 @@ void TMemo::CutLongDisplayLines() {
     // The caret and the anchor stay at their characters.
     const long caret = cuts_.TextFromDisplay(SendScintilla(SCI_GETCURRENTPOS));
     const long anchor = cuts_.TextFromDisplay(SendScintilla(SCI_GETANCHOR));
-    SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
-    inserting_breaks_ = std::move(breaks);
-    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(cut.size()), cut.data());
-    inserting_breaks_.clear();
-    SendScintilla(SCI_ENDUNDOACTION);
+    ReplaceWithCut(start, end, cut, std::move(breaks));
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(cuts_.DisplayFromText(anchor)),
                   cuts_.DisplayFromText(caret));
     touched_from_ = touched_to_ = -1;
