@@ -9,7 +9,7 @@ times each AT-SPI text call a reader makes (at offset 0 and at character 50,000,
 middle of a shorter text) and the arrow keys a reader presses, from the key to the caret's line
 read, and a paste of a megabyte at the end of the text; then the window's open, "&Ok" and save, from the key to the status text, with the client
 reading; then, on a file of one long line, the same calls and Ctrl+End and Ctrl+Home, from the
-key to the caret's line read at the new place.
+key to the caret's line read at the new place, and its save.
 
     bench/atspi_reader.py --program build/mutatesto --text bench/out/text.txt \
         --table bench/out/table.tsv --work bench/out/atspi [--line-mebibytes 50]
@@ -395,7 +395,25 @@ class Session:
         self.key("ctrl+Home")
         self.pump(1.0)
         self.time_keys([("Right", 1), ("ctrl+End", count), ("ctrl+Home", 0), ("x", 1)], 180)
+        saved_path = os.path.abspath(os.path.join(self.args.work, "line_saved.txt"))
+        saved = self.save_with_keys(saved_path)
+        with open(line_path, "rb") as line, open(saved_path, "rb") as result:
+            same = result.read() == b"x" + line.read()
+        print("  save, from Enter in the dialog    %8.0f ms; the file holds the line with the x "
+              "typed: %s" % (saved, "yes" if same else "NO"))
         self.quit()
+
+    def save_with_keys(self, path):
+        """Alt+S, the path typed in the file dialog, Enter: ms from Enter to the status text."""
+        if os.path.exists(path):
+            os.remove(path)
+        self.key("alt+s")
+        self.pump(1.0)
+        self.type_text(path)
+        start = time.perf_counter()
+        self.key("Return")
+        self.wait_for(lambda: self.status_text() == path, 300, "the save")
+        return (time.perf_counter() - start) * 1000
 
     def window_steps(self, text_path, table_path):
         """Open, "&Ok" and save through the window's keys, with the client reading."""
@@ -424,15 +442,7 @@ class Session:
         self.wait_for(lambda: self.status_text() == "Ho sostituito la stringa", 300, "the pass")
         passed = (time.perf_counter() - start) * 1000
         self.pump(2.0)
-        self.key("alt+s")
-        self.pump(1.0)
-        if os.path.exists(out_path):
-            os.remove(out_path)
-        self.type_text(out_path)
-        start = time.perf_counter()
-        self.key("Return")
-        self.wait_for(lambda: self.status_text() == out_path, 300, "the save")
-        saved = (time.perf_counter() - start) * 1000
+        saved = self.save_with_keys(out_path)
         print("  open, from Enter in the dialog    %8.0f ms" % opened)
         print("  &Ok, from the key                 %8.0f ms" % passed)
         print("  save, from Enter in the dialog    %8.0f ms" % saved)

@@ -18,6 +18,7 @@
 #include "LinePieceLimit.h"
 #include "MemoLineCuts.h"
 #include "ProcessCharacterSet.h"
+#include "SentKeys.h"
 #include "TApplication.h"
 #include "TMemo.h"
 
@@ -28,10 +29,7 @@ using Sci = QsciScintillaBase;
 
 void Key(TMemo& memo, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
          const QString& text = QString()) {
-  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-  QApplication::sendEvent(&memo, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-  QApplication::sendEvent(&memo, &release);
+  SendKey(memo, key, modifiers, text);
 }
 
 // Characters of one to four bytes, and spaces for the cuts to fall after.

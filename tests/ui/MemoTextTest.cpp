@@ -24,6 +24,7 @@
 #include "LinePieceLimit.h"
 #include "MemoTextIndex.h"
 #include "ProcessCharacterSet.h"
+#include "SentKeys.h"
 #include "TApplication.h"
 #include "TMemo.h"
 
@@ -357,10 +358,7 @@ struct ShownMemo {
 
 void Key(TMemo& memo, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
          const QString& text = QString()) {
-  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-  QApplication::sendEvent(&memo, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-  QApplication::sendEvent(&memo, &release);
+  SendKey(memo, key, modifiers, text);
 }
 
 void Commit(TMemo& memo, const QString& text) {
@@ -480,8 +478,11 @@ class MemoTextTest final : public QObject {
     const std::string words = "perch\xc3\xa9 cos\xc3\xac pi\xc3\xb9 \xe5\x9f\x8e\xe5\xb8\x82 ";
     QTest::newRow("plain UTF-8 over many words, then a stray continuation byte")
         << words + words + words + "\x80" + words;
-    QTest::newRow("a two-byte letter across each edge of eight bytes")
-        << std::string("abcdefg\xc3\xa9" "bcdefg\xc3\xa9" "xyzxyz\xc3") + "\xa9" + words;
+    QTest::newRow("a two-byte letter across each edge of eight bytes") << std::string(
+                                                                              "abcdefg\xc3\xa9"
+                                                                              "bcdefg\xc3\xa9"
+                                                                              "xyzxyz\xc3") +
+                                                                              "\xa9" + words;
     QTest::newRow("a three-byte character cut short at the edge of eight bytes")
         << words + "abcd\xe5\x9f" + "abcdefgh" + words;
     QTest::newRow("lead bytes C0, C1, E0 and ED after plain words")

@@ -82,6 +82,9 @@ TMemo::TMemo(QWidget* parent) : QsciScintilla(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // The width grows to the widest line drawn, so a long line can be scrolled to its end.
   SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
+  // The layouts of the lines in view are kept from one paint to the next: a display line of a
+  // line shown cut costs milliseconds to lay out, a screen of them tens.
+  SendScintilla(SCI_SETLAYOUTCACHE, static_cast<unsigned long>(SC_CACHE_PAGE));
   SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
   SendScintilla(SCI_HIDESELECTION, 1UL);
   BindPlainTextKeys(*this);
@@ -433,12 +436,7 @@ void TMemo::CutLongDisplayLines() {
     // The caret and the anchor stay at their characters.
     const long caret = cuts_.TextFromDisplay(SendScintilla(SCI_GETCURRENTPOS));
     const long anchor = cuts_.TextFromDisplay(SendScintilla(SCI_GETANCHOR));
-    SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
-    inserting_breaks_ = std::move(breaks);
-    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(cut.size()), cut.data());
-    inserting_breaks_.clear();
-    SendScintilla(SCI_ENDUNDOACTION);
+    ReplaceWithCut(start, end, cut, std::move(breaks));
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(cuts_.DisplayFromText(anchor)),
                   cuts_.DisplayFromText(caret));
     touched_from_ = touched_to_ = -1;

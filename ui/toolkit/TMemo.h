@@ -132,6 +132,9 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   // Pastes the clipboard's text with its long lines cut, when it has a line that the memo
   // shows cut; false (nothing done) otherwise, for the component's own paste.
   bool PasteCut();
+  // Replaces display bytes [start, end) with `cut`, whose breaks stand at `breaks` from
+  // `start`, as one step to undo.
+  void ReplaceWithCut(long start, long end, const std::string& cut, std::vector<long> breaks);
   // Beeps and returns true when the clipboard holds a character the text cannot hold.
   [[nodiscard]] bool RefusedPaste();
   // Whether a key could make a display line longer than kLongLineBytes.

@@ -244,12 +244,7 @@ bool TMemo::PasteCut() {
   std::vector<long> breaks;
   AppendCutText(bytes, longer_than,
                 ProcessTextIsUtf8() ? MemoCoding::kUtf8 : MemoCoding::kSingleByte, cut, 0, breaks);
-  SendScintilla(SCI_BEGINUNDOACTION);
-  SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
-  inserting_breaks_ = std::move(breaks);
-  SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(cut.size()), cut.data());
-  inserting_breaks_.clear();
-  SendScintilla(SCI_ENDUNDOACTION);
+  ReplaceWithCut(start, end, cut, std::move(breaks));
   SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(start + static_cast<long>(cut.size())));
   TellChanges();
   return true;
@@ -272,6 +267,16 @@ bool TMemo::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::Resize) marks_.PaintInView();
   TellChanges();
   return handled;
+}
+
+void TMemo::ReplaceWithCut(long start, long end, const std::string& cut, std::vector<long> breaks) {
+  SendScintilla(SCI_BEGINUNDOACTION);
+  SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+  // Taken by the notice of the insertion, which puts the breaks into the table of cuts.
+  inserting_breaks_ = std::move(breaks);
+  SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(cut.size()), cut.data());
+  inserting_breaks_.clear();
+  SendScintilla(SCI_ENDUNDOACTION);
 }
 
 }  // namespace mutatesto
