@@ -282,6 +282,136 @@ class MemoLongLinesTest final : public QObject {
     QCOMPARE(caret(), 5L);
   }
 
+  // Left and Right move by one character of the text across a cut, with Shift too: the places
+  // before and after a break are one place in the text.
+  void ArrowsCrossACutInOnePress() {
+    TMemo memo;
+    memo.resize(400, 200);
+    memo.show();
+    std::mt19937 random(31);
+    const std::string text = "prima\r\n" + RandomCharacters(random, kLongLineBytes + 9000);
+    memo.SetText(text);
+    const MemoLineCuts& cuts = memo.Cuts();
+    QVERIFY(cuts.size() > 4);
+    const auto caret = [&] {
+      return cuts.TextFromDisplay(memo.SendScintilla(Sci::SCI_GETCURRENTPOS));
+    };
+    const auto anchor = [&] {
+      return cuts.TextFromDisplay(memo.SendScintilla(Sci::SCI_GETANCHOR));
+    };
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{3}}) {
+      const auto at = static_cast<std::size_t>(cuts.Cut(cut));
+      // Two characters either side of the cut, as the text has them.
+      const std::size_t before = at - CharacterBefore(text, at);
+      const std::size_t start = before - CharacterBefore(text, before);
+      const std::size_t after = at + CharacterAfter(text, at);
+      const std::size_t end = after + CharacterAfter(text, after);
+      const std::vector<long> places{static_cast<long>(start), static_cast<long>(before),
+                                     static_cast<long>(at), static_cast<long>(after),
+                                     static_cast<long>(end)};
+      for (const bool shift : {false, true}) {
+        const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+        memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION,
+                           static_cast<unsigned long>(cuts.DisplayFromText(places.front())));
+        for (std::size_t press = 1; press < places.size(); ++press) {
+          Key(memo, Qt::Key_Right, modifiers);
+          QCOMPARE(caret(), places[press]);
+          QCOMPARE(anchor(), shift ? places.front() : places[press]);
+        }
+        memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION,
+                           static_cast<unsigned long>(cuts.DisplayFromText(places.back())));
+        for (std::size_t press = places.size() - 1; press-- > 0;) {
+          Key(memo, Qt::Key_Left, modifiers);
+          QCOMPARE(caret(), places[press]);
+          QCOMPARE(anchor(), shift ? places.back() : places[press]);
+        }
+      }
+    }
+  }
+
+  // A piece of a line shown cut that an edit empties leaves no empty display line, and one undo
+  // brings it back with its break.
+  void AnEmptiedPieceLeavesNoEmptyLine_data() {
+    QTest::addColumn<int>("piece");  // of the long line, from 0; -1 the last
+    QTest::addColumn<bool>("oneByOne");  // all but one character selected and deleted first
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("a middle piece, Delete") << 2 << false << int(Qt::Key_Delete) << 0;
+    QTest::newRow("the first piece, Backspace") << 0 << false << int(Qt::Key_Backspace) << 0;
+    QTest::newRow("the last piece, Ctrl+X") << -1 << false << int(Qt::Key_X)
+                                            << int(Qt::ControlModifier);
+    QTest::newRow("a middle piece's last character, Backspace")
+        << 2 << true << int(Qt::Key_Backspace) << 0;
+    QTest::newRow("the first piece's last character, Delete")
+        << 0 << true << int(Qt::Key_Delete) << 0;
+    QTest::newRow("the last piece's last character, Backspace")
+        << -1 << true << int(Qt::Key_Backspace) << 0;
+  }
+  void AnEmptiedPieceLeavesNoEmptyLine() {
+    QFETCH(int, piece);
+    QFETCH(bool, oneByOne);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    TMemo memo;
+    memo.resize(400, 200);
+    memo.show();
+    std::mt19937 random(32);
+    const std::string text =
+        "prima\r\n" + RandomCharacters(random, kLongLineBytes + 9000) + "\r\nultima";
+    memo.SetText(text);
+    const MemoLineCuts& cuts = memo.Cuts();
+    const long lines = memo.SendScintilla(Sci::SCI_GETLINECOUNT);
+    const std::size_t pieces = cuts.size() + 1;
+    const auto which = static_cast<std::size_t>(piece < 0 ? static_cast<int>(pieces) - 1 : piece);
+    const auto from = static_cast<std::size_t>(which == 0 ? 7 : cuts.Cut(which - 1));
+    const std::size_t to =
+        which + 1 == pieces ? text.size() - 8 : static_cast<std::size_t>(cuts.Cut(which));
+    std::string expected = text;
+    expected.erase(from, to - from);
+    const auto select = [&](std::size_t first, std::size_t last) {
+      memo.SendScintilla(
+          Sci::SCI_SETSEL, static_cast<unsigned long>(cuts.DisplayFromText(static_cast<long>(first))),
+          cuts.DisplayEndFromText(static_cast<long>(last)));
+    };
+    std::string one_left = text;
+    if (oneByOne) {
+      // One character of the piece is left, its last for Backspace, its first for Delete, with
+      // the caret on the side that the key takes it from.
+      const bool back = key == Qt::Key_Backspace;
+      const std::size_t kept_from = back ? to - CharacterBefore(text, to) : from;
+      const std::size_t kept_to = back ? to : from + CharacterAfter(text, from);
+      for (const auto& [first, last] : {std::pair{kept_to, to}, std::pair{from, kept_from}}) {
+        if (first == last) continue;
+        select(first, last);
+        Key(memo, Qt::Key_Delete);
+      }
+      one_left.erase(kept_to, to - kept_to);
+      one_left.erase(from, kept_from - from);
+      QVERIFY(std::string(memo.Text()) == one_left);
+      const auto kept_end = static_cast<long>(from + kept_to - kept_from);
+      memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION,
+                         static_cast<unsigned long>(
+                             back ? cuts.DisplayEndFromText(kept_end)
+                                  : cuts.DisplayFromText(static_cast<long>(from))));
+    } else {
+      select(from, to);
+    }
+    Key(memo, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(std::string(memo.Text()) == expected);
+    QCOMPARE(memo.SendScintilla(Sci::SCI_GETLINECOUNT), lines - 1);
+    for (long line = 0; line < lines - 1; ++line) {
+      QVERIFY(memo.SendScintilla(Sci::SCI_LINELENGTH, static_cast<unsigned long>(line)) > 2);
+    }
+    QCOMPARE(cuts.TextFromDisplay(memo.SendScintilla(Sci::SCI_GETCURRENTPOS)),
+             static_cast<long>(from));
+    Key(memo, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(std::string(memo.Text()) == one_left);
+    QCOMPARE(memo.SendScintilla(Sci::SCI_GETLINECOUNT), lines);
+    Key(memo, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(std::string(memo.Text()) == expected);
+    QCOMPARE(memo.SendScintilla(Sci::SCI_GETLINECOUNT), lines - 1);
+  }
+
   // Random edits by the keys, on either side of a cut, across cuts, and undone and redone, go
   // into the memo and into a plain byte string alike; after each one the memo holds the string
   // and shows its long lines cut, each break where the memo's table of cuts has it.
@@ -313,7 +443,7 @@ class MemoLongLinesTest final : public QObject {
         const bool before_break = std::uniform_int_distribution<int>(0, 1)(random) == 1;
         const long display =
             before_break ? memo.Cuts().DisplayEndFromText(at) : memo.Cuts().DisplayFromText(at);
-        const int kind = std::uniform_int_distribution<int>(0, 8)(random);
+        const int kind = std::uniform_int_distribution<int>(0, 9)(random);
         QString what;
         // One step of the memo's undo history each.
         memo.SendScintilla(Sci::SCI_BEGINUNDOACTION);
@@ -383,6 +513,23 @@ class MemoLongLinesTest final : public QObject {
           Key(memo, Qt::Key_V, Qt::ControlModifier);
           changed(std::string(text).insert(static_cast<std::size_t>(at), pasted));
           what = QStringLiteral("paste of %1 bytes at %2").arg(pasted.size()).arg(at);
+        } else if (kind == 9 && !memo.Cuts().empty()) {
+          // The whole display line before or after the cut at `at` deleted.
+          const long line = memo.SendScintilla(Sci::SCI_LINEFROMPOSITION,
+                                               static_cast<unsigned long>(display));
+          const long line_start =
+              memo.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+          const long line_end =
+              memo.SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+          const long first = memo.Cuts().TextFromDisplay(line_start);
+          const long last = memo.Cuts().TextFromDisplay(line_end);
+          memo.SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(line_start), line_end);
+          Key(memo, Qt::Key_Backspace);
+          if (last > first) {
+            changed(std::string(text).erase(static_cast<std::size_t>(first),
+                                            static_cast<std::size_t>(last - first)));
+          }
+          what = QStringLiteral("display line %1..%2 deleted").arg(first).arg(last);
         } else if (kind == 6 && done > 0) {
           memo.SendScintilla(Sci::SCI_ENDUNDOACTION);
           Key(memo, Qt::Key_Z, Qt::ControlModifier);
@@ -406,11 +553,17 @@ class MemoLongLinesTest final : public QObject {
                                       static_cast<unsigned long>(cuts.Break(i))) == '\n',
                    context.constData());
         }
-        // No display line is long: the long lines are cut, pasted ones too.
+        // No display line is long: the long lines are cut, pasted ones too. None next to a
+        // cut is empty.
         const long display_lines = memo.SendScintilla(Sci::SCI_GETLINECOUNT);
         for (long line = 0; line < display_lines; ++line) {
-          QVERIFY2(memo.SendScintilla(Sci::SCI_LINELENGTH, static_cast<unsigned long>(line)) <=
+          const auto which = static_cast<unsigned long>(line);
+          QVERIFY2(memo.SendScintilla(Sci::SCI_LINELENGTH, which) <=
                        static_cast<long>(kLongLineBytes),
+                   context.constData());
+          const long start = memo.SendScintilla(Sci::SCI_POSITIONFROMLINE, which);
+          const long end = memo.SendScintilla(Sci::SCI_GETLINEENDPOSITION, which);
+          QVERIFY2(start != end || ((start == 0 || !cuts.IsBreak(start - 1)) && !cuts.IsBreak(end)),
                    context.constData());
         }
         QCOMPARE(memo.SendScintilla(Sci::SCI_GETLENGTH),

@@ -205,8 +205,9 @@ void TMemo::SetText(std::string_view text) {
 }
 
 MemoDraft TMemo::StartDraft(std::size_t size) {
-  // A text can grow to what the memo holds, not further.
-  size = std::min(size, kCapacity - kSpareBytes);
+  // Room too for the breaks of lines shown cut; a text can grow to what the memo holds, not
+  // further.
+  size = std::min(size + size / kLinePieceBytes, kCapacity - kSpareBytes);
   ILoader* loader = nullptr;
   try {
     // Room for `size` bytes and the spare ones, without a style byte for each.
@@ -328,7 +329,17 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
   const bool selection = SendScintilla(SCI_GETSELECTIONEMPTY) == 0;
   QMenu menu(this);
   auto add = [&](const QString& caption, bool enabled, int command) {
-    QAction* action = menu.addAction(caption, this, [this, command] { SendScintilla(command); });
+    QAction* action = menu.addAction(caption, this, [this, command] {
+      if (command == SCI_UNDO) {
+        SendScintilla(command);
+        return;
+      }
+      // The cuts an edit makes or undoes are one step with it.
+      SendScintilla(SCI_BEGINUNDOACTION);
+      SendScintilla(command);
+      CutLongDisplayLines();
+      SendScintilla(SCI_ENDUNDOACTION);
+    });
     action->setEnabled(enabled);
   };
   add(QStringLiteral("&Annulla"), SendScintilla(SCI_CANUNDO) != 0, SCI_UNDO);
@@ -336,7 +347,11 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
   add(QStringLiteral("&Taglia"), selection, SCI_CUT);
   add(QStringLiteral("&Copia"), selection, SCI_COPY);
   QAction* paste = menu.addAction(QStringLiteral("I&ncolla"), this, [this] {
-    if (!RefusedPaste() && !PasteCut()) SendScintilla(SCI_PASTE);
+    if (RefusedPaste() || PasteCut()) return;
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_PASTE);
+    CutLongDisplayLines();
+    SendScintilla(SCI_ENDUNDOACTION);
   });
   paste->setEnabled(SendScintilla(SCI_CANPASTE) != 0);
   add(QStringLiteral("&Elimina"), selection, SCI_CLEAR);
@@ -377,11 +392,14 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     return;
   }
   StepOverBreak(*event);
-  // A key that makes a line longer than kLongLineBytes has it cut in the same step to undo.
-  const bool edits = (!command && !event->text().isEmpty()) ||
-                     ((event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) &&
-                      (event->modifiers() & Qt::AltModifier) == 0);
-  const bool grouped = edits && NearTheThreshold();
+  // A key that makes a line longer than kLongLineBytes has it cut in the same step to undo, and
+  // one that empties a piece of a line shown cut has the piece's break taken away in it.
+  const bool deletes = ((event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) &&
+                        (event->modifiers() & Qt::AltModifier) == 0) ||
+                       event->matches(QKeySequence::Cut);
+  const bool types = !command && !event->text().isEmpty();
+  const bool grouped = ((types || deletes) && NearTheThreshold()) ||
+                       (deletes && MayEmptyAPiece(event->modifiers() & Qt::ControlModifier));
   if (grouped) SendScintilla(SCI_BEGINUNDOACTION);
   // Scintilla types the letter of an unbound Ctrl or Alt combination; a text area does not.
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
@@ -411,14 +429,49 @@ bool TMemo::NearTheThreshold() const {
   return length + 16 > static_cast<long>(kLongLineBytes);
 }
 
-void TMemo::CutLongDisplayLines() {
-  if (touched_from_ < 0) return;
-  const long length = SendScintilla(SCI_GETLENGTH);
+bool TMemo::MayEmptyAPiece(bool by_words) const {
+  if (cuts_.empty()) return false;
   const auto line_of = [this](long position) {
     return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
   };
-  const long first = line_of(std::min(touched_from_, length));
-  const long last = line_of(std::min(touched_to_, length));
+  const long start = SendScintilla(SCI_GETSELECTIONSTART);
+  const long end = SendScintilla(SCI_GETSELECTIONEND);
+  const long line_start =
+      SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line_of(start)));
+  const long line_end =
+      SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line_of(end)));
+  if (start != end) return start == line_start || end == line_end;
+  // A character takes at most four bytes; a word may be a whole piece.
+  return by_words || line_end - line_start <= 4;
+}
+
+void TMemo::JoinEmptyPieces(long first, long last) {
+  // A display line emptied between two breaks, or between a break and its text line's start or
+  // end, would show an empty line that the text does not have: one of its breaks goes.
+  for (long line = std::min(last, SendScintilla(SCI_GETLINECOUNT) - 1); line >= first; --line) {
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    if (start != end) continue;
+    long gone = -1;
+    if (cuts_.IsBreak(end)) {
+      gone = end;
+    } else if (start > 0 && cuts_.IsBreak(start - 1)) {
+      gone = start - 1;
+    }
+    if (gone >= 0) SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(gone), 1L);
+  }
+}
+
+void TMemo::CutLongDisplayLines() {
+  if (touched_from_ < 0) return;
+  const auto line_of = [this](long position) {
+    return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+  };
+  long first = line_of(std::min(touched_from_, SendScintilla(SCI_GETLENGTH)));
+  long last = line_of(std::min(touched_to_, SendScintilla(SCI_GETLENGTH)));
+  if (!cuts_.empty()) JoinEmptyPieces(std::max(0L, first - 1), last + 1);
+  first = std::max(0L, first - 1);
+  last = std::min(last, SendScintilla(SCI_GETLINECOUNT) - 1);
   touched_from_ = touched_to_ = -1;
   const MemoCoding coding = ProcessTextIsUtf8() ? MemoCoding::kUtf8 : MemoCoding::kSingleByte;
   // From the last line back, so that the lines before keep their positions.
@@ -506,20 +559,29 @@ bool TMemo::MoveToTextLineEnd(const QKeyEvent& event) {
 }
 
 void TMemo::StepOverBreak(const QKeyEvent& event) {
-  if (cuts_.empty() || SendScintilla(SCI_GETSELECTIONEMPTY) == 0) return;
-  const bool plain = (event.modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier)) == 0;
-  if (!plain) return;
-  // Backspace and Delete take the character on the other side of a cut, as they would if the
-  // line were shown whole.
-  // A display line emptied by an edit leaves two breaks side by side.
+  if (cuts_.empty() || (event.modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier)) != 0) {
+    return;
+  }
+  const bool arrow = event.key() == Qt::Key_Left || event.key() == Qt::Key_Right;
+  const bool backward = event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Left;
+  if (!arrow && !backward && event.key() != Qt::Key_Delete) return;
+  const bool extends = arrow && (event.modifiers() & Qt::ShiftModifier) != 0;
+  if (!extends && SendScintilla(SCI_GETSELECTIONEMPTY) == 0) return;
+  // Both sides of a cut are one place in the text: Backspace, Delete and the arrows take or
+  // pass the character on the other side, as they would if the line were shown whole.
   const long caret = SendScintilla(SCI_GETCURRENTPOS);
   long to = caret;
-  if (event.key() == Qt::Key_Backspace) {
+  if (backward) {
     while (to > 0 && cuts_.IsBreak(to - 1)) --to;
-  } else if (event.key() == Qt::Key_Delete) {
+  } else {
     while (cuts_.IsBreak(to)) ++to;
   }
-  if (to != caret) SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(to));
+  if (to == caret) return;
+  if (extends) {
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(SendScintilla(SCI_GETANCHOR)), to);
+  } else {
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(to));
+  }
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {

@@ -139,8 +139,13 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   [[nodiscard]] bool RefusedPaste();
   // Whether a key could make a display line longer than kLongLineBytes.
   [[nodiscard]] bool NearTheThreshold() const;
-  // Cuts the display lines that the changes since the last call touched and left longer than
-  // kLongLineBytes, each in one step to undo.
+  // Whether deleting the selection, or a character or a word (`by_words`) at the caret, may
+  // leave a display line empty.
+  [[nodiscard]] bool MayEmptyAPiece(bool by_words) const;
+  // Takes away a break next to each empty display line from `first` to `last`.
+  void JoinEmptyPieces(long first, long last);
+  // Joins the display lines that the changes since the last call emptied to their neighbours,
+  // and cuts those they left longer than kLongLineBytes, each in one step to undo.
   void CutLongDisplayLines();
   // Marks each display line in view that goes on from a cut, in a margin shown while there
   // are cuts.
@@ -148,7 +153,8 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   // Home or End (with Shift or not) pressed at the start or end of a display line that a cut
   // starts or ends: goes to the start or end of the text line. False for any other key.
   bool MoveToTextLineEnd(const QKeyEvent& event);
-  // Before Backspace or Delete next to a cut, puts the caret on the cut's other side.
+  // Before Backspace, Delete, Left or Right next to a cut, puts the caret on the cut's other
+  // side.
   void StepOverBreak(const QKeyEvent& event);
   // Selects the first mark after the selection (forward) or the last before it, or beeps.
   void SelectMark(bool forward);

@@ -142,7 +142,8 @@ void TMemo::TellChanges() {
   while (!pending_.empty()) {
     const PendingChange change = std::move(pending_.front());
     pending_.pop_front();
-    if (change.described && QAccessible::isActive()) {
+    // The break of a cut alone is no text.
+    if (change.described && !change.text.isEmpty() && QAccessible::isActive()) {
       TellTextChange(this, change.insertion, change.offset, change.text);
     }
     // What QsciScintilla would have emitted on the component's notice after the change.
