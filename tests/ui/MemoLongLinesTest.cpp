@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTest>
 #include <algorithm>
 #include <random>
@@ -196,6 +197,33 @@ class MemoLongLinesTest final : public QObject {
     typed.insert(3, std::string(80000, 'p'));
     QVERIFY(std::string(memo.Text()) == typed);
     QVERIFY(memo.SendScintilla(Sci::SCI_LINELENGTH, 0UL) <= static_cast<long>(kLinePieceBytes) + 2);
+  }
+
+  // A long line dropped from another program goes in cut, in one step to undo.
+  void ALongLineDroppedIsCut() {
+    TMemo memo;
+    memo.resize(400, 200);
+    memo.show();
+    const std::string text = "prima\r\nultima";
+    memo.SetText(text);
+    std::mt19937 random(33);
+    const std::string dropped = RandomCharacters(random, kLongLineBytes + 5000);
+    QMimeData data;
+    data.setText(QString::fromStdString(dropped));
+    // At the start of the first line.
+    const QPoint at(2, 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo.viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo.viewport(), &drop);
+    QVERIFY(std::string(memo.Text()) == dropped + text);
+    QVERIFY(!memo.Cuts().empty());
+    QVERIFY(memo.SendScintilla(Sci::SCI_LINELENGTH, 0UL) <= static_cast<long>(kLinePieceBytes) + 2);
+    Key(memo, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(std::string(memo.Text()) == text);
+    QVERIFY(memo.Cuts().empty());
   }
 
   // Each display line in view that goes on from a cut shows an arrow in a margin that the memo

@@ -586,7 +586,11 @@ void TMemo::StepOverBreak(const QKeyEvent& event) {
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
   if (CanEncodeText(event->commitString())) {
+    // A long line the text comes into is cut in the same step to undo.
+    SendScintilla(SCI_BEGINUNDOACTION);
     QsciScintilla::inputMethodEvent(event);
+    CutLongDisplayLines();
+    SendScintilla(SCI_ENDUNDOACTION);
     return;
   }
   MessageBeep(0);
@@ -600,7 +604,11 @@ void TMemo::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
+  // A long line dropped, or a line a drop makes long, is cut in the same step to undo.
+  SendScintilla(SCI_BEGINUNDOACTION);
   QsciScintilla::dropEvent(event);
+  CutLongDisplayLines();
+  SendScintilla(SCI_ENDUNDOACTION);
 }
 
 void TMemo::focusInEvent(QFocusEvent* event) {
