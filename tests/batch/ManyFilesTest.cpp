@@ -60,7 +60,7 @@ Identity IdentityOf(const std::string& path) {
   return {status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
 }
 
-// Ignoring case a file is passed whole; matching exactly it streams through the rows.
+// The ways a file goes through the rows: ignoring case, and matching exactly either way.
 struct RunKind {
   const char* name;
   bool ignore_case;

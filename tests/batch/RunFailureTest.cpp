@@ -64,7 +64,7 @@ struct Failure {
   SubstitutionTable table;
   Files files;
   std::vector<std::string> names;  // to run over, in order
-  bool ignore_case = false;        // the whole text in memory instead of streamed
+  bool ignore_case = false;        // rows matched ignoring letter case
   std::string reports;
   std::string errors;
   int status;
