@@ -199,6 +199,48 @@ class MemoLongLinesTest final : public QObject {
     QVERIFY(memo.SendScintilla(Sci::SCI_LINELENGTH, 0UL) <= static_cast<long>(kLinePieceBytes) + 2);
   }
 
+  // A piece of a line shown cut that pastes make longer than kLongPieceBytes is cut again, in
+  // the same step to undo as the paste.
+  void APieceGrownTooLongIsCutAgain() {
+    TMemo memo;
+    memo.resize(400, 200);
+    memo.show();
+    std::mt19937 random(34);
+    const std::string text = RandomCharacters(random, kLongLineBytes + 9000);
+    memo.SetText(text);
+    const MemoLineCuts& cuts = memo.Cuts();
+    const std::size_t breaks = cuts.size();
+    const long at = cuts.Cut(1) + 1;
+    const std::string pasted(kLinePieceBytes - 10, 'p');
+    QApplication::clipboard()->setText(QString::fromStdString(pasted));
+    std::vector<std::string> steps{text};
+    for (int paste = 0; paste < 2; ++paste) {
+      memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION,
+                         static_cast<unsigned long>(cuts.DisplayFromText(at)));
+      Key(memo, Qt::Key_V, Qt::ControlModifier);
+      steps.push_back(std::string(steps.back()).insert(static_cast<std::size_t>(at), pasted));
+      QVERIFY(std::string(memo.Text()) == steps.back());
+    }
+    QCOMPARE(cuts.size(), breaks + 2);
+    const long lines = memo.SendScintilla(Sci::SCI_GETLINECOUNT);
+    for (long line = 0; line < lines; ++line) {
+      QVERIFY(memo.SendScintilla(Sci::SCI_LINELENGTH, static_cast<unsigned long>(line)) <=
+              static_cast<long>(kLinePieceBytes) + 1);
+    }
+    // The caret stays after the text pasted.
+    QCOMPARE(cuts.TextFromDisplay(memo.SendScintilla(Sci::SCI_GETCURRENTPOS)),
+             at + static_cast<long>(pasted.size()));
+    Key(memo, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(std::string(memo.Text()) == steps[1]);
+    QCOMPARE(cuts.size(), breaks);
+    Key(memo, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(std::string(memo.Text()) == steps[0]);
+    Key(memo, Qt::Key_Y, Qt::ControlModifier);
+    Key(memo, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(std::string(memo.Text()) == steps[2]);
+    QCOMPARE(cuts.size(), breaks + 2);
+  }
+
   // A long line dropped from another program goes in cut, in one step to undo.
   void ALongLineDroppedIsCut() {
     TMemo memo;
@@ -360,14 +402,14 @@ class MemoLongLinesTest final : public QObject {
   // A piece of a line shown cut that an edit empties leaves no empty display line, and one undo
   // brings it back with its break.
   void AnEmptiedPieceLeavesNoEmptyLine_data() {
-    QTest::addColumn<int>("piece");  // of the long line, from 0; -1 the last
+    QTest::addColumn<int>("piece");      // of the long line, from 0; -1 the last
     QTest::addColumn<bool>("oneByOne");  // all but one character selected and deleted first
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::newRow("a middle piece, Delete") << 2 << false << int(Qt::Key_Delete) << 0;
     QTest::newRow("the first piece, Backspace") << 0 << false << int(Qt::Key_Backspace) << 0;
-    QTest::newRow("the last piece, Ctrl+X") << -1 << false << int(Qt::Key_X)
-                                            << int(Qt::ControlModifier);
+    QTest::newRow("the last piece, Ctrl+X")
+        << -1 << false << int(Qt::Key_X) << int(Qt::ControlModifier);
     QTest::newRow("a middle piece's last character, Backspace")
         << 2 << true << int(Qt::Key_Backspace) << 0;
     QTest::newRow("the first piece's last character, Delete")
@@ -397,9 +439,9 @@ class MemoLongLinesTest final : public QObject {
     std::string expected = text;
     expected.erase(from, to - from);
     const auto select = [&](std::size_t first, std::size_t last) {
-      memo.SendScintilla(
-          Sci::SCI_SETSEL, static_cast<unsigned long>(cuts.DisplayFromText(static_cast<long>(first))),
-          cuts.DisplayEndFromText(static_cast<long>(last)));
+      memo.SendScintilla(Sci::SCI_SETSEL,
+                         static_cast<unsigned long>(cuts.DisplayFromText(static_cast<long>(first))),
+                         cuts.DisplayEndFromText(static_cast<long>(last)));
     };
     std::string one_left = text;
     if (oneByOne) {
@@ -417,10 +459,10 @@ class MemoLongLinesTest final : public QObject {
       one_left.erase(from, kept_from - from);
       QVERIFY(std::string(memo.Text()) == one_left);
       const auto kept_end = static_cast<long>(from + kept_to - kept_from);
-      memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION,
-                         static_cast<unsigned long>(
-                             back ? cuts.DisplayEndFromText(kept_end)
-                                  : cuts.DisplayFromText(static_cast<long>(from))));
+      memo.SendScintilla(
+          Sci::SCI_SETEMPTYSELECTION,
+          static_cast<unsigned long>(back ? cuts.DisplayEndFromText(kept_end)
+                                          : cuts.DisplayFromText(static_cast<long>(from))));
     } else {
       select(from, to);
     }
@@ -471,7 +513,7 @@ class MemoLongLinesTest final : public QObject {
         const bool before_break = std::uniform_int_distribution<int>(0, 1)(random) == 1;
         const long display =
             before_break ? memo.Cuts().DisplayEndFromText(at) : memo.Cuts().DisplayFromText(at);
-        const int kind = std::uniform_int_distribution<int>(0, 9)(random);
+        const int kind = std::uniform_int_distribution<int>(0, 10)(random);
         QString what;
         // One step of the memo's undo history each.
         memo.SendScintilla(Sci::SCI_BEGINUNDOACTION);
@@ -543,8 +585,8 @@ class MemoLongLinesTest final : public QObject {
           what = QStringLiteral("paste of %1 bytes at %2").arg(pasted.size()).arg(at);
         } else if (kind == 9 && !memo.Cuts().empty()) {
           // The whole display line before or after the cut at `at` deleted.
-          const long line = memo.SendScintilla(Sci::SCI_LINEFROMPOSITION,
-                                               static_cast<unsigned long>(display));
+          const long line =
+              memo.SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(display));
           const long line_start =
               memo.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
           const long line_end =
@@ -558,6 +600,15 @@ class MemoLongLinesTest final : public QObject {
                                             static_cast<std::size_t>(last - first)));
           }
           what = QStringLiteral("display line %1..%2 deleted").arg(first).arg(last);
+        } else if (kind == 10) {
+          // Less than a piece, which may make the piece it goes into too long.
+          const std::string pasted = RandomCharacters(
+              random, std::uniform_int_distribution<std::size_t>(1000, kLinePieceBytes)(random));
+          QApplication::clipboard()->setText(QString::fromStdString(pasted));
+          memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(display));
+          Key(memo, Qt::Key_V, Qt::ControlModifier);
+          changed(std::string(text).insert(static_cast<std::size_t>(at), pasted));
+          what = QStringLiteral("paste of %1 bytes at %2").arg(pasted.size()).arg(at);
         } else if (kind == 6 && done > 0) {
           memo.SendScintilla(Sci::SCI_ENDUNDOACTION);
           Key(memo, Qt::Key_Z, Qt::ControlModifier);
@@ -586,12 +637,13 @@ class MemoLongLinesTest final : public QObject {
         const long display_lines = memo.SendScintilla(Sci::SCI_GETLINECOUNT);
         for (long line = 0; line < display_lines; ++line) {
           const auto which = static_cast<unsigned long>(line);
-          QVERIFY2(memo.SendScintilla(Sci::SCI_LINELENGTH, which) <=
-                       static_cast<long>(kLongLineBytes),
-                   context.constData());
+          QVERIFY2(
+              memo.SendScintilla(Sci::SCI_LINELENGTH, which) <= static_cast<long>(kLongLineBytes),
+              context.constData());
           const long start = memo.SendScintilla(Sci::SCI_POSITIONFROMLINE, which);
           const long end = memo.SendScintilla(Sci::SCI_GETLINEENDPOSITION, which);
-          QVERIFY2(start != end || ((start == 0 || !cuts.IsBreak(start - 1)) && !cuts.IsBreak(end)),
+          const bool piece = (start > 0 && cuts.IsBreak(start - 1)) || cuts.IsBreak(end);
+          QVERIFY2(!piece || (start != end && end - start <= static_cast<long>(kLongPieceBytes)),
                    context.constData());
         }
         QCOMPARE(memo.SendScintilla(Sci::SCI_GETLENGTH),

@@ -10,7 +10,7 @@ namespace mutatesto {
 // a space where one is near, never inside a character and never between CR and LF (see
 // FirstPieceEnd). A screen reader reads such a line piece by piece, as browsers answer for very
 // long lines, and a text-changed event carries at most one piece of the text. The text area will
-// use the same size for the pieces of a very long line that it shows as several display lines,
+// uses the same size for the pieces of a very long line that it shows as several display lines,
 // so that a screen reader's line is the line on the screen.
 inline constexpr std::size_t kLinePieceBytes = 4096;
 

@@ -7,11 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "LinePieceLimit.h"
+
 namespace mutatesto {
 
 // A line longer than this many bytes (not counting its line end) is shown cut into display
 // lines of kLinePieceBytes; every shorter line is shown as it is.
 inline constexpr std::size_t kLongLineBytes = 65536;
+// A display line that is a piece of a line shown cut and that edits make longer than this is
+// cut again into pieces of kLinePieceBytes.
+inline constexpr std::size_t kLongPieceBytes = 2 * kLinePieceBytes;
 
 // The cuts of the memo's very long lines, between the text component's positions (display
 // positions) and the text's own positions (text positions). Each cut is one break byte

@@ -392,13 +392,15 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     return;
   }
   StepOverBreak(*event);
-  // A key that makes a line longer than kLongLineBytes has it cut in the same step to undo, and
-  // one that empties a piece of a line shown cut has the piece's break taken away in it.
+  // A key that makes a display line too long has it cut in the same step to undo, and one that
+  // empties a piece of a line shown cut has the piece's break taken away in it.
   const bool deletes = ((event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) &&
                         (event->modifiers() & Qt::AltModifier) == 0) ||
                        event->matches(QKeySequence::Cut);
   const bool types = !command && !event->text().isEmpty();
-  const bool grouped = ((types || deletes) && NearTheThreshold()) ||
+  const bool over_selection = !cuts_.empty() && SendScintilla(SCI_GETSELECTIONEMPTY) == 0;
+  const bool grouped = ((types || deletes) && (NearTheThreshold() || over_selection)) ||
+                       (paste && !cuts_.empty()) ||
                        (deletes && MayEmptyAPiece(event->modifiers() & Qt::ControlModifier));
   if (grouped) SendScintilla(SCI_BEGINUNDOACTION);
   // Scintilla types the letter of an unbound Ctrl or Alt combination; a text area does not.
@@ -414,11 +416,17 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
   if (grouped) SendScintilla(SCI_ENDUNDOACTION);
 }
 
+long TMemo::DisplayLineLimit(long start, long end) const {
+  const bool piece = (start > 0 && cuts_.IsBreak(start - 1)) || cuts_.IsBreak(end);
+  return static_cast<long>(piece ? kLongPieceBytes : kLongLineBytes);
+}
+
 bool TMemo::NearTheThreshold() const {
   // The display lines that a key can join: those of the selection and the ones either side.
   const auto line_of = [this](long position) {
     return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
   };
+  const long caret_line = line_of(SendScintilla(SCI_GETCURRENTPOS));
   const long first = std::max(0L, line_of(SendScintilla(SCI_GETSELECTIONSTART)) - 1);
   const long last = std::min(line_of(SendScintilla(SCI_GETSELECTIONEND)) + 1,
                              SendScintilla(SCI_GETLINECOUNT) - 1);
@@ -426,23 +434,23 @@ bool TMemo::NearTheThreshold() const {
   for (long line = first; line <= last; ++line) {
     length += SendScintilla(SCI_LINELENGTH, static_cast<unsigned long>(line));
   }
-  return length + 16 > static_cast<long>(kLongLineBytes);
+  // A piece of a line shown cut is cut again long before that.
+  const auto which = static_cast<unsigned long>(caret_line);
+  const long start = SendScintilla(SCI_POSITIONFROMLINE, which);
+  const long end = SendScintilla(SCI_GETLINEENDPOSITION, which);
+  return length + 16 > static_cast<long>(kLongLineBytes) ||
+         end - start + 16 > DisplayLineLimit(start, end);
 }
 
 bool TMemo::MayEmptyAPiece(bool by_words) const {
   if (cuts_.empty()) return false;
-  const auto line_of = [this](long position) {
-    return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
-  };
-  const long start = SendScintilla(SCI_GETSELECTIONSTART);
-  const long end = SendScintilla(SCI_GETSELECTIONEND);
-  const long line_start =
-      SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line_of(start)));
-  const long line_end =
-      SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line_of(end)));
-  if (start != end) return start == line_start || end == line_end;
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  const auto line = static_cast<unsigned long>(
+      SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
   // A character takes at most four bytes; a word may be a whole piece.
-  return by_words || line_end - line_start <= 4;
+  return by_words ||
+         SendScintilla(SCI_GETLINEENDPOSITION, line) - SendScintilla(SCI_POSITIONFROMLINE, line) <=
+             4;
 }
 
 void TMemo::JoinEmptyPieces(long first, long last) {
@@ -479,7 +487,7 @@ void TMemo::CutLongDisplayLines() {
     const auto which = static_cast<unsigned long>(line);
     const long start = SendScintilla(SCI_POSITIONFROMLINE, which);
     const long end = SendScintilla(SCI_GETLINEENDPOSITION, which);
-    if (end - start <= static_cast<long>(kLongLineBytes)) continue;
+    if (end - start <= DisplayLineLimit(start, end)) continue;
     const auto* bytes = reinterpret_cast<const char*>(
         SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
     const std::string_view content(bytes, static_cast<std::size_t>(end - start));

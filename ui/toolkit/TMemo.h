@@ -137,15 +137,18 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   void ReplaceWithCut(long start, long end, const std::string& cut, std::vector<long> breaks);
   // Beeps and returns true when the clipboard holds a character the text cannot hold.
   [[nodiscard]] bool RefusedPaste();
-  // Whether a key could make a display line longer than kLongLineBytes.
+  // How long display line [start, end) may grow before it is cut: kLongPieceBytes for a piece
+  // of a line shown cut, kLongLineBytes for any other.
+  [[nodiscard]] long DisplayLineLimit(long start, long end) const;
+  // Whether a key could make a display line longer than its limit.
   [[nodiscard]] bool NearTheThreshold() const;
-  // Whether deleting the selection, or a character or a word (`by_words`) at the caret, may
-  // leave a display line empty.
+  // Whether deleting a character or a word (`by_words`) at the caret may leave a display line
+  // empty.
   [[nodiscard]] bool MayEmptyAPiece(bool by_words) const;
   // Takes away a break next to each empty display line from `first` to `last`.
   void JoinEmptyPieces(long first, long last);
   // Joins the display lines that the changes since the last call emptied to their neighbours,
-  // and cuts those they left longer than kLongLineBytes, each in one step to undo.
+  // and cuts those they left longer than their limit, each in one step to undo.
   void CutLongDisplayLines();
   // Marks each display line in view that goes on from a cut, in a margin shown while there
   // are cuts.
