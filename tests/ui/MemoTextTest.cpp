@@ -3,9 +3,6 @@
 // text interface against a plain model of the text, long lines read in pieces, the events its
 // changes send, and the editing calls of its editable-text interface.
 #include <Qsci/qsciscintillabase.h>
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -25,6 +22,7 @@
 #include "LinePieceLimit.h"
 #include "MemoTextIndex.h"
 #include "ProcessCharacterSet.h"
+#include "ScreenReader.h"
 #include "SentKeys.h"
 #include "TApplication.h"
 #include "TMemo.h"
@@ -384,13 +382,7 @@ class MemoTextTest final : public QObject {
 
  private slots:
   void initTestCase() {
-    // What a screen reader's arrival does: Qt builds interfaces and reports events only while
-    // the platform's accessibility is on.
-    QPlatformAccessibility* platform =
-        QGuiApplicationPrivate::platformIntegration()->accessibility();
-    if (platform == nullptr) QSKIP("This platform offers no accessibility");
-    platform->setActive(true);
-    QAccessible::installUpdateHandler(Record);
+    if (!ArriveAsAScreenReader(Record)) QSKIP("This platform offers no accessibility");
   }
   void init() {
     told.clear();
