@@ -231,7 +231,6 @@ class MainWindowTest final : public QObject {
     const int alt = Qt::AltModifier;
     const int shift = Qt::ShiftModifier;
     const int ctrl = Qt::ControlModifier;
-    const int keypad = Qt::KeypadModifier;
     struct Keys {
       const char* state;
       const char* focus;
@@ -280,7 +279,7 @@ class MainWindowTest final : public QObject {
         {"Esc with no focused control presses Cancella",
          {"FileLoaded", "window", Qt::Key_Escape, none, "BtnCancella", "window"}},
         {"keypad Enter is Enter",
-         {"NoFile", "BtnApri", Qt::Key_Enter, keypad, "BtnApri", "BtnApri"}},
+         {"NoFile", "BtnApri", Qt::Key_Enter, Qt::KeypadModifier, "BtnApri", "BtnApri"}},
         {"Shift+Enter presses no button",
          {"FileLoaded", "BtnSalva", Qt::Key_Return, shift, "", "BtnSalva"}},
         {"Ctrl+Enter with no focused control presses no button",
