@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window as a screen reader reads it through Qt's accessibility layer: the grid as a
 // table of its cells, the cell editor, the status bar, the buttons' access keys, the memo.
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
-
 #include <QAccessible>
 #include <QApplication>
 #include <QKeySequence>
@@ -18,6 +14,7 @@
 #include "LiveWindow.h"
 #include "ProcessCharacterSet.h"
 #include "ProgressIndicator.h"
+#include "ScreenReader.h"
 #include "TApplication.h"
 #include "TBitBtn.h"
 #include "TInplaceEdit.h"
@@ -119,13 +116,7 @@ class AccessibilityTest final : public QObject {
 
  private slots:
   void initTestCase() {
-    // What a screen reader's arrival does: Qt builds interfaces and reports events only
-    // while the platform's accessibility is on, and then hands the events to our handler.
-    QPlatformAccessibility* platform =
-        QGuiApplicationPrivate::platformIntegration()->accessibility();
-    if (platform == nullptr) QSKIP("This platform offers no accessibility");
-    platform->setActive(true);
-    QAccessible::installUpdateHandler(RecordEvent);
+    if (!ArriveAsAScreenReader(RecordEvent)) QSKIP("This platform offers no accessibility");
   }
   void init() { seen_events.clear(); }
 

@@ -74,6 +74,37 @@ WindowState StateNamed(const QString& name) {
   return WindowState::NoFile;
 }
 
+// The columns of a walk of the focus: the window's state, the control that has the focus
+// first, and the controls that the focus visits, one a press.
+void FocusWalkColumns() {
+  QTest::addColumn<QString>("state");
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<QStringList>("visited");
+}
+
+// A row of a walk of the focus.
+void FocusWalkRow(const char* name, const char* state, const char* focus,
+                  const QStringList& visited) {
+  QTest::newRow(name) << state << focus << visited;
+}
+
+// Presses the key once for each visited control of the current row, from its state and
+// focus, and checks where the focus goes each time and that no button was pressed.
+void CheckFocusWalk(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QFETCH(QString, state);
+  QFETCH(QString, focus);
+  QFETCH(QStringList, visited);
+  Window window(StateNamed(state));
+  window.FocusOn(focus);
+  QStringList seen;
+  for (qsizetype i = 0; i < visited.size(); ++i) {
+    window.Press(key, modifiers);
+    seen << window.Focus();
+  }
+  QCOMPARE(seen, visited);
+  QCOMPARE(window.presses, QStringList());
+}
+
 }  // namespace
 
 class MainWindowTest final : public QObject {
@@ -200,146 +231,94 @@ class MainWindowTest final : public QObject {
     const int alt = Qt::AltModifier;
     const int shift = Qt::ShiftModifier;
     const int ctrl = Qt::ControlModifier;
-    const int enter = Qt::Key_Return;
-    const int esc = Qt::Key_Escape;
-
-    QTest::newRow("Enter on Apri at start presses Apri") << "NoFile"
-                                                         << "BtnApri" << enter << none << "BtnApri"
-                                                         << "BtnApri";
-    QTest::newRow("Space on Apri at start presses Apri")
-        << "NoFile"
-        << "BtnApri" << int(Qt::Key_Space) << none << "BtnApri"
-        << "BtnApri";
-    QTest::newRow("Esc at start presses nothing, Cancella being disabled")
-        << "NoFile"
-        << "BtnApri" << esc << none << ""
-        << "BtnApri";
-    QTest::newRow("Enter in the memo presses nothing") << "FileLoaded"
-                                                       << "Memo" << enter << none << ""
-                                                       << "Memo";
-    QTest::newRow("Esc in the memo presses nothing, also with Cancella enabled")
-        << "FileLoaded"
-        << "Memo" << esc << none << ""
-        << "Memo";
-    QTest::newRow("Enter on a button presses that button")
-        << "FileLoaded"
-        << "BtnSalva" << enter << none << "BtnSalva"
-        << "BtnSalva";
-    QTest::newRow("Esc on a button presses Cancella") << "FileLoaded"
-                                                      << "BtnOk" << esc << none << "BtnCancella"
-                                                      << "BtnOk";
-    QTest::newRow("Enter on the check box presses Apri")
-        << "FileLoaded"
-        << "IgnoraMaiuscole" << enter << none << "BtnApri"
-        << "IgnoraMaiuscole";
-    QTest::newRow("Esc on the check box presses Cancella")
-        << "FileLoaded"
-        << "IgnoraMaiuscole" << esc << none << "BtnCancella"
-        << "IgnoraMaiuscole";
-    QTest::newRow("Enter on the grid with editing off presses Apri")
-        << "NoFile"
-        << "Ricerca" << enter << none << "BtnApri"
-        << "Ricerca";
-    QTest::newRow("Esc on the grid with editing off presses nothing")
-        << "NoFile"
-        << "Ricerca" << esc << none << ""
-        << "Ricerca";
-    QTest::newRow("Enter on the grid with editing on opens the editor, presses nothing")
-        << "FileLoaded"
-        << "Ricerca" << enter << none << ""
-        << "editor";
-    QTest::newRow("Esc on the grid with editing on presses Cancella")
-        << "FileLoaded"
-        << "Ricerca" << esc << none << "BtnCancella"
-        << "Ricerca";
-    QTest::newRow("Enter in the cell editor closes it, presses nothing")
-        << "FileLoaded"
-        << "editor" << enter << none << ""
-        << "Ricerca";
-    QTest::newRow("Esc in the cell editor presses nothing") << "FileLoaded"
-                                                            << "editor" << esc << none << ""
-                                                            << "editor";
-    QTest::newRow("Enter with no focused control presses Apri")
-        << "NoFile"
-        << "window" << enter << none << "BtnApri"
-        << "window";
-    QTest::newRow("Esc with no focused control presses Cancella")
-        << "FileLoaded"
-        << "window" << esc << none << "BtnCancella"
-        << "window";
-    QTest::newRow("keypad Enter is Enter")
-        << "NoFile"
-        << "BtnApri" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "BtnApri"
-        << "BtnApri";
-    QTest::newRow("Shift+Enter presses no button") << "FileLoaded"
-                                                   << "BtnSalva" << enter << shift << ""
-                                                   << "BtnSalva";
-    QTest::newRow("Ctrl+Enter with no focused control presses no button")
-        << "NoFile"
-        << "window" << enter << ctrl << ""
-        << "window";
-    QTest::newRow("Ctrl+Esc presses no button") << "FileLoaded"
-                                                << "BtnOk" << esc << ctrl << ""
-                                                << "BtnOk";
-
-    QTest::newRow("Alt+A in the memo presses Apri and leaves the focus there")
-        << "FileLoaded"
-        << "Memo" << int(Qt::Key_A) << alt << "BtnApri"
-        << "Memo";
-    QTest::newRow("a alone in the memo is typed, no button pressed")
-        << "FileLoaded"
-        << "Memo" << int(Qt::Key_A) << none << ""
-        << "Memo";
-    QTest::newRow("s on a button presses Salva, the focus stays")
-        << "FileLoaded"
-        << "BtnApri" << int(Qt::Key_S) << none << "BtnSalva"
-        << "BtnApri";
-    QTest::newRow("upper-case S presses Salva as well")
-        << "FileLoaded"
-        << "BtnApri" << int(Qt::Key_S) << shift << "BtnSalva"
-        << "BtnApri";
-    QTest::newRow("Alt+S while Salva is disabled presses nothing")
-        << "NoFile"
-        << "BtnApri" << int(Qt::Key_S) << alt << ""
-        << "BtnApri";
-    QTest::newRow("n on the check box presses Cancella")
-        << "FileLoaded"
-        << "IgnoraMaiuscole" << int(Qt::Key_N) << none << "BtnCancella"
-        << "IgnoraMaiuscole";
-    QTest::newRow("u presses Annulla while it is enabled")
-        << "FileLoadedReverseOn"
-        << "BtnOk" << int(Qt::Key_U) << none << "BtnAnnulla"
-        << "BtnOk";
-    QTest::newRow("u presses nothing while Annulla is disabled")
-        << "FileLoaded"
-        << "BtnOk" << int(Qt::Key_U) << none << ""
-        << "BtnOk";
-    QTest::newRow("a on the grid with editing off presses Apri")
-        << "NoFile"
-        << "Ricerca" << int(Qt::Key_A) << none << "BtnApri"
-        << "Ricerca";
-    QTest::newRow("o on the grid with editing on is typed into a cell")
-        << "FileLoaded"
-        << "Ricerca" << int(Qt::Key_O) << none << ""
-        << "editor";
-    QTest::newRow("o in the cell editor is typed") << "FileLoaded"
-                                                   << "editor" << int(Qt::Key_O) << none << ""
-                                                   << "editor";
-    QTest::newRow("Alt+O in the cell editor presses Ok")
-        << "FileLoaded"
-        << "editor" << int(Qt::Key_O) << alt << "BtnOk"
-        << "editor";
-    QTest::newRow("o with no focused control presses Ok")
-        << "FileLoaded"
-        << "window" << int(Qt::Key_O) << none << "BtnOk"
-        << "window";
-    QTest::newRow("a letter that is no access key presses nothing")
-        << "FileLoaded"
-        << "BtnApri" << int(Qt::Key_Z) << none << ""
-        << "BtnApri";
-    QTest::newRow("Ctrl+A in the memo presses nothing") << "FileLoaded"
-                                                        << "Memo" << int(Qt::Key_A) << ctrl << ""
-                                                        << "Memo";
+    struct Keys {
+      const char* state;
+      const char* focus;
+      int key;
+      int modifiers;
+      const char* pressed;
+      const char* focus_after;
+    };
+    struct Row {
+      const char* name;
+      Keys keys;
+    };
+    const Row rows[] = {
+        {"Enter on Apri at start presses Apri",
+         {"NoFile", "BtnApri", Qt::Key_Return, none, "BtnApri", "BtnApri"}},
+        {"Space on Apri at start presses Apri",
+         {"NoFile", "BtnApri", Qt::Key_Space, none, "BtnApri", "BtnApri"}},
+        {"Esc at start presses nothing, Cancella being disabled",
+         {"NoFile", "BtnApri", Qt::Key_Escape, none, "", "BtnApri"}},
+        {"Enter in the memo presses nothing",
+         {"FileLoaded", "Memo", Qt::Key_Return, none, "", "Memo"}},
+        {"Esc in the memo presses nothing, also with Cancella enabled",
+         {"FileLoaded", "Memo", Qt::Key_Escape, none, "", "Memo"}},
+        {"Enter on a button presses that button",
+         {"FileLoaded", "BtnSalva", Qt::Key_Return, none, "BtnSalva", "BtnSalva"}},
+        {"Esc on a button presses Cancella",
+         {"FileLoaded", "BtnOk", Qt::Key_Escape, none, "BtnCancella", "BtnOk"}},
+        {"Enter on the check box presses Apri",
+         {"FileLoaded", "IgnoraMaiuscole", Qt::Key_Return, none, "BtnApri", "IgnoraMaiuscole"}},
+        {"Esc on the check box presses Cancella",
+         {"FileLoaded", "IgnoraMaiuscole", Qt::Key_Escape, none, "BtnCancella", "IgnoraMaiuscole"}},
+        {"Enter on the grid with editing off presses Apri",
+         {"NoFile", "Ricerca", Qt::Key_Return, none, "BtnApri", "Ricerca"}},
+        {"Esc on the grid with editing off presses nothing",
+         {"NoFile", "Ricerca", Qt::Key_Escape, none, "", "Ricerca"}},
+        {"Enter on the grid with editing on opens the editor, presses nothing",
+         {"FileLoaded", "Ricerca", Qt::Key_Return, none, "", "editor"}},
+        {"Esc on the grid with editing on presses Cancella",
+         {"FileLoaded", "Ricerca", Qt::Key_Escape, none, "BtnCancella", "Ricerca"}},
+        {"Enter in the cell editor closes it, presses nothing",
+         {"FileLoaded", "editor", Qt::Key_Return, none, "", "Ricerca"}},
+        {"Esc in the cell editor presses nothing",
+         {"FileLoaded", "editor", Qt::Key_Escape, none, "", "editor"}},
+        {"Enter with no focused control presses Apri",
+         {"NoFile", "window", Qt::Key_Return, none, "BtnApri", "window"}},
+        {"Esc with no focused control presses Cancella",
+         {"FileLoaded", "window", Qt::Key_Escape, none, "BtnCancella", "window"}},
+        {"keypad Enter is Enter",
+         {"NoFile", "BtnApri", Qt::Key_Enter, Qt::KeypadModifier, "BtnApri", "BtnApri"}},
+        {"Shift+Enter presses no button",
+         {"FileLoaded", "BtnSalva", Qt::Key_Return, shift, "", "BtnSalva"}},
+        {"Ctrl+Enter with no focused control presses no button",
+         {"NoFile", "window", Qt::Key_Return, ctrl, "", "window"}},
+        {"Alt+A in the memo presses Apri and leaves the focus there",
+         {"FileLoaded", "Memo", Qt::Key_A, alt, "BtnApri", "Memo"}},
+        {"a alone in the memo is typed, no button pressed",
+         {"FileLoaded", "Memo", Qt::Key_A, none, "", "Memo"}},
+        {"s on a button presses Salva, the focus stays",
+         {"FileLoaded", "BtnApri", Qt::Key_S, none, "BtnSalva", "BtnApri"}},
+        {"upper-case S presses Salva as well",
+         {"FileLoaded", "BtnApri", Qt::Key_S, shift, "BtnSalva", "BtnApri"}},
+        {"Alt+S while Salva is disabled presses nothing",
+         {"NoFile", "BtnApri", Qt::Key_S, alt, "", "BtnApri"}},
+        {"n on the check box presses Cancella",
+         {"FileLoaded", "IgnoraMaiuscole", Qt::Key_N, none, "BtnCancella", "IgnoraMaiuscole"}},
+        {"u presses Annulla while it is enabled",
+         {"FileLoadedReverseOn", "BtnOk", Qt::Key_U, none, "BtnAnnulla", "BtnOk"}},
+        {"u presses nothing while Annulla is disabled",
+         {"FileLoaded", "BtnOk", Qt::Key_U, none, "", "BtnOk"}},
+        {"a on the grid with editing off presses Apri",
+         {"NoFile", "Ricerca", Qt::Key_A, none, "BtnApri", "Ricerca"}},
+        {"o on the grid with editing on is typed into a cell",
+         {"FileLoaded", "Ricerca", Qt::Key_O, none, "", "editor"}},
+        {"Alt+O in the cell editor presses Ok",
+         {"FileLoaded", "editor", Qt::Key_O, alt, "BtnOk", "editor"}},
+        {"o with no focused control presses Ok",
+         {"FileLoaded", "window", Qt::Key_O, none, "BtnOk", "window"}},
+        {"a letter that is no access key presses nothing",
+         {"FileLoaded", "BtnApri", Qt::Key_Z, none, "", "BtnApri"}},
+        {"Ctrl+Esc presses no button", {"FileLoaded", "BtnOk", Qt::Key_Escape, ctrl, "", "BtnOk"}},
+        {"o in the cell editor is typed", {"FileLoaded", "editor", Qt::Key_O, none, "", "editor"}},
+        {"Ctrl+A in the memo presses nothing", {"FileLoaded", "Memo", Qt::Key_A, ctrl, "", "Memo"}},
+    };
+    for (const Row& row : rows) {
+      const Keys& k = row.keys;
+      QTest::newRow(row.name) << k.state << k.focus << k.key << k.modifiers << k.pressed
+                              << k.focus_after;
+    }
   }
   void KeysPressButtons() {
     QFETCH(QString, state);
@@ -384,69 +363,31 @@ class MainWindowTest final : public QObject {
   }
 
   void TabVisitsEnabledControlsInOrderAndWraps_data() {
-    QTest::addColumn<QString>("state");
-    QTest::addColumn<QString>("focus");
-    QTest::addColumn<QStringList>("visited");
-    QTest::newRow("at start: Apri, grid, Chiudi")
-        << "NoFile"
-        << "BtnApri" << QStringList{"Ricerca", "BtnChiudi", "BtnApri"};
-    QTest::newRow("with a file, Annulla disabled is skipped")
-        << "FileLoaded"
-        << "Memo" << QStringList{"BtnApri", "BtnSalva",  "BtnOk",       "IgnoraMaiuscole",
-                                 "Ricerca", "BtnChiudi", "BtnCancella", "Memo"};
-    QTest::newRow("with Annulla enabled")
-        << "FileLoadedReverseOn"
-        << "BtnOk" << QStringList{"BtnAnnulla", "IgnoraMaiuscole"};
-    QTest::newRow("from no control to the first tab stop") << "FileLoaded"
-                                                           << "window" << QStringList{"Memo"};
-    QTest::newRow("out of the cell editor to the next control")
-        << "FileLoaded"
-        << "editor" << QStringList{"BtnChiudi"};
+    FocusWalkColumns();
+    FocusWalkRow("at start: Apri, grid, Chiudi", "NoFile", "BtnApri",
+                 {"Ricerca", "BtnChiudi", "BtnApri"});
+    FocusWalkRow("with a file, Annulla disabled is skipped", "FileLoaded", "Memo",
+                 {"BtnApri", "BtnSalva", "BtnOk", "IgnoraMaiuscole", "Ricerca", "BtnChiudi",
+                  "BtnCancella", "Memo"});
+    FocusWalkRow("with Annulla enabled", "FileLoadedReverseOn", "BtnOk",
+                 {"BtnAnnulla", "IgnoraMaiuscole"});
+    FocusWalkRow("from no control to the first tab stop", "FileLoaded", "window", {"Memo"});
+    FocusWalkRow("out of the cell editor to the next control", "FileLoaded", "editor",
+                 {"BtnChiudi"});
   }
-  void TabVisitsEnabledControlsInOrderAndWraps() {
-    QFETCH(QString, state);
-    QFETCH(QString, focus);
-    QFETCH(QStringList, visited);
-    Window window(StateNamed(state));
-    window.FocusOn(focus);
-    QStringList seen;
-    for (qsizetype i = 0; i < visited.size(); ++i) {
-      window.Press(Qt::Key_Tab);
-      seen << window.Focus();
-    }
-    QCOMPARE(seen, visited);
-    QCOMPARE(window.presses, QStringList());
-  }
+  void TabVisitsEnabledControlsInOrderAndWraps() { CheckFocusWalk(Qt::Key_Tab); }
 
   void ShiftTabGoesBackwardsAndWraps_data() {
-    QTest::addColumn<QString>("state");
-    QTest::addColumn<QString>("focus");
-    QTest::addColumn<QStringList>("visited");
-    QTest::newRow("at start: from Apri back to Chiudi")
-        << "NoFile"
-        << "BtnApri" << QStringList{"BtnChiudi", "Ricerca", "BtnApri"};
-    QTest::newRow("from the memo back to Cancella")
-        << "FileLoaded"
-        << "Memo" << QStringList{"BtnCancella", "BtnChiudi"};
-    QTest::newRow("from no control to the last tab stop") << "FileLoaded"
-                                                          << "window" << QStringList{"BtnCancella"};
-    QTest::newRow("out of the cell editor to the previous control")
-        << "FileLoaded"
-        << "editor" << QStringList{"IgnoraMaiuscole"};
+    FocusWalkColumns();
+    FocusWalkRow("at start: from Apri back to Chiudi", "NoFile", "BtnApri",
+                 {"BtnChiudi", "Ricerca", "BtnApri"});
+    FocusWalkRow("from the memo back to Cancella", "FileLoaded", "Memo",
+                 {"BtnCancella", "BtnChiudi"});
+    FocusWalkRow("from no control to the last tab stop", "FileLoaded", "window", {"BtnCancella"});
+    FocusWalkRow("out of the cell editor to the previous control", "FileLoaded", "editor",
+                 {"IgnoraMaiuscole"});
   }
-  void ShiftTabGoesBackwardsAndWraps() {
-    QFETCH(QString, state);
-    QFETCH(QString, focus);
-    QFETCH(QStringList, visited);
-    Window window(StateNamed(state));
-    window.FocusOn(focus);
-    QStringList seen;
-    for (qsizetype i = 0; i < visited.size(); ++i) {
-      window.Press(Qt::Key_Backtab, Qt::ShiftModifier);
-      seen << window.Focus();
-    }
-    QCOMPARE(seen, visited);
-  }
+  void ShiftTabGoesBackwardsAndWraps() { CheckFocusWalk(Qt::Key_Backtab, Qt::ShiftModifier); }
 
   void DisablingTheFocusedControlLeavesTheFocusWithTheWindow() {
     Window window(WindowState::FileLoaded);

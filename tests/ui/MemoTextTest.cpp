@@ -3,9 +3,6 @@
 // text interface against a plain model of the text, long lines read in pieces, the events its
 // changes send, and the editing calls of its editable-text interface.
 #include <Qsci/qsciscintillabase.h>
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -17,6 +14,7 @@
 #include <cctype>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "LinePieceLimit.h"
 #include "MemoTextIndex.h"
 #include "ProcessCharacterSet.h"
+#include "ScreenReader.h"
 #include "SentKeys.h"
 #include "TApplication.h"
 #include "TMemo.h"
@@ -49,22 +48,22 @@ QString Shown(QString text) {
   return text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
 }
 
+// Notes a text event: "insert" or "remove", its offset and its text.
+void RecordText(const char* kind, int position, const QString& text) {
+  told << QStringLiteral("%1 %2 «%3»").arg(QLatin1String(kind)).arg(position).arg(Shown(text));
+  told_texts << text;
+}
+
 void Record(QAccessibleEvent* event) {
   switch (event->type()) {
     case QAccessible::TextInserted: {
       const auto* change = static_cast<QAccessibleTextInsertEvent*>(event);
-      told << QStringLiteral("insert %1 «%2»")
-                  .arg(change->changePosition())
-                  .arg(Shown(change->textInserted()));
-      told_texts << change->textInserted();
+      RecordText("insert", change->changePosition(), change->textInserted());
       break;
     }
     case QAccessible::TextRemoved: {
       const auto* change = static_cast<QAccessibleTextRemoveEvent*>(event);
-      told << QStringLiteral("remove %1 «%2»")
-                  .arg(change->changePosition())
-                  .arg(Shown(change->textRemoved()));
-      told_texts << change->textRemoved();
+      RecordText("remove", change->changePosition(), change->textRemoved());
       break;
     }
     case QAccessible::TextCaretMoved: {
@@ -105,6 +104,20 @@ void UseCharacterSet(bool utf8, TMemo& memo) {
   SetProcessCharacterSet(utf8 ? CharacterSet::Utf8() : CharacterSet::SingleByte(AsciiUpperTable()));
   QEvent change(QEvent::LocaleChange);
   QApplication::sendEvent(&memo, &change);
+}
+
+// A change to the memo's bytes as the editor makes it: text put in at a byte position.
+MemoAction InsertAt(long position, std::string text) {
+  return [position, text = std::move(text)](TMemo& memo) {
+    memo.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(position), text.c_str());
+  };
+}
+
+// A change to the memo's bytes as the editor makes it: a length of bytes taken out.
+MemoAction RemoveAt(long position, long length) {
+  return [position, length](TMemo& memo) {
+    memo.SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(position), length);
+  };
 }
 
 // ---- A plain model of the text ----
@@ -273,33 +286,28 @@ Answer AnswerOf(QAccessibleTextInterface* text, int offset, QAccessible::TextBou
   return answer;
 }
 
-std::string TenMegabytesOfLines() {
-  const std::string line = "perch\xc3\xa9 cos\xc3\xac \xf0\x9f\x98\x80 parola, fine\r\n";
+// The piece written again and again until the text has `size` bytes or more.
+std::string Repeated(std::string_view piece, std::size_t size) {
   std::string text;
-  text.reserve((std::size_t{10} << 20) + line.size());
-  while (text.size() < (std::size_t{10} << 20)) text += line;
+  text.reserve(size + piece.size());
+  while (text.size() < size) text += piece;
   return text;
 }
 
-std::string TenMegabyteLine() {
-  const std::string words = "perch\xc3\xa9 cos\xc3\xac \xf0\x9f\x98\x80 parola, ";
-  std::string line;
-  line.reserve((std::size_t{10} << 20) + words.size());
-  while (line.size() < (std::size_t{10} << 20)) line += words;
-  return line;
+// Words with two-byte letters and an emoji (four bytes, two UTF-16 units).
+constexpr std::string_view kWords = "perch\xc3\xa9 cos\xc3\xac \xf0\x9f\x98\x80 parola, ";
+
+std::string TenMegabytesOfLines() {
+  return Repeated(std::string(kWords) + "fine\r\n", std::size_t{10} << 20);
 }
+
+std::string TenMegabyteLine() { return Repeated(kWords, std::size_t{10} << 20); }
 
 // Two lines of ten pieces or more (words, then two-byte letters without a space) around a
 // short one.
 const std::string& LongLinesText() {
-  static const std::string text = [] {
-    const std::string words = "perch\xc3\xa9 cos\xc3\xac \xf0\x9f\x98\x80 parola, ";
-    std::string bytes;
-    while (bytes.size() < 10 * kLinePieceBytes) bytes += words;
-    bytes += "\r\nbreve\r\n";
-    for (std::size_t i = 0; i < 5 * kLinePieceBytes; ++i) bytes += "\xc3\xa9";
-    return bytes;
-  }();
+  static const std::string text = Repeated(kWords, 10 * kLinePieceBytes) + "\r\nbreve\r\n" +
+                                  Repeated("\xc3\xa9", 10 * kLinePieceBytes);
   return text;
 }
 
@@ -374,13 +382,7 @@ class MemoTextTest final : public QObject {
 
  private slots:
   void initTestCase() {
-    // What a screen reader's arrival does: Qt builds interfaces and reports events only while
-    // the platform's accessibility is on.
-    QPlatformAccessibility* platform =
-        QGuiApplicationPrivate::platformIntegration()->accessibility();
-    if (platform == nullptr) QSKIP("This platform offers no accessibility");
-    platform->setActive(true);
-    QAccessible::installUpdateHandler(Record);
+    if (!ArriveAsAScreenReader(Record)) QSKIP("This platform offers no accessibility");
   }
   void init() {
     told.clear();
@@ -604,36 +606,26 @@ class MemoTextTest final : public QObject {
   // after it.
   void LongLinesReadAfreshAfterAChange_data() {
     QTest::addColumn<MemoAction>("change");
-    const auto insert = [](long position, std::string text) {
-      return MemoAction([position, text](TMemo& memo) {
-        memo.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(position), text.c_str());
-      });
-    };
-    const auto remove = [](long position, long length) {
-      return MemoAction([position, length](TMemo& memo) {
-        memo.SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(position), length);
-      });
-    };
     const std::string words = LongLinesText().substr(0, LongLinesText().find('\r'));
     const long words_end = static_cast<long>(words.size());
     const long letters = static_cast<long>(LongLinesText().rfind('\n')) + 1;
     // The space after which the line's first piece ends.
     const long first_cut = static_cast<long>(words.rfind(' ', kLinePieceBytes - 1));
-    QTest::newRow("a word at the start of the line") << insert(0, "nuovo ");
-    QTest::newRow("a letter in the middle") << insert(18900, "x");
-    QTest::newRow("an emoji in the middle") << insert(18900, "\xf0\x9f\x98\x80");
-    QTest::newRow("the space at the first piece's end removed") << remove(first_cut, 1);
-    QTest::newRow("a space at the first piece's end added") << insert(first_cut - 4, " ");
-    QTest::newRow("a word removed across the first piece's end") << remove(first_cut - 4, 12);
-    QTest::newRow("text at the end of the line, before its CR LF") << insert(words_end, "fine");
-    QTest::newRow("the last letters of the line removed") << remove(words_end - 6, 6);
-    QTest::newRow("a line break in the middle") << insert(18900, "\r\n");
-    QTest::newRow("a lone CR in the middle") << insert(18900, "\r");
-    QTest::newRow("the line end removed: the line joins the next") << remove(words_end, 2);
-    QTest::newRow("half of a CR LF removed") << remove(words_end, 1);
+    QTest::newRow("a word at the start of the line") << InsertAt(0, "nuovo ");
+    QTest::newRow("a letter in the middle") << InsertAt(18900, "x");
+    QTest::newRow("an emoji in the middle") << InsertAt(18900, "\xf0\x9f\x98\x80");
+    QTest::newRow("the space at the first piece's end removed") << RemoveAt(first_cut, 1);
+    QTest::newRow("a space at the first piece's end added") << InsertAt(first_cut - 4, " ");
+    QTest::newRow("a word removed across the first piece's end") << RemoveAt(first_cut - 4, 12);
+    QTest::newRow("text at the end of the line, before its CR LF") << InsertAt(words_end, "fine");
+    QTest::newRow("the last letters of the line removed") << RemoveAt(words_end - 6, 6);
+    QTest::newRow("a line break in the middle") << InsertAt(18900, "\r\n");
+    QTest::newRow("a lone CR in the middle") << InsertAt(18900, "\r");
+    QTest::newRow("the line end removed: the line joins the next") << RemoveAt(words_end, 2);
+    QTest::newRow("half of a CR LF removed") << RemoveAt(words_end, 1);
     QTest::newRow("a letter in a line of two-byte letters: every cut after it moves")
-        << insert(letters + 6000, "a");
-    QTest::newRow("a two-byte letter removed there") << remove(letters + 6000, 2);
+        << InsertAt(letters + 6000, "a");
+    QTest::newRow("a two-byte letter removed there") << RemoveAt(letters + 6000, 2);
     QTest::newRow("two changes in the line before a question") << MemoAction([](TMemo& memo) {
       memo.SendScintilla(Sci::SCI_INSERTTEXT, 100UL, "ab");
       memo.SendScintilla(Sci::SCI_DELETERANGE, 30000UL, 8L);
@@ -669,41 +661,32 @@ class MemoTextTest final : public QObject {
   // cross an edge or change their length.
   void OffsetsFollowChangesAcrossBlocks_data() {
     QTest::addColumn<MemoAction>("change");
-    const auto insert = [](long position, std::string text) {
-      return MemoAction([position, text](TMemo& memo) {
-        memo.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(position), text.c_str());
-      });
-    };
-    const auto remove = [](long position, long length) {
-      return MemoAction([position, length](TMemo& memo) {
-        memo.SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(position), length);
-      });
-    };
     constexpr long kBlock = kCharacterBlockBytes;
     const long length = static_cast<long>(BlocksText().size());
     const std::string emoji = "\xf0\x9f\x98\x80";
-    QTest::newRow("a letter at a block's edge") << insert(kBlock, "x");
-    QTest::newRow("a word removed across a block's edge") << remove(kBlock - 5, 10);
-    QTest::newRow("text removed across several blocks") << remove(kBlock - 100, 2 * kBlock + 200);
-    QTest::newRow("an emoji across a block's edge") << insert(kBlock - 1, emoji);
-    QTest::newRow("a CR LF at a block's edge split by a letter") << insert(2 * kBlock, "x");
-    QTest::newRow("the CR of a CR LF at an edge removed") << remove(2 * kBlock - 1, 1);
+    QTest::newRow("a letter at a block's edge") << InsertAt(kBlock, "x");
+    QTest::newRow("a word removed across a block's edge") << RemoveAt(kBlock - 5, 10);
+    QTest::newRow("text removed across several blocks") << RemoveAt(kBlock - 100, 2 * kBlock + 200);
+    QTest::newRow("an emoji across a block's edge") << InsertAt(kBlock - 1, emoji);
+    QTest::newRow("a CR LF at a block's edge split by a letter") << InsertAt(2 * kBlock, "x");
+    QTest::newRow("the CR of a CR LF at an edge removed") << RemoveAt(2 * kBlock - 1, 1);
     QTest::newRow("a lone lead byte before an edge completed to a character after it")
-        << insert(3 * kBlock, "\x82\xac");
-    QTest::newRow("a lone lead byte before an edge removed") << remove(3 * kBlock - 1, 1);
+        << InsertAt(3 * kBlock, "\x82\xac");
+    QTest::newRow("a lone lead byte before an edge removed") << RemoveAt(3 * kBlock - 1, 1);
     QTest::newRow("a lead byte that joins stray bytes on either side of an edge")
-        << insert(4 * kBlock - 1, "\xe2");
-    QTest::newRow("a letter inside the emoji that crosses an edge") << insert(5 * kBlock - 1, "x");
-    QTest::newRow("the emoji across an edge removed") << remove(5 * kBlock - 2, 4);
-    QTest::newRow("everything removed: the empty text") << remove(0, length);
+        << InsertAt(4 * kBlock - 1, "\xe2");
+    QTest::newRow("a letter inside the emoji that crosses an edge")
+        << InsertAt(5 * kBlock - 1, "x");
+    QTest::newRow("the emoji across an edge removed") << RemoveAt(5 * kBlock - 2, 4);
+    QTest::newRow("everything removed: the empty text") << RemoveAt(0, length);
     QTest::newRow("everything removed, then a letter typed") << MemoAction([length](TMemo& memo) {
       memo.SendScintilla(Sci::SCI_DELETERANGE, 0UL, length);
       memo.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "\xc3\xa9");
     });
-    QTest::newRow("an emoji typed at the very end") << insert(length, emoji);
-    QTest::newRow("the last letter removed") << remove(length - 1, 1);
+    QTest::newRow("an emoji typed at the very end") << InsertAt(length, emoji);
+    QTest::newRow("the last letter removed") << RemoveAt(length - 1, 1);
     QTest::newRow("a paste of three blocks in the middle of one")
-        << insert(kBlock + 7, BlocksText().substr(0, 3 * kBlock));
+        << InsertAt(kBlock + 7, BlocksText().substr(0, 3 * kBlock));
     QTest::newRow("letters typed one by one until the block splits") << MemoAction([](TMemo& memo) {
       for (long i = 0; i < kBlock / 100; ++i) {
         memo.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(kBlock + 10),

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <initializer_list>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -91,6 +92,35 @@ QString OkDescription(TForm1& form) {
   return QAccessible::queryAccessibleInterface(form.BtnOk)->text(QAccessible::Description);
 }
 
+// The live window with the results of its preview watched in `shown`.
+class PreviewWindow final : public LiveWindow {
+ public:
+  PreviewWindow() : shown(&form.Previewer(), &PassPreviewer::ResultShown) {}
+
+  // Writes "t.txt" with the bytes and opens it.
+  void OpenText(const QByteArray& bytes) { Open(WriteFile(QStringLiteral("t.txt"), bytes)); }
+
+  // Types the pairs, find and replace, into rows 1, 2, and so on.
+  void TypePairs(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    int row = 1;
+    for (const auto& [find, replace] : pairs) {
+      TypePair(row++, QString::fromUtf8(find), QString::fromUtf8(replace));
+    }
+  }
+
+  // Opens "t.txt" with the bytes and types the pairs as TypePairs does, then waits for the next
+  // preview shown: false if none comes in time. `shown` counts from the start of the wait.
+  [[nodiscard]] bool OpenAndPreview(
+      const QByteArray& bytes, std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    OpenText(bytes);
+    TypePairs(pairs);
+    shown.clear();
+    return shown.wait(kResultWait);
+  }
+
+  QSignalSpy shown;
+};
+
 }  // namespace
 
 class PreviewTest final : public QObject {
@@ -144,15 +174,10 @@ void PreviewTest::TextsOfCounts() {
 }
 
 void PreviewTest::RowsTellWhatOkWouldReplace() {
-  LiveWindow window;
+  PreviewWindow window;
   TForm1& form = window.form;
   TStringGrid& grid = *form.Ricerca;
-  QSignalSpy shown(&form.Previewer(), &PassPreviewer::ResultShown);
-  window.Open(window.WriteFile(QStringLiteral("t.txt"), "ab ab AB\n"));
-  window.TypePair(1, QStringLiteral("ab"), QStringLiteral("x"));
-  window.TypePair(2, QStringLiteral("zz"), QStringLiteral("y"));
-  shown.clear();
-  QVERIFY(shown.wait(kResultWait));
+  QVERIFY(window.OpenAndPreview("ab ab AB\n", {{"ab", "x"}, {"zz", "y"}}));
 
   QCOMPARE(grid.NoteOf(1).text, QStringLiteral("2 sostituzioni"));
   QCOMPARE(grid.NoteOf(1).faint, false);
@@ -169,16 +194,16 @@ void PreviewTest::RowsTellWhatOkWouldReplace() {
   QCOMPARE(window.Status(), window.Path(QStringLiteral("t.txt")));
 
   // The check box counts too.
-  shown.clear();
+  window.shown.clear();
   window.Click(form.IgnoraMaiuscole);
-  QVERIFY(shown.wait(kResultWait));
+  QVERIFY(window.shown.wait(kResultWait));
   QCOMPARE(grid.NoteOf(1).text, QStringLiteral("3 sostituzioni"));
 
   // After the pass the rows also tell what it replaced.
-  shown.clear();
+  window.shown.clear();
   window.Click(form.BtnOk);
   QCOMPARE(QString::fromStdString(window.MemoText()), QStringLiteral("x x x\r\n"));
-  QVERIFY(shown.wait(kResultWait));
+  QVERIFY(window.shown.wait(kResultWait));
   QCOMPARE(grid.NoteOf(1).text, QStringLiteral("nessuna sostituzione, ultima sostituzione: 3"));
   QCOMPARE(grid.NoteOf(1).faint, true);
   QCOMPARE(form.BtnOk->toolTip(),
@@ -197,7 +222,7 @@ void PreviewTest::RowsTellWhatOkWouldReplace() {
 void PreviewTest::AHeldPreviewHoldsNoKeyAndItsStaleResultIsDropped() {
   std::atomic<int> starts = 0;
   std::atomic<bool> release = false;
-  LiveWindow window;
+  PreviewWindow window;
   // A failed check must not leave the thread waiting: the window waits for it as it goes.
   struct Releaser {
     std::atomic<bool>& release;
@@ -209,16 +234,15 @@ void PreviewTest::AHeldPreviewHoldsNoKeyAndItsStaleResultIsDropped() {
     if (starts++ > 0) return;
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
-  QSignalSpy shown(&form.Previewer(), &PassPreviewer::ResultShown);
-  window.Open(window.WriteFile(QStringLiteral("t.txt"), "a a\n"));
-  window.TypePair(1, QStringLiteral("a"), QStringLiteral("b"));
+  window.OpenText("a a\n");
+  window.TypePairs({{"a", "b"}});
   QTRY_VERIFY_WITH_TIMEOUT(starts == 1, kResultWait);
 
   window.TypeIntoMemo(QStringLiteral("a"));
   QCOMPARE(QString::fromStdString(window.MemoText()), QStringLiteral("aa a\r\n"));
   release = true;
-  QVERIFY(shown.wait(kResultWait));
-  QCOMPARE(shown.count(), 1);
+  QVERIFY(window.shown.wait(kResultWait));
+  QCOMPARE(window.shown.count(), 1);
   QCOMPARE(starts.load(), 2);
   QCOMPARE(grid.NoteOf(1).text, QStringLiteral("3 sostituzioni"));
 }
@@ -227,19 +251,16 @@ void PreviewTest::AHeldPreviewHoldsNoKeyAndItsStaleResultIsDropped() {
 // sides of it, whole, and leaves the gap where it is (moving it would move every byte after
 // it, and back again at the next change there).
 void PreviewTest::ThePreviewReadsTheTextWhereTheTypingIsWithoutMovingIt() {
-  LiveWindow window;
+  PreviewWindow window;
   TForm1& form = window.form;
   TMemo& memo = *form.Memo;
-  QSignalSpy shown(&form.Previewer(), &PassPreviewer::ResultShown);
-  window.Open(window.WriteFile(QStringLiteral("t.txt"), "ab ab ab\n"));
-  window.TypePair(1, QStringLiteral("ab"), QStringLiteral("z"));
-  QVERIFY(shown.wait(kResultWait));
+  QVERIFY(window.OpenAndPreview("ab ab ab\n", {{"ab", "z"}}));
   // Put in as the editor puts in what it is given, which leaves its gap behind it.
-  shown.clear();
+  window.shown.clear();
   memo.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 5UL, "ab");
   const long gap = memo.SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION);
   QCOMPARE(gap, 7L);
-  QVERIFY(shown.wait(kResultWait));
+  QVERIFY(window.shown.wait(kResultWait));
   QCOMPARE(memo.SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION), gap);
   // (Asked for whole, the text moves the gap to its end.)
   QCOMPARE(QString::fromStdString(window.MemoText()), QStringLiteral("ab abab ab\r\n"));
@@ -254,16 +275,15 @@ void PreviewTest::ThePreviewReadsTheTextWhereTheTypingIsWithoutMovingIt() {
 // typed after the first slice changes the text, and the preview shown is that of the text
 // with the key, never one of the slices before it and the rest after.
 void PreviewTest::AKeyTypedWhileTheTextIsCopiedStartsTheCopyAgain() {
-  LiveWindow window;
+  PreviewWindow window;
   TForm1& form = window.form;
   PassPreviewer& previewer = form.Previewer();
-  QSignalSpy shown(&previewer, &PassPreviewer::ResultShown);
   std::string text;
   while (text.size() < (std::size_t{9} << 20)) text += "ab ab ab ab\n";
-  window.Open(window.WriteFile(QStringLiteral("t.txt"), QByteArray::fromStdString(text)));
+  window.OpenText(QByteArray::fromStdString(text));
   // No preview while the pair is typed.
   previewer.SetDelay(3600 * 1000);
-  window.TypePair(1, QStringLiteral("ab"), QStringLiteral("x"));
+  window.TypePairs({{"ab", "x"}});
   // The memo's length after each slice but the last of a copy.
   std::vector<long> slices;
   previewer.AfterSlice = [&] {
@@ -275,14 +295,14 @@ void PreviewTest::AKeyTypedWhileTheTextIsCopiedStartsTheCopyAgain() {
   };
   previewer.SetDelay(0);
   previewer.Restart();
-  QVERIFY(shown.wait(kResultWait));
+  QVERIFY(window.shown.wait(kResultWait));
   // The copy of the text before the keys was dropped part of the way, and the text after them
   // copied whole, in three slices of 4 MiB or less.
   const long before = slices.front();
   const auto copied_after = std::count(slices.begin(), slices.end(), before + 2);
   QCOMPARE(copied_after, 2);
   QVERIFY(slices.size() - 2 <= 2);
-  QCOMPARE(shown.count(), 1);
+  QCOMPARE(window.shown.count(), 1);
   const std::size_t occurrences = text.size() / 3 + 1;
   QCOMPARE(form.Ricerca->NoteOf(1).text, RowNoteText(occurrences, std::nullopt));
   previewer.AfterSlice = nullptr;
@@ -292,17 +312,11 @@ void PreviewTest::AKeyTypedWhileTheTextIsCopiedStartsTheCopyAgain() {
 // its row and the rows after it, "&Ok"'s total and the marks, and leaves those of the rows
 // before it; the check box takes them all away. The next preview tells them again.
 void PreviewTest::ACellChangedTakesAwayTheCountsItChangesUntilTheNextPreview() {
-  LiveWindow window;
+  PreviewWindow window;
   TForm1& form = window.form;
   TStringGrid& grid = *form.Ricerca;
   PassPreviewer& previewer = form.Previewer();
-  QSignalSpy shown(&previewer, &PassPreviewer::ResultShown);
-  window.Open(window.WriteFile(QStringLiteral("t.txt"), "ab cd ab cd AB\n"));
-  window.TypePair(1, QStringLiteral("ab"), QStringLiteral("x"));
-  window.TypePair(2, QStringLiteral("cd"), QStringLiteral("y"));
-  window.TypePair(3, QStringLiteral("y"), QStringLiteral("z"));
-  shown.clear();
-  QVERIFY(shown.wait(kResultWait));
+  QVERIFY(window.OpenAndPreview("ab cd ab cd AB\n", {{"ab", "x"}, {"cd", "y"}, {"y", "z"}}));
   QCOMPARE(grid.NoteOf(1).text, QStringLiteral("2 sostituzioni"));
   QCOMPARE(grid.NoteOf(3).text, QStringLiteral("2 sostituzioni"));
   QCOMPARE(MarkedAt(*form.Memo, 3), 1);
@@ -322,7 +336,7 @@ void PreviewTest::ACellChangedTakesAwayTheCountsItChangesUntilTheNextPreview() {
 
   previewer.SetDelay(0);
   previewer.Restart();
-  QVERIFY(shown.wait(kResultWait));
+  QVERIFY(window.shown.wait(kResultWait));
   QCOMPARE(grid.NoteOf(2).text, QStringLiteral("2 sostituzioni"));
   QCOMPARE(grid.NoteOf(3).text, QStringLiteral("2 sostituzioni"));
   QCOMPARE(form.BtnOk->toolTip(), QStringLiteral("6 sostituzioni in 3 righe"));
@@ -334,21 +348,18 @@ void PreviewTest::ACellChangedTakesAwayTheCountsItChangesUntilTheNextPreview() {
   QCOMPARE(window.Status(), window.Path(QStringLiteral("t.txt")));
 }
 
-// After a preview the memo marks each change; F3 and Shift+F3 go from one to the next, and
-// nothing further at either end; a key typed into the text takes the marks away.
 // A line too long to be shown whole is shown cut, and the cuts are no bytes of the text: the
 // preview counts the occurrences across them, and its marks stand where the pass changes.
 void PreviewTest::ALineShownCutIsPreviewedAsTheTextItIs() {
-  LiveWindow window;
+  PreviewWindow window;
   TForm1& form = window.form;
   TMemo& memo = *form.Memo;
-  QSignalSpy shown(&form.Previewer(), &PassPreviewer::ResultShown);
   std::string line;
   while (line.size() < 70000) line += "abc";
-  window.Open(window.WriteFile(QStringLiteral("t.txt"), QByteArray::fromStdString(line + "\n")));
+  window.OpenText(QByteArray::fromStdString(line + "\n"));
   QVERIFY(!memo.Cuts().empty());
-  window.TypePair(1, QStringLiteral("ca"), QStringLiteral("-"));
-  QVERIFY(shown.wait(kResultWait));
+  window.TypePairs({{"ca", "-"}});
+  QVERIFY(window.shown.wait(kResultWait));
 
   const std::size_t occurrences = line.size() / 3 - 1;
   QCOMPARE(form.Ricerca->NoteOf(1).text, RowNoteText(occurrences, std::nullopt));
@@ -359,15 +370,13 @@ void PreviewTest::ALineShownCutIsPreviewedAsTheTextItIs() {
            (std::optional<ChangedRange>{{line.size() - 4, line.size() - 2}}));
 }
 
+// After a preview the memo marks each change; F3 and Shift+F3 go from one to the next, and
+// nothing further at either end; a key typed into the text takes the marks away.
 void PreviewTest::F3AndShiftF3SelectTheMarksAndAKeyTakesThemAway() {
-  LiveWindow window;
+  PreviewWindow window;
   TForm1& form = window.form;
   TMemo& memo = *form.Memo;
-  QSignalSpy shown(&form.Previewer(), &PassPreviewer::ResultShown);
-  window.Open(window.WriteFile(QStringLiteral("t.txt"), "ab cd ab\nx\n"));
-  window.TypePair(1, QStringLiteral("ab"), QStringLiteral("z"));
-  shown.clear();
-  QVERIFY(shown.wait(kResultWait));
+  QVERIFY(window.OpenAndPreview("ab cd ab\nx\n", {{"ab", "z"}}));
   // No further preview comes while the marks are looked at.
   form.Previewer().SetDelay(3600 * 1000);
 
@@ -416,17 +425,13 @@ void PreviewTest::F3AndShiftF3SelectTheMarksAndAKeyTakesThemAway() {
 // A mark far below the view is not painted until it scrolls into view, and what scrolled
 // away loses its paint; a pass takes every mark away.
 void PreviewTest::OnlyTheMarksInViewArePainted() {
-  LiveWindow window;
+  PreviewWindow window;
   TForm1& form = window.form;
   TMemo& memo = *form.Memo;
-  QSignalSpy shown(&form.Previewer(), &PassPreviewer::ResultShown);
   constexpr long kLines = 5000;
   QByteArray text;
   for (long line = 0; line < kLines; ++line) text += "ab\n";
-  window.Open(window.WriteFile(QStringLiteral("t.txt"), text));
-  window.TypePair(1, QStringLiteral("ab"), QStringLiteral("z"));
-  shown.clear();
-  QVERIFY(shown.wait(kResultWait));
+  QVERIFY(window.OpenAndPreview(text, {{"ab", "z"}}));
   form.Previewer().SetDelay(3600 * 1000);
 
   const long last = (kLines - 1) * 4;  // where the last line starts, "ab\r\n" a line
