@@ -241,6 +241,31 @@ class MemoLongLinesTest final : public QObject {
     QCOMPARE(cuts.size(), breaks + 2);
   }
 
+  // Delete at the end of a line shown cut joins the next line to its last piece; past
+  // kLongPieceBytes the piece is cut again, in the same step to undo as the key.
+  void ALineJoinedToAPieceIsCutInTheSameStep() {
+    TMemo memo;
+    memo.resize(400, 200);
+    memo.show();
+    std::mt19937 random(35);
+    const std::string long_line = RandomCharacters(random, kLongLineBytes + 9000);
+    const std::string text = long_line + "\r\n" + std::string(kLongPieceBytes, 'n');
+    memo.SetText(text);
+    const MemoLineCuts& cuts = memo.Cuts();
+    const std::size_t breaks = cuts.size();
+    memo.SendScintilla(
+        Sci::SCI_SETEMPTYSELECTION,
+        static_cast<unsigned long>(cuts.DisplayEndFromText(static_cast<long>(long_line.size()))));
+    Key(memo, Qt::Key_Delete);
+    std::string joined = text;
+    joined.erase(long_line.size(), 2);
+    QVERIFY(std::string(memo.Text()) == joined);
+    QVERIFY(cuts.size() > breaks);
+    Key(memo, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(std::string(memo.Text()) == text);
+    QCOMPARE(cuts.size(), breaks);
+  }
+
   // A long line dropped from another program goes in cut, in one step to undo.
   void ALongLineDroppedIsCut() {
     TMemo memo;

@@ -422,11 +422,16 @@ long TMemo::DisplayLineLimit(long start, long end) const {
 }
 
 bool TMemo::NearTheThreshold() const {
-  // The display lines that a key can join: those of the selection and the ones either side.
   const auto line_of = [this](long position) {
     return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
   };
-  const long caret_line = line_of(SendScintilla(SCI_GETCURRENTPOS));
+  const auto start_of = [this](long line) {
+    return SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+  };
+  const auto end_of = [this](long line) {
+    return SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+  };
+  // The display lines that a key can join: those of the selection and the ones either side.
   const long first = std::max(0L, line_of(SendScintilla(SCI_GETSELECTIONSTART)) - 1);
   const long last = std::min(line_of(SendScintilla(SCI_GETSELECTIONEND)) + 1,
                              SendScintilla(SCI_GETLINECOUNT) - 1);
@@ -434,12 +439,17 @@ bool TMemo::NearTheThreshold() const {
   for (long line = first; line <= last; ++line) {
     length += SendScintilla(SCI_LINELENGTH, static_cast<unsigned long>(line));
   }
-  // A piece of a line shown cut is cut again long before that.
-  const auto which = static_cast<unsigned long>(caret_line);
-  const long start = SendScintilla(SCI_POSITIONFROMLINE, which);
-  const long end = SendScintilla(SCI_GETLINEENDPOSITION, which);
-  return length + 16 > static_cast<long>(kLongLineBytes) ||
-         end - start + 16 > DisplayLineLimit(start, end);
+  if (length + 16 > static_cast<long>(kLongLineBytes)) return true;
+  // A piece of a line shown cut is cut again long before that: the caret's display line, and
+  // what it becomes when a key joins it to the line before or after it across a line end of
+  // the text.
+  const long line = line_of(SendScintilla(SCI_GETCURRENTPOS));
+  long from = start_of(line);
+  long to = end_of(line);
+  if (to - from + 16 > DisplayLineLimit(from, to)) return true;
+  if (from > 0 && !cuts_.IsBreak(from - 1)) from = start_of(line - 1);
+  if (line + 1 < SendScintilla(SCI_GETLINECOUNT) && !cuts_.IsBreak(to)) to = end_of(line + 1);
+  return to - from + 16 > DisplayLineLimit(from, to);
 }
 
 bool TMemo::MayEmptyAPiece(bool by_words) const {
