@@ -266,6 +266,33 @@ class MemoLongLinesTest final : public QObject {
     QCOMPARE(cuts.size(), breaks);
   }
 
+  // Enter on either side of a cut ends the text line there: no empty display line is left
+  // between the break and the new line end, and one undo takes the line end back.
+  void EnterAtACutLeavesNoEmptyLine() {
+    for (const bool before_break : {false, true}) {
+      TMemo memo;
+      memo.resize(400, 200);
+      memo.show();
+      std::mt19937 random(36);
+      const std::string text = RandomCharacters(random, kLongLineBytes + 9000);
+      memo.SetText(text);
+      const MemoLineCuts& cuts = memo.Cuts();
+      const long lines = memo.SendScintilla(Sci::SCI_GETLINECOUNT);
+      const long at = cuts.Cut(2);
+      memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION,
+                         static_cast<unsigned long>(before_break ? cuts.DisplayEndFromText(at)
+                                                                 : cuts.DisplayFromText(at)));
+      Key(memo, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      QVERIFY(std::string(memo.Text()) ==
+              std::string(text).insert(static_cast<std::size_t>(at), "\r\n"));
+      QCOMPARE(memo.SendScintilla(Sci::SCI_GETLINECOUNT), lines);
+      QCOMPARE(cuts.TextFromDisplay(memo.SendScintilla(Sci::SCI_GETCURRENTPOS)), at + 2);
+      Key(memo, Qt::Key_Z, Qt::ControlModifier);
+      QVERIFY(std::string(memo.Text()) == text);
+      QCOMPARE(memo.SendScintilla(Sci::SCI_GETLINECOUNT), lines);
+    }
+  }
+
   // A long line dropped from another program goes in cut, in one step to undo.
   void ALongLineDroppedIsCut() {
     TMemo memo;
@@ -538,7 +565,7 @@ class MemoLongLinesTest final : public QObject {
         const bool before_break = std::uniform_int_distribution<int>(0, 1)(random) == 1;
         const long display =
             before_break ? memo.Cuts().DisplayEndFromText(at) : memo.Cuts().DisplayFromText(at);
-        const int kind = std::uniform_int_distribution<int>(0, 10)(random);
+        const int kind = std::uniform_int_distribution<int>(0, 11)(random);
         QString what;
         // One step of the memo's undo history each.
         memo.SendScintilla(Sci::SCI_BEGINUNDOACTION);
@@ -634,6 +661,11 @@ class MemoLongLinesTest final : public QObject {
           Key(memo, Qt::Key_V, Qt::ControlModifier);
           changed(std::string(text).insert(static_cast<std::size_t>(at), pasted));
           what = QStringLiteral("paste of %1 bytes at %2").arg(pasted.size()).arg(at);
+        } else if (kind == 11) {
+          memo.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(display));
+          Key(memo, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+          changed(std::string(text).insert(static_cast<std::size_t>(at), "\r\n"));
+          what = QStringLiteral("Enter at %1").arg(at);
         } else if (kind == 6 && done > 0) {
           memo.SendScintilla(Sci::SCI_ENDUNDOACTION);
           Key(memo, Qt::Key_Z, Qt::ControlModifier);

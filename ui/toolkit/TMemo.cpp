@@ -399,8 +399,11 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
                        event->matches(QKeySequence::Cut);
   const bool types = !command && !event->text().isEmpty();
   const bool over_selection = !cuts_.empty() && SendScintilla(SCI_GETSELECTIONEMPTY) == 0;
+  // A line end typed next to a cut empties the piece between them.
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  const bool at_cut = cuts_.IsBreak(caret) || (caret > 0 && cuts_.IsBreak(caret - 1));
   const bool grouped = ((types || deletes) && (NearTheThreshold() || over_selection)) ||
-                       (paste && !cuts_.empty()) ||
+                       (types && at_cut) || (paste && !cuts_.empty()) ||
                        (deletes && MayEmptyAPiece(event->modifiers() & Qt::ControlModifier));
   if (grouped) SendScintilla(SCI_BEGINUNDOACTION);
   // Scintilla types the letter of an unbound Ctrl or Alt combination; a text area does not.
