@@ -332,13 +332,9 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
     QAction* action = menu.addAction(caption, this, [this, command] {
       if (command == SCI_UNDO) {
         SendScintilla(command);
-        return;
+      } else {
+        EditInOneStep([this, command] { SendScintilla(command); });
       }
-      // The cuts an edit makes or undoes are one step with it.
-      SendScintilla(SCI_BEGINUNDOACTION);
-      SendScintilla(command);
-      CutLongDisplayLines();
-      SendScintilla(SCI_ENDUNDOACTION);
     });
     action->setEnabled(enabled);
   };
@@ -347,11 +343,7 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
   add(QStringLiteral("&Taglia"), selection, SCI_CUT);
   add(QStringLiteral("&Copia"), selection, SCI_COPY);
   QAction* paste = menu.addAction(QStringLiteral("I&ncolla"), this, [this] {
-    if (RefusedPaste() || PasteCut()) return;
-    SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_PASTE);
-    CutLongDisplayLines();
-    SendScintilla(SCI_ENDUNDOACTION);
+    if (!RefusedPaste() && !PasteCut()) EditInOneStep([this] { SendScintilla(SCI_PASTE); });
   });
   paste->setEnabled(SendScintilla(SCI_CANPASTE) != 0);
   add(QStringLiteral("&Elimina"), selection, SCI_CLEAR);
@@ -457,13 +449,15 @@ bool TMemo::NearTheThreshold() const {
 
 bool TMemo::MayEmptyAPiece(bool by_words) const {
   if (cuts_.empty()) return false;
+  // A word may be a whole piece.
+  if (by_words) return true;
   const long caret = SendScintilla(SCI_GETCURRENTPOS);
   const auto line = static_cast<unsigned long>(
       SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
-  // A character takes at most four bytes; a word may be a whole piece.
-  return by_words ||
-         SendScintilla(SCI_GETLINEENDPOSITION, line) - SendScintilla(SCI_POSITIONFROMLINE, line) <=
-             4;
+  const long length =
+      SendScintilla(SCI_GETLINEENDPOSITION, line) - SendScintilla(SCI_POSITIONFROMLINE, line);
+  // A character takes at most four bytes.
+  return length <= 4;
 }
 
 void TMemo::JoinEmptyPieces(long first, long last) {
@@ -607,11 +601,7 @@ void TMemo::StepOverBreak(const QKeyEvent& event) {
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
   if (CanEncodeText(event->commitString())) {
-    // A long line the text comes into is cut in the same step to undo.
-    SendScintilla(SCI_BEGINUNDOACTION);
-    QsciScintilla::inputMethodEvent(event);
-    CutLongDisplayLines();
-    SendScintilla(SCI_ENDUNDOACTION);
+    EditInOneStep([this, event] { QsciScintilla::inputMethodEvent(event); });
     return;
   }
   MessageBeep(0);
@@ -625,11 +615,7 @@ void TMemo::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  // A long line dropped, or a line a drop makes long, is cut in the same step to undo.
-  SendScintilla(SCI_BEGINUNDOACTION);
-  QsciScintilla::dropEvent(event);
-  CutLongDisplayLines();
-  SendScintilla(SCI_ENDUNDOACTION);
+  EditInOneStep([this, event] { QsciScintilla::dropEvent(event); });
 }
 
 void TMemo::focusInEvent(QFocusEvent* event) {

@@ -150,6 +150,14 @@ class TMemo final : public QsciScintilla, public KeyRoles {
   // Joins the display lines that the changes since the last call emptied to their neighbours,
   // and cuts those they left longer than their limit, each in one step to undo.
   void CutLongDisplayLines();
+  // Makes `edit` and the cuts it calls for one step to undo.
+  template <typename Edit>
+  void EditInOneStep(Edit edit) {
+    SendScintilla(SCI_BEGINUNDOACTION);
+    edit();
+    CutLongDisplayLines();
+    SendScintilla(SCI_ENDUNDOACTION);
+  }
   // Marks each display line in view that goes on from a cut, in a margin shown while there
   // are cuts.
   void ShowCutCues();

@@ -207,11 +207,10 @@ bool TMemo::ReplaceAsTyped(long start, long end, const QString& text) {
     return false;
   }
   const std::string bytes = WithCrLf(EncodeText(text));
-  SendScintilla(SCI_BEGINUNDOACTION);
-  SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
-  SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.data());
-  CutLongDisplayLines();
-  SendScintilla(SCI_ENDUNDOACTION);
+  EditInOneStep([&] {
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.data());
+  });
   TellChanges();
   return true;
 }
